@@ -1,0 +1,131 @@
+#pragma once
+// The dynamic value of JSON replies and stored settings: null, booleans, 64-bit
+// integers, doubles, UTF-8 text, arrays and dictionaries. Containers are shared and
+// copied on write, so copying a Value is cheap, as handing on a dictionary is on the
+// phone. A missing key (find() == nullptr) and a JSON null (isNull()) are different.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kit {
+
+class Value;
+using Array = std::vector<Value>;
+
+// Dictionary with string keys that keeps insertion order (so written JSON is stable).
+class Dictionary {
+public:
+    using Entry = std::pair<std::string, Value>;
+    Dictionary() = default;
+    Dictionary(std::initializer_list<Entry> entries);
+
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    void set(std::string key, Value value);  // replaces in place or appends
+    bool remove(std::string_view key);
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void reserve(size_t n) { entries_.reserve(n); }
+    std::vector<std::string> keys() const;
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    bool operator==(const Dictionary& other) const;  // same keys and values, any order
+    // Appends without checking for a duplicate key (the JSON reader's fast path).
+    void appendUnchecked(std::string key, Value value);
+
+private:
+    std::vector<Entry> entries_;
+};
+
+class Value {
+public:
+    enum class Type : uint8_t { Null, Bool, Int, Double, String, Array, Dictionary };
+
+    Value() = default;  // null
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(int64_t(i)) {}
+    Value(unsigned i) : v_(int64_t(i)) {}
+    Value(long i) : v_(int64_t(i)) {}
+    Value(long long i) : v_(int64_t(i)) {}
+    Value(unsigned long i) : v_(int64_t(i)) {}
+    Value(unsigned long long i) : v_(int64_t(i)) {}
+    Value(double d) : v_(d) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(kit::Array a) : v_(std::make_shared<kit::Array>(std::move(a))) {}
+    Value(kit::Dictionary d) : v_(std::make_shared<kit::Dictionary>(std::move(d))) {}
+    static Value array(std::initializer_list<Value> items = {}) { return Value(kit::Array(items)); }
+    static Value dictionary(std::initializer_list<Dictionary::Entry> entries = {}) {
+        return Value(kit::Dictionary(entries));
+    }
+
+    Type type() const { return Type(v_.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isNumber() const { auto t = type(); return t == Type::Bool || t == Type::Int || t == Type::Double; }
+    bool isInteger() const { auto t = type(); return t == Type::Bool || t == Type::Int; }
+    bool isDouble() const { return type() == Type::Double; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isDictionary() const { return type() == Type::Dictionary; }
+
+    // Raw readers: the value when it has that kind, else 0 / false / empty.
+    // Numbers convert among themselves (double to integer drops the fraction, saturating).
+    int64_t asInt64() const;
+    double asDouble() const;
+    bool asBool() const;  // numbers: non-zero
+    const std::string& asString() const;
+    const kit::Array& asArray() const;
+    const kit::Dictionary& asDictionary() const;
+
+    // Dictionary lookup: nullptr when this is not a dictionary or the key is absent.
+    const Value* find(std::string_view key) const;
+    // Convenience: the value under key, or a null Value when absent.
+    const Value& operator[](std::string_view key) const;
+    const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+    // Array element, or a null Value when out of range or not an array.
+    const Value& operator[](size_t index) const;
+    const Value& operator[](int index) const { return (*this)[size_t(index)]; }
+    size_t size() const;  // element or entry count; 0 for scalars
+
+    // Mutation, copy-on-write. set/remove turn a non-dictionary into an empty
+    // dictionary first; append turns a non-array into an empty array first.
+    void set(std::string key, Value value);
+    void remove(std::string_view key);
+    void append(Value value);
+    kit::Array& mutableArray();
+    kit::Dictionary& mutableDictionary();
+
+    // Deep equality; 1 == 1.0; true == 1.
+    bool operator==(const Value& other) const;
+    // Ordering used by sorting: numbers numerically, texts by code points,
+    // other kinds by kind. -1, 0 or 1.
+    int compare(const Value& other) const;
+
+    // Text form as "%@" would print it: texts unchanged, integers in decimal, doubles
+    // shortest round-trip, booleans 1/0, null "<null>", containers as JSON.
+    std::string description() const;
+
+    // JSON. The reader is lenient where replies are sloppy: invalid UTF-8 and
+    // unpaired \u surrogates become U+FFFD. Integers keep 64 bits; true and false
+    // read as booleans (numbers 1 and 0) and are written back as true and false.
+    static std::optional<Value> parseJSON(std::string_view bytes, std::string* error = nullptr);
+    std::string toJSON(bool pretty = false) const;
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<kit::Array>,
+                 std::shared_ptr<kit::Dictionary>>
+        v_;
+};
+
+}  // namespace kit

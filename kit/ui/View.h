@@ -1,0 +1,216 @@
+#pragma once
+// The view tree. A parent owns its children; the link up is weak. Frames are in the
+// superview's coordinates, bounds in the view's own (a scroll view's bounds origin is
+// its content offset). Setting geometry or alpha inside an animation sets the model at
+// once and records the animation for the renderer; its completion runs on the Clock.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Clock.h"
+#include "kit/ui/Color.h"
+#include "kit/ui/Layer.h"
+#include "kit/ui/Responder.h"
+
+namespace kit {
+
+class GraphicsContext;
+class ViewController;
+class Window;
+
+enum class ContentMode {
+    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
+    TopLeft, TopRight, BottomLeft, BottomRight
+};
+
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    FlexibleLeftMargin = 1 << 0,
+    FlexibleWidth = 1 << 1,
+    FlexibleRightMargin = 1 << 2,
+    FlexibleTopMargin = 1 << 3,
+    FlexibleHeight = 1 << 4,
+    FlexibleBottomMargin = 1 << 5,
+};
+
+enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+enum AnimationOptions : unsigned {
+    AnimationOptionNone = 0,
+    AnimationOptionAllowUserInteraction = 1 << 1,
+    AnimationOptionBeginFromCurrentState = 1 << 2,
+    AnimationOptionRepeat = 1 << 3,
+    AnimationOptionAutoreverse = 1 << 4,
+    AnimationOptionCurveEaseInOut = 0 << 16,
+    AnimationOptionCurveEaseIn = 1 << 16,
+    AnimationOptionCurveEaseOut = 2 << 16,
+    AnimationOptionCurveLinear = 3 << 16,
+};
+
+// One property change recorded by an animation, for the renderer to interpolate.
+struct PropertyAnimation {
+    std::string property;  // "frame", "alpha", "transform", "backgroundColor", "contentOffset"
+    std::vector<double> from, to;
+    TimeInterval start = 0;     // clock time the change begins (after the delay)
+    TimeInterval duration = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    std::string name;           // beginAnimations name, when given
+};
+
+class View : public Responder {
+public:
+    explicit View(Rect frame = {});
+    ~View() override;
+
+    // Geometry.
+    const Rect& frame() const { return frame_; }
+    virtual void setFrame(const Rect& frame);
+    Rect bounds() const { return bounds_; }
+    virtual void setBounds(const Rect& bounds);
+    Point center() const;
+    void setCenter(Point center);
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& t);
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool b) { autoresizesSubviews_ = b; }
+
+    // Appearance.
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& c);
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool b) { clipsToBounds_ = b; setNeedsDisplay(); }
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool b) { opaque_ = b; }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode m) { contentMode_ = m; setNeedsDisplay(); }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool b) { userInteractionEnabled_ = b; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool b) { multipleTouchEnabled_ = b; }
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+    // Outlet name from a layout file, or a name a screen gives; the driver taps by it.
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    // Accessibility-style label the driver can find a view by (buttons without titles).
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string s) { accessibilityLabel_ = std::move(s); }
+
+    // Hierarchy.
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    bool isDescendantOf(const View* view) const;
+    // Depth-first search of this view and its descendants.
+    std::shared_ptr<View> viewWithTag(int tag);
+    std::shared_ptr<View> viewNamed(const std::string& name);
+    std::shared_ptr<Window> window() const;  // the window at the root of the tree, if any
+
+    // Hooks.
+    virtual void willMoveToSuperview(View* newSuperview) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(View* subview) {}
+    virtual void willRemoveSubview(View* subview) {}
+
+    // Layout and drawing.
+    void setNeedsLayout() { needsLayout_ = true; }
+    void layoutIfNeeded();  // lays out this view and its descendants that need it
+    virtual void layoutSubviews() {}
+    virtual Size sizeThatFits(Size size) const { return frame_.size; }
+    void sizeToFit();
+    void setNeedsDisplay();
+    // Custom drawing in the view's bounds (badges, placeholders). The default draws nothing.
+    virtual void drawRect(GraphicsContext& context, const Rect& rect) {}
+    virtual bool hasCustomDrawing() const { return false; }
+    // Bumped at every change that alters what is drawn; the front ends redraw on change.
+    static uint64_t displayGeneration();
+
+    // Coordinates and hit testing.
+    Point convertPointTo(Point p, const View* view) const;    // nullptr: window coordinates
+    Point convertPointFrom(Point p, const View* view) const;
+    Rect convertRectTo(const Rect& r, const View* view) const;
+    Rect convertRectFrom(const Rect& r, const View* view) const;
+    virtual bool pointInside(Point p) const;
+    // Deepest visible, interactive view containing the point (in this view's coordinates).
+    virtual std::shared_ptr<View> hitTest(Point p);
+
+    // The controller whose view this is (set by ViewController), for the responder chain.
+    std::shared_ptr<ViewController> viewControllerOwner() const { return controller_.lock(); }
+    void setViewControllerOwner(const std::shared_ptr<ViewController>& vc) { controller_ = vc; }
+    std::shared_ptr<Responder> nextResponder() const override;
+
+    // Text the driver prints for this view on its `screen` line ("" for none).
+    virtual std::string describeText() const { return ""; }
+    // Extra state words for the driver ("selected", "highlighted", "disabled"...).
+    virtual std::string describeState() const;
+
+    // Animations. Changes inside `animations` are recorded with the timing; completion
+    // (finished = true) runs on the main run loop when delay + duration have passed.
+    static void animate(TimeInterval duration, std::function<void()> animations,
+                        std::function<void(bool)> completion = nullptr);
+    static void animate(TimeInterval duration, TimeInterval delay, unsigned options,
+                        std::function<void()> animations, std::function<void(bool)> completion = nullptr);
+    // The older begin/commit form.
+    static void beginAnimations(const std::string& name = "");
+    static void setAnimationDuration(TimeInterval d);
+    static void setAnimationDelay(TimeInterval d);
+    static void setAnimationCurve(AnimationCurve c);
+    static void setAnimationDidStop(std::function<void()> callback);
+    static void commitAnimations();
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
+    static bool isInsideAnimationBlock();
+    // Animations recorded on this view that have not yet ended on the clock.
+    std::vector<PropertyAnimation> runningAnimations() const;
+    // Removes finished animation records (called by the renderer, or on access).
+    void pruneAnimations() const;
+
+protected:
+    // For subclasses that animate properties of their own.
+    void recordAnimation(const std::string& property, std::vector<double> from, std::vector<double> to);
+    virtual void boundsSizeChanged(Size oldSize);  // autoresizes subviews
+
+private:
+    Rect frame_;
+    Rect bounds_;
+    AffineTransform transform_;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    int tag_ = 0;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    Color backgroundColor_ = Color::clear();
+    bool clipsToBounds_ = false;
+    bool opaque_ = true;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool needsLayout_ = true;
+    Layer layer_;
+    std::string name_;
+    std::string accessibilityLabel_;
+    std::weak_ptr<View> superview_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::weak_ptr<ViewController> controller_;
+    mutable std::vector<PropertyAnimation> animations_;
+};
+
+}  // namespace kit
