@@ -1,1 +1,7 @@
-int main() { return 0; }
+// The process entry: hands control to kit with AppDelegate as the application delegate.
+#include "app/AppDelegate.h"
+#include "kit/ui/ApplicationMain.h"
+
+int main(int argc, char** argv) {
+    return kit::ApplicationMain(argc, argv, [] { return kit::make<AppDelegate>(); });
+}

@@ -2,6 +2,7 @@
 // "Now" for the whole process. Timers, delays, animation completions and dates all
 // read the current clock, so tests swap in a VirtualClock and advance it.
 
+#include <atomic>
 #include <memory>
 
 namespace kit {
@@ -25,17 +26,18 @@ public:
     TimeInterval now() const override;
 };
 
-// Time moves only when told to. RunLoop::runFor advances it timer by timer.
+// Time moves only when told to. RunLoop::runFor advances it timer by timer. Worker
+// threads read it too (request time stamps), hence the atomic.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(TimeInterval start = 1400000000.0) : now_(start) {}
-    TimeInterval now() const override { return now_; }
+    TimeInterval now() const override { return now_.load(std::memory_order_acquire); }
     bool isVirtual() const override { return true; }
-    void set(TimeInterval t) { now_ = t; }
-    void advance(TimeInterval seconds) { now_ += seconds; }
+    void set(TimeInterval t) { now_.store(t, std::memory_order_release); }
+    void advance(TimeInterval seconds) { now_.fetch_add(seconds, std::memory_order_acq_rel); }
 
 private:
-    TimeInterval now_;
+    std::atomic<TimeInterval> now_;
 };
 
 }  // namespace kit

@@ -32,7 +32,8 @@ void main(std::function<void()> fn);                          // async on the ma
 void async(Priority priority, std::function<void()> fn);      // on a global queue
 void after(TimeInterval seconds, std::function<void()> fn);   // main queue, after a delay on the Clock
 // Blocks until every block handed to global, serial and concurrent queues so far has
-// finished (tests and orderly shutdown).
+// finished (tests and orderly shutdown). Call it from the main thread only when no
+// such block waits for the main thread (mainQueue().sync), or both wait forever.
 void waitForBackgroundWork();
 
 }  // namespace kit::dispatch

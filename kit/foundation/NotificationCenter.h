@@ -4,8 +4,10 @@
 // nothing keeps the owner alive. Delivery is synchronous on the posting thread.
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,12 @@ private:
         std::string name;
         const void* sender;
         Handler handler;
+        // A post delivers to the observers registered when it began; one removed
+        // meanwhile is skipped through this flag.
+        std::atomic<bool> removed{false};
     };
-    std::vector<Entry> entries_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Entry>> entries_;
 };
 
 }  // namespace kit

@@ -15,6 +15,7 @@
 namespace kit {
 
 class Object;
+class RunLoop;
 
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
@@ -57,6 +58,7 @@ private:
     bool valid_ = true;
     uint64_t sequence_ = 0;  // ties broken in scheduling order
     Value userInfo_;
+    RunLoop* loop_ = nullptr;  // where it is scheduled, so invalidate() can unschedule it
 };
 
 class RunLoop {
@@ -100,6 +102,7 @@ public:
     ~RunLoop();
 
 private:
+    friend class Timer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::thread::id owner_;

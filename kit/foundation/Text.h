@@ -22,10 +22,11 @@ bool isValidUtf8(std::string_view bytes);
 std::string trim(std::string_view s, std::string_view characters = " \t");
 std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
+// As on the phone, an empty needle, prefix or suffix is never found.
 bool contains(std::string_view haystack, std::string_view needle);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);  // empty from: unchanged
 
 // The phone's numeric readings of text (intValue, longLongValue, doubleValue, boolValue):
 // leading whitespace, optional sign, longest numeric prefix; 0 / NO otherwise;

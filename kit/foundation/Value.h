@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,12 @@ public:
     bool operator==(const Dictionary& other) const;  // same keys and values, any order
     // Appends without checking for a duplicate key (the JSON reader's fast path).
     void appendUnchecked(std::string key, Value value);
+    // The same, constructing key and value where they are stored.
+    template <class... ValueArgs>
+    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
+    }
 
 private:
     std::vector<Entry> entries_;
@@ -59,9 +66,9 @@ public:
     Value(unsigned long i) : v_(int64_t(i)) {}
     Value(unsigned long long i) : v_(int64_t(i)) {}
     Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
     Value(kit::Array a) : v_(std::make_shared<kit::Array>(std::move(a))) {}
     Value(kit::Dictionary d) : v_(std::make_shared<kit::Dictionary>(std::move(d))) {}
     static Value array(std::initializer_list<Value> items = {}) { return Value(kit::Array(items)); }

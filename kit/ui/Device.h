@@ -9,6 +9,9 @@
 namespace kit {
 
 struct Device {
+    // Posted on the default center when the device turns.
+    static constexpr const char* orientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+
     Size screenSize{320, 568};
     double scale = 2;
     double statusBarHeight = 20;

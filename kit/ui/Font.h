@@ -1,6 +1,7 @@
 #pragma once
 // Fonts with real metrics from Pango. The "system font" is the CJK-capable family the
-// setup installs, so Chinese and Latin text measure as they will be drawn.
+// setup installs, so Chinese and Latin text measure as they will be drawn. Metrics and
+// measuring use a shared Pango context: call them from the main thread only.
 
 #include <memory>
 #include <string>

@@ -16,8 +16,9 @@ public:
         Point p[3];          // Move/Line: p[0]; Curve: control1, control2, end; ArcToPoint: tangent1, tangent2
         double radius = 0;   // ArcToPoint, Arc
         double start = 0, end = 0;  // Arc angles (radians)
-        bool clockwise = false;
+        bool clockwise = false;     // as seen on screen (y down): the angle grows
         Point center;        // Arc
+        bool operator==(const Element&) const;
     };
 
     void moveTo(Point p);
@@ -36,7 +37,11 @@ public:
     bool empty() const { return elements_.empty(); }
     // The points of Move and Line elements in order (what tests compare for polygons).
     std::vector<Point> points() const;
+    // Bounding box of everything the path draws, arcs included.
     Rect boundingBox() const;
+    // The same outline with every ArcToPoint turned into the line and arc it stands
+    // for, for drawing back ends that only know centred arcs.
+    Path withArcsResolved() const;
     bool operator==(const Path&) const;
 
 private:

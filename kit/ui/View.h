@@ -52,7 +52,7 @@ enum AnimationOptions : unsigned {
 
 // One property change recorded by an animation, for the renderer to interpolate.
 struct PropertyAnimation {
-    std::string property;  // "frame", "alpha", "transform", "backgroundColor", "contentOffset"
+    std::string property;  // "frame", "bounds", "alpha", "transform", "backgroundColor", "contentOffset"
     std::vector<double> from, to;
     TimeInterval start = 0;     // clock time the change begins (after the delay)
     TimeInterval duration = 0;
@@ -66,6 +66,8 @@ public:
     ~View() override;
 
     // Geometry.
+    // The bounds around the centre through the transform. Under a transform other than
+    // the identity, setFrame only sets the centre and the bounds size.
     const Rect& frame() const { return frame_; }
     virtual void setFrame(const Rect& frame);
     Rect bounds() const { return bounds_; }
@@ -122,6 +124,8 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
     std::shared_ptr<View> viewNamed(const std::string& name);
     std::shared_ptr<Window> window() const;  // the window at the root of the tree, if any
+    // Window overrides this, so that the view core finds windows without depending on them.
+    virtual bool isWindow() const { return false; }
 
     // Hooks.
     virtual void willMoveToSuperview(View* newSuperview) {}
@@ -189,6 +193,19 @@ protected:
     virtual void boundsSizeChanged(Size oldSize);  // autoresizes subviews
 
 private:
+    // Sets center and bounds together; frame is kept as given when exact (no transform).
+    void applyGeometry(Point center, const Rect& bounds, const Rect* exactFrame, const char* property);
+    void autoresize(Size oldSpace, Size newSpace);
+    // Puts view among the subviews at the index place() gives once view is out of the list.
+    void attach(const std::shared_ptr<View>& view, const std::function<size_t()>& place);
+    // The root of the tree when it is a window.
+    const View* windowRoot() const;
+    Point toSuperview(Point p) const;
+    Point fromSuperview(Point p) const;
+    // from/to nullptr: window coordinates (the root's own).
+    static Point convertPoint(Point p, const View* from, const View* to);
+
+    Point center_;
     Rect frame_;
     Rect bounds_;
     AffineTransform transform_;

@@ -1,0 +1,23 @@
+#pragma once
+// The application's identity for sharing and rating: its download pages and its
+// review page in the application store.
+
+#include <memory>
+#include <string>
+
+#include "kit/foundation/Object.h"
+
+class ASApp : public kit::Object {
+public:
+    static std::shared_ptr<ASApp> shareApp();
+
+    std::string downloadURL() const;
+    // The edition for the other phone platform.
+    std::string androidDownloadURL() const;
+    // The store changed its review link with system 7.
+    std::string commentURL() const;
+
+    std::string localVersion() const;  // the version the user defaults remember
+    std::string appVersion() const;    // the bundle's build version
+    std::string appName() const;
+};

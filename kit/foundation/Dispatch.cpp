@@ -1,0 +1,208 @@
+#include "kit/foundation/Dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/RunLoop.h"
+
+namespace kit::dispatch {
+
+namespace {
+
+// Worker threads shared by every global, serial and concurrent queue. Never
+// destroyed: blocks may still be running while the process exits.
+class Pool {
+public:
+    Pool() {
+        unsigned count = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+    }
+
+    void submit(Priority priority, std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_[size_t(priority)].push_back(std::move(job));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] {
+                    return std::any_of(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
+                });
+                // Jobs are kept by priority, highest first.
+                auto& queue = *std::find_if(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::array<std::deque<std::function<void()>>, 4> jobs_;
+    std::vector<std::thread> workers_;
+};
+
+Pool& pool() {
+    static Pool* instance = new Pool;
+    return *instance;
+}
+
+// Blocks handed to background queues and not finished yet.
+struct Outstanding {
+    std::mutex mutex;
+    std::condition_variable idle;
+    size_t count = 0;
+};
+
+Outstanding& outstanding() {
+    static Outstanding* instance = new Outstanding;
+    return *instance;
+}
+
+// Counts fn as outstanding from now until it has run.
+std::function<void()> tracked(std::function<void()> fn) {
+    auto& o = outstanding();
+    {
+        std::lock_guard lock(o.mutex);
+        ++o.count;
+    }
+    return [fn = std::move(fn), &o] {
+        fn();
+        std::lock_guard lock(o.mutex);
+        if (--o.count == 0) o.idle.notify_all();
+    };
+}
+
+// Runs fn where `post` puts it and waits until it has run.
+void runAndWait(const std::function<void()>& fn, const std::function<void(std::function<void()>)>& post) {
+    std::promise<void> done;
+    post([&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+class MainQueue : public Queue {
+public:
+    void async(std::function<void()> fn) override { RunLoop::main().post(std::move(fn)); }
+    void sync(std::function<void()> fn) override {
+        if (RunLoop::main().isMainThread()) fn();  // waiting on ourselves would never end
+        else runAndWait(fn, [this](std::function<void()> job) { async(std::move(job)); });
+    }
+    const std::string& label() const override { return label_; }
+
+private:
+    std::string label_ = "main";
+};
+
+// Global and concurrent queues: blocks run in parallel on the pool.
+class PoolQueue : public Queue {
+public:
+    PoolQueue(std::string label, Priority priority) : label_(std::move(label)), priority_(priority) {}
+    void async(std::function<void()> fn) override { pool().submit(priority_, tracked(std::move(fn))); }
+    // Nothing orders blocks on a concurrent queue, so the caller's thread may run it.
+    void sync(std::function<void()> fn) override { fn(); }
+    const std::string& label() const override { return label_; }
+
+private:
+    std::string label_;
+    Priority priority_;
+};
+
+// One block at a time, in order; a pool job runs one block and hands the queue on
+// to the next job, so a busy serial queue does not hold a worker.
+class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueue> {
+public:
+    explicit SerialQueue(std::string label) : label_(std::move(label)) {}
+
+    void async(std::function<void()> fn) override {
+        bool start;
+        {
+            std::lock_guard lock(mutex_);
+            blocks_.push_back(tracked(std::move(fn)));
+            start = !draining_;
+            draining_ = true;
+        }
+        if (start) schedule();
+    }
+    void sync(std::function<void()> fn) override {
+        runAndWait(fn, [this](std::function<void()> job) { async(std::move(job)); });
+    }
+    const std::string& label() const override { return label_; }
+
+private:
+    void schedule() {
+        pool().submit(Priority::Default, [self = shared_from_this()] { self->runOne(); });
+    }
+
+    void runOne() {
+        std::function<void()> block;
+        {
+            std::lock_guard lock(mutex_);
+            block = std::move(blocks_.front());
+            blocks_.pop_front();
+        }
+        block();
+        bool more;
+        {
+            std::lock_guard lock(mutex_);
+            more = !blocks_.empty();
+            draining_ = more;
+        }
+        if (more) schedule();
+    }
+
+    std::string label_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> blocks_;
+    bool draining_ = false;  // a pool job is scheduled or running for this queue
+};
+
+}  // namespace
+
+Queue& mainQueue() {
+    static MainQueue* queue = new MainQueue;
+    return *queue;
+}
+
+Queue& globalQueue(Priority priority) {
+    static std::array<PoolQueue, 4>* queues = new std::array<PoolQueue, 4>{
+        PoolQueue("global.high", Priority::High), PoolQueue("global.default", Priority::Default),
+        PoolQueue("global.low", Priority::Low), PoolQueue("global.background", Priority::Background)};
+    return (*queues)[size_t(priority)];
+}
+
+std::shared_ptr<Queue> makeSerialQueue(std::string label) { return std::make_shared<SerialQueue>(std::move(label)); }
+
+std::shared_ptr<Queue> makeConcurrentQueue(std::string label) {
+    return std::make_shared<PoolQueue>(std::move(label), Priority::Default);
+}
+
+void main(std::function<void()> fn) { mainQueue().async(std::move(fn)); }
+
+void async(Priority priority, std::function<void()> fn) { globalQueue(priority).async(std::move(fn)); }
+
+void after(TimeInterval seconds, std::function<void()> fn) { RunLoop::main().postAfter(seconds, std::move(fn)); }
+
+void waitForBackgroundWork() {
+    auto& o = outstanding();
+    std::unique_lock lock(o.mutex);
+    o.idle.wait(lock, [&] { return o.count == 0; });
+}
+
+}  // namespace kit::dispatch

@@ -1,0 +1,23 @@
+#include "kit/services/ServicesRegistry.h"
+
+#include "kit/services/CallLog.h"
+#include "kit/services/MapPlatform.h"
+#include "kit/services/PushClient.h"
+#include "kit/services/Statistics.h"
+#include "kit/services/Telephony.h"
+#include "kit/services/WeChatClient.h"
+#include "kit/services/WeiboClient.h"
+
+namespace kit::services {
+
+void ServicesRegistry::resetForTests() {
+    Statistics::resetForTests();
+    WeiboClient::resetForTests();
+    WeChatClient::resetForTests();
+    MapPlatform::resetForTests();
+    PushClient::resetForTests();
+    Telephony::resetForTests();
+    CallLog::clear();
+}
+
+}  // namespace kit::services

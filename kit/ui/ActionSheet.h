@@ -1,0 +1,88 @@
+#pragma once
+// A column of choices that slides up from the bottom of the screen over a dimmed
+// background, with the cancel button set apart below the others. Like an alert it is
+// one of the application's visible alerts while shown, not part of the window's tree.
+// Buttons are indexed as the phone orders them: destructive, then the others, then cancel.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class ActionSheet;
+class Button;
+class Label;
+
+class ActionSheetDelegate {
+public:
+    virtual ~ActionSheetDelegate() = default;
+    // The rider tapped a button; the sheet is then dismissed with that index.
+    virtual void clickedButtonAtIndex(ActionSheet& actionSheet, int buttonIndex) {}
+    // The system took the sheet away without a button (kit never does, as the phone
+    // keeps sheets up through background and foreground).
+    virtual void actionSheetCancel(ActionSheet& actionSheet) {}
+    virtual void willPresentActionSheet(ActionSheet& actionSheet) {}
+    virtual void didPresentActionSheet(ActionSheet& actionSheet) {}
+    virtual void willDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) {}
+    virtual void didDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) {}
+};
+
+class ActionSheet : public View {
+public:
+    static constexpr double margin = 8;  // around the buttons and above the cancel button
+    static constexpr double buttonHeight = 44;
+
+    // Empty titles mean no such button.
+    ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate = nullptr,
+                std::string cancelButtonTitle = {}, std::string destructiveButtonTitle = {},
+                std::vector<std::string> otherButtonTitles = {});
+    ActionSheet() : ActionSheet(std::string()) {}
+    void didInit() override;
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title);
+    std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // Appends after every button so far (after cancel, too, as on the phone); returns its index.
+    int addButtonWithTitle(std::string title);
+    std::string buttonTitleAtIndex(int index) const;  // "" when out of range
+    int numberOfButtons() const { return int(buttonTitles_.size()); }
+    int cancelButtonIndex() const { return cancelButtonIndex_; }  // -1: none
+    void setCancelButtonIndex(int index);
+    int destructiveButtonIndex() const { return destructiveButtonIndex_; }  // -1: none
+    void setDestructiveButtonIndex(int index);
+    int firstOtherButtonIndex() const;  // -1: none
+    // The button views, by index, once shown.
+    std::shared_ptr<Button> buttonAtIndex(int index) const;
+
+    bool isVisible() const { return visible_; }
+    // The view only tells which window the sheet covers.
+    void showInView(View* view);
+    // Takes the sheet away without telling the delegate of a click.
+    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+
+    const std::shared_ptr<View>& sheetView() const { return sheet_; }
+    void layoutSubviews() override;
+    std::string describeText() const override { return title_; }
+
+private:
+    void buttonTapped(int index);
+    void rebuildButtons();
+    int validIndex(int index) const { return index >= 0 && index < numberOfButtons() ? index : -1; }
+
+    std::string title_;
+    std::weak_ptr<ActionSheetDelegate> delegate_;
+    std::vector<std::string> buttonTitles_;
+    std::vector<std::shared_ptr<Button>> buttons_;
+    int cancelButtonIndex_ = -1;
+    int destructiveButtonIndex_ = -1;
+    bool visible_ = false;
+    std::shared_ptr<View> sheet_;
+    std::shared_ptr<Label> titleLabel_;
+};
+
+}  // namespace kit

@@ -1,0 +1,201 @@
+#include "kit/ui/Button.h"
+
+#include <algorithm>
+
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+
+namespace kit {
+
+namespace {
+
+const Color systemTint = Color::rgb255(0, 122, 255);
+constexpr double titleFontSize = 15;
+constexpr double iconButtonSide = 22;  // info, detail disclosure and contact-add buttons
+
+bool isIconType(ButtonType type) {
+    return type == ButtonType::DetailDisclosure || type == ButtonType::InfoLight || type == ButtonType::InfoDark ||
+           type == ButtonType::ContactAdd;
+}
+
+}  // namespace
+
+template <class T>
+std::optional<T> Button::PerState<T>::get(unsigned state) const {
+    if (auto it = values.find(state); it != values.end()) return it->second;
+    if (auto it = values.find(ControlStateNormal); it != values.end()) return it->second;
+    return std::nullopt;
+}
+
+Button::Button(ButtonType type, Rect frame) : Control(frame), type_(type) {
+    if (isIconType(type) && frame.isZero()) setFrame({0, 0, iconButtonSide, iconButtonSide});
+    titleColors_.values[ControlStateNormal] = type == ButtonType::Custom ? Color::white() : systemTint;
+}
+
+std::shared_ptr<Button> Button::button(ButtonType type) { return make<Button>(type); }
+
+void Button::setTitle(std::string title, unsigned state) {
+    titles_.values[state] = std::move(title);
+    contentDidChange();
+}
+
+std::string Button::title(unsigned state) const { return titles_.get(state).value_or(""); }
+
+void Button::setTitleColor(const Color& color, unsigned state) {
+    titleColors_.values[state] = color;
+    contentDidChange();
+}
+
+Color Button::titleColor(unsigned state) const { return titleColors_.get(state).value_or(Color::white()); }
+
+void Button::setTitleShadowColor(const Color& color, unsigned state) {
+    titleShadowColors_.values[state] = color;
+    contentDidChange();
+}
+
+std::optional<Color> Button::titleShadowColor(unsigned state) const { return titleShadowColors_.get(state); }
+
+void Button::setImage(ImagePtr image, unsigned state) {
+    if (image) images_.values[state] = std::move(image);
+    else images_.values.erase(state);
+    contentDidChange();
+}
+
+ImagePtr Button::image(unsigned state) const { return images_.get(state).value_or(nullptr); }
+
+void Button::setBackgroundImage(ImagePtr image, unsigned state) {
+    if (image) backgroundImages_.values[state] = std::move(image);
+    else backgroundImages_.values.erase(state);
+    contentDidChange();
+}
+
+ImagePtr Button::backgroundImage(unsigned state) const { return backgroundImages_.get(state).value_or(nullptr); }
+
+std::shared_ptr<Label> Button::titleLabel() {
+    if (!titleLabel_) {
+        titleLabel_ = make<Label>();
+        titleLabel_->setFont(Font::systemFont(titleFontSize));
+        titleLabel_->setTextAlignment(TextAlignment::Center);
+        addSubview(titleLabel_);
+        contentDidChange();
+    }
+    return titleLabel_;
+}
+
+std::shared_ptr<ImageView> Button::imageView() {
+    if (!imageView_) {
+        imageView_ = make<ImageView>();
+        // The image lies under the title, as on the phone.
+        if (titleLabel_) insertSubviewBelow(imageView_, titleLabel_.get());
+        else addSubview(imageView_);
+        contentDidChange();
+    }
+    return imageView_;
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets& i) {
+    contentEdgeInsets_ = i;
+    setNeedsLayout();
+}
+
+void Button::setTitleEdgeInsets(const EdgeInsets& i) {
+    titleEdgeInsets_ = i;
+    setNeedsLayout();
+}
+
+void Button::setImageEdgeInsets(const EdgeInsets& i) {
+    imageEdgeInsets_ = i;
+    setNeedsLayout();
+}
+
+void Button::stateDidChange() { contentDidChange(); }
+
+void Button::contentDidChange() {
+    std::string title = currentTitle();
+    ImagePtr image = currentImage();
+    // Made only once there is something to show, so empty buttons stay bare.
+    if (!title.empty() && !titleLabel_) titleLabel();
+    if (image && !imageView_) imageView();
+    if (titleLabel_) {
+        titleLabel_->setText(title);
+        titleLabel_->setTextColor(currentTitleColor());
+        titleLabel_->setShadowColor(currentTitleShadowColor());
+        titleLabel_->setHidden(title.empty());
+    }
+    if (imageView_) {
+        imageView_->setImage(image);
+        imageView_->setHidden(!image);
+    }
+    std::string imageName = image ? image->name() : "";
+    if (accessibilityLabel().empty() || accessibilityLabel() == imageAccessibilityLabel_) {
+        setAccessibilityLabel(imageName);
+        imageAccessibilityLabel_ = imageName;
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+Size Button::titleSize() const {
+    std::string title = currentTitle();
+    if (title.empty()) return {};
+    Font font = titleLabel_ ? titleLabel_->font() : Font::systemFont(titleFontSize);
+    return font.measure(title);
+}
+
+Size Button::imageSize() const {
+    auto image = currentImage();
+    return image ? image->size() : Size{};
+}
+
+Rect Button::placeInContent(const Rect& content, bool forImage) const {
+    Rect area = (forImage ? imageEdgeInsets_ : titleEdgeInsets_).inset(content);
+    double areaWidth = std::max(0.0, area.width());
+    double areaHeight = std::max(0.0, area.height());
+    Size image = imageSize();
+    Size title = titleSize();
+    // The image keeps its size as far as the area allows; the title gets what is left.
+    double imageWidth = std::min(image.width, areaWidth);
+    double titleWidth = std::min(title.width, areaWidth - imageWidth);
+    double groupWidth = imageWidth + titleWidth;
+
+    double start = area.x();
+    switch (contentHorizontalAlignment()) {
+    case ContentHorizontalAlignment::Left:
+    case ContentHorizontalAlignment::Fill: break;
+    case ContentHorizontalAlignment::Right: start += areaWidth - groupWidth; break;
+    case ContentHorizontalAlignment::Center: start += (areaWidth - groupWidth) / 2; break;
+    }
+    double x = forImage ? start : start + imageWidth;
+    double width = forImage ? imageWidth : titleWidth;
+    // Fill stretches an image or title that is alone over the area.
+    if (contentHorizontalAlignment() == ContentHorizontalAlignment::Fill && width == groupWidth) width = areaWidth;
+
+    double height = std::min(forImage ? image.height : title.height, areaHeight);
+    double y = area.y();
+    switch (contentVerticalAlignment()) {
+    case ContentVerticalAlignment::Top: break;
+    case ContentVerticalAlignment::Bottom: y += areaHeight - height; break;
+    case ContentVerticalAlignment::Fill: height = areaHeight; break;
+    case ContentVerticalAlignment::Center: y += (areaHeight - height) / 2; break;
+    }
+    return {x, y, width, height};
+}
+
+Rect Button::titleRectForContentRect(const Rect& contentRect) const { return placeInContent(contentRect, false); }
+
+Rect Button::imageRectForContentRect(const Rect& contentRect) const { return placeInContent(contentRect, true); }
+
+void Button::layoutSubviews() {
+    Rect content = contentRectForBounds(bounds());
+    if (imageView_) imageView_->setFrame(imageRectForContentRect(content));
+    if (titleLabel_) titleLabel_->setFrame(titleRectForContentRect(content));
+}
+
+Size Button::sizeThatFits(Size) const {
+    Size image = imageSize();
+    Size title = titleSize();
+    return {image.width + title.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
+            std::max(image.height, title.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
+}
+
+}  // namespace kit

@@ -1,0 +1,410 @@
+#include "kit/ui/Driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Text.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+// One view of the screen, in drawing order.
+struct Entry {
+    std::shared_ptr<View> view;
+    int depth = 0;
+    Rect frame;             // window coordinates
+    Rect drawn;             // the part not clipped away by ancestors
+    double alpha = 1;       // with the ancestors' alpha applied
+    bool visible = false;   // neither it nor an ancestor hidden or transparent
+    bool shown = false;     // visible, and neither it nor an ancestor covered
+    size_t subtreeEnd = 0;  // one past its last descendant
+};
+
+bool fillsWithImage(const View& view) {
+    if (auto* imageView = dynamic_cast<const ImageView*>(&view))
+        return imageView->currentImage() &&
+               (view.contentMode() == ContentMode::ScaleToFill || view.contentMode() == ContentMode::ScaleAspectFill);
+    if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentBackgroundImage() != nullptr;
+    return false;
+}
+
+bool isOpaque(const Entry& e) {
+    return e.visible && e.alpha >= 1 && (e.view->backgroundColor().a >= 1 || fillsWithImage(*e.view));
+}
+
+// What the rider sees: the key window's tree, then the visible alerts above it.
+class Screen {
+public:
+    Screen() {
+        std::vector<std::shared_ptr<View>> roots;
+        if (auto window = Application::shared().keyWindow()) roots.push_back(window);
+        for (const auto& alert : Application::shared().visibleAlerts()) roots.push_back(alert);
+        const double huge = std::numeric_limits<double>::max() / 4;
+        for (const auto& root : roots) {
+            root->layoutIfNeeded();
+            add(root, 0, Rect(-huge, -huge, 2 * huge, 2 * huge), 1, true);
+        }
+        markShown();
+    }
+
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Indexes of the views `what` names, in drawing order.
+    std::vector<size_t> matches(const std::string& what) const {
+        if (what.size() > 1 && what[0] == '#') return tagPath(what.substr(1));
+        if (what.size() > 1 && what[0] == '@') return select([&](const View& v) { return v.name() == what.substr(1); });
+        for (auto test : {+[](const View&v, const std::string&s) { return v.describeText() == s; },
+                          +[](const View&v, const std::string&s) { return v.accessibilityLabel() == s; },
+                          +[](const View&v, const std::string&s) { return imageNameMatches(v, s); }}) {
+            auto found = select([&](const View& v) { return test(v, what); });
+            if (!found.empty()) return found;
+        }
+        return {};
+    }
+
+    // The front-most shown match, else the front-most visible one, else any.
+    const Entry* choose(const std::vector<size_t>& candidates) const {
+        for (auto good : {&Entry::shown, &Entry::visible})
+            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+                if (entries_[*it].*good) return &entries_[*it];
+        return candidates.empty() ? nullptr : &entries_[candidates.back()];
+    }
+
+private:
+    void add(const std::shared_ptr<View>& view, int depth, const Rect& clip, double parentAlpha, bool parentVisible) {
+        Entry e;
+        e.view = view;
+        e.depth = depth;
+        e.frame = view->convertRectTo(view->bounds(), nullptr);
+        e.drawn = e.frame.intersection(clip);
+        e.alpha = parentAlpha * view->alpha();
+        e.visible = parentVisible && !view->isHidden() && view->alpha() >= 0.01;
+        size_t index = entries_.size();
+        entries_.push_back(e);
+        Rect childClip = view->clipsToBounds() ? e.drawn : clip;
+        for (const auto& sub : view->subviews()) add(sub, depth + 1, childClip, e.alpha, e.visible);
+        entries_[index].subtreeEnd = entries_.size();
+    }
+
+    // A view is covered when an opaque view drawn after it, outside its own subtree,
+    // hides all of it; its subtree goes with it.
+    void markShown() {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (!e.visible) continue;
+            bool covered = false;
+            for (size_t j = e.subtreeEnd; j < entries_.size() && !covered; ++j)
+                covered = isOpaque(entries_[j]) && entries_[j].drawn.contains(e.frame);
+            if (covered) {
+                i = e.subtreeEnd - 1;
+                continue;
+            }
+            e.shown = true;
+        }
+    }
+
+    template <class Pred>
+    std::vector<size_t> select(Pred pred, size_t first = 0, size_t last = std::string::npos) const {
+        std::vector<size_t> found;
+        for (size_t i = first; i < std::min(last, entries_.size()); ++i)
+            if (pred(*entries_[i].view)) found.push_back(i);
+        return found;
+    }
+
+    std::vector<size_t> tagPath(const std::string& path) const {
+        std::vector<size_t> current;
+        bool first = true;
+        for (const auto& step : text::split(path, "/")) {
+            char* end = nullptr;
+            long tag = std::strtol(step.c_str(), &end, 10);
+            if (step.empty() || *end) return {};
+            auto hasTag = [tag](const View& v) { return v.tag() == tag; };
+            std::vector<size_t> next;
+            if (first) next = select(hasTag);
+            for (size_t parent : current) {
+                auto inside = select(hasTag, parent + 1, entries_[parent].subtreeEnd);
+                next.insert(next.end(), inside.begin(), inside.end());
+            }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            current = std::move(next);
+            first = false;
+        }
+        return current;
+    }
+
+    static bool imageNameMatches(const View& view, const std::string& name) {
+        ImagePtr image;
+        if (auto* imageView = dynamic_cast<const ImageView*>(&view)) image = imageView->currentImage();
+        if (auto* button = dynamic_cast<const Button*>(&view))
+            image = button->currentImage() ? button->currentImage() : button->currentBackgroundImage();
+        if (!image || image->name().empty()) return false;
+        const std::string& full = image->name();
+        return full == name || full.substr(0, full.rfind('.')) == name;
+    }
+
+    std::vector<Entry> entries_;
+};
+
+std::string describe(const View& view, const Rect& frame) {
+    std::string line = view.className() + " " + frame.toString();
+    if (auto text = view.describeText(); !text.empty()) line += " \"" + text + "\"";
+    if (view.tag() != 0) line += " #" + std::to_string(view.tag());
+    if (auto state = view.describeState(); !state.empty()) line += " [" + state + "]";
+    return line;
+}
+
+std::string describe(const View& view) { return describe(view, view.convertRectTo(view.bounds(), nullptr)); }
+
+// The view a touch at the window point reaches: within the topmost alert while one is up.
+std::shared_ptr<View> hitTestAt(Point p) {
+    const auto& alerts = Application::shared().visibleAlerts();
+    std::shared_ptr<View> root = alerts.empty() ? Application::shared().keyWindow() : alerts.back();
+    return root ? root->hitTest(root->convertPointFrom(p, nullptr)) : nullptr;
+}
+
+std::shared_ptr<Button> buttonTitled(const std::shared_ptr<View>& view, const std::string& title) {
+    if (auto button = std::dynamic_pointer_cast<Button>(view); button && button->currentTitle() == title) return button;
+    for (const auto& sub : view->subviews())
+        if (auto found = buttonTitled(sub, title)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) { registerBuiltInCommands(); }
+
+void Driver::settle() { RunLoop::main().runFor(0); }
+
+void Driver::launch(Value launchOptions) {
+    Application::shared().launch(makeDelegate_(), std::move(launchOptions));
+    settle();
+}
+
+std::string Driver::screenText() {
+    Screen screen;
+    std::string out;
+    const auto& entries = screen.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!e.shown) {
+            i = e.subtreeEnd - 1;
+            continue;
+        }
+        out += std::string(size_t(2 * e.depth), ' ') + describe(*e.view, e.frame) + "\n";
+    }
+    return out;
+}
+
+std::shared_ptr<View> Driver::find(const std::string& what) {
+    Screen screen;
+    const Entry* target = screen.choose(screen.matches(what));
+    return target ? target->view : nullptr;
+}
+
+Driver::TapResult Driver::tap(const std::string& what) {
+    Screen screen;
+    const Entry* target = screen.choose(screen.matches(what));
+    if (!target) return {false, "nothing matches \"" + what + "\""};
+    std::string name = describe(*target->view, target->frame);
+    if (!target->visible) return {false, name + " is hidden"};
+
+    // The touch must reach the view, a view inside it, or (for views that take no
+    // touches, like a button's title) the ancestor that handles touches for it.
+    Point center = target->frame.center();
+    auto hit = hitTestAt(center);
+    const View& view = *target->view;
+    bool reaches =
+        hit && (hit.get() == &view || hit->isDescendantOf(&view) ||
+                (view.isDescendantOf(hit.get()) && !target->view->hitTest(view.convertPointFrom(center, nullptr))));
+    if (!reaches) {
+        std::string top = hit ? describe(*hit) : "nothing";
+        return {false, "blocked: the touch at the centre of " + name + " goes to " + top};
+    }
+    touchDown(center);
+    touchUp(center);
+    settle();
+    return {true, "tapped " + name};
+}
+
+bool Driver::touchDown(Point windowPoint) {
+    const auto& alerts = Application::shared().visibleAlerts();
+    if (alerts.empty()) {
+        auto window = Application::shared().keyWindow();
+        return window && window->touchDown(windowPoint);
+    }
+    auto hit = hitTestAt(windowPoint);
+    if (!hit) return false;
+    alertTouch_ = hit;
+    hit->touchesBegan({Touch{windowPoint, hit}});
+    return true;
+}
+
+bool Driver::touchUp(Point windowPoint) {
+    if (auto view = std::exchange(alertTouch_, {}).lock()) {
+        view->touchesEnded({Touch{windowPoint, view}});
+        return true;
+    }
+    auto window = Application::shared().keyWindow();
+    return window && window->touchUp(windowPoint);
+}
+
+bool Driver::type(const std::string& text) {
+    auto responder = Responder::currentFirstResponder();
+    if (!responder) return false;
+    responder->insertText(text);
+    settle();
+    return true;
+}
+
+void Driver::shake() {
+    Application::shared().sendMotion(MotionType::Shake);
+    settle();
+}
+
+void Driver::wait(double seconds) {
+    RunLoop::main().runFor(seconds);
+    settle();
+}
+
+void Driver::background() {
+    Application::shared().enterBackground();
+    settle();
+}
+
+void Driver::foreground() {
+    Application::shared().enterForeground();
+    settle();
+}
+
+void Driver::notifyLocal(const Value& json) {
+    auto notification = make<LocalNotification>();
+    const Value* userInfo = json.find("userInfo");
+    notification->setUserInfo(userInfo ? *userInfo : json);
+    notification->setAlertBody(json["alertBody"].asString());
+    Application::shared().receiveLocalNotification(notification);
+    settle();
+}
+
+void Driver::notifyRemote(const Value& json) {
+    Application::shared().receiveRemoteNotification(json);
+    settle();
+}
+
+bool Driver::openURL(const std::string& url, const std::string& sourceApplication) {
+    bool handled = Application::shared().openURLFromOtherApp(url, sourceApplication);
+    settle();
+    return handled;
+}
+
+bool Driver::alert(const std::string& buttonTitle) {
+    const auto& alerts = Application::shared().visibleAlerts();
+    if (alerts.empty()) return false;
+    auto button = buttonTitled(alerts.back(), buttonTitle);
+    if (!button) return false;
+    Point center = button->convertRectTo(button->bounds(), nullptr).center();
+    touchDown(center);
+    touchUp(center);
+    settle();
+    return true;
+}
+
+void Driver::quit() {
+    Application::shared().terminate();
+    quit_ = true;
+    settle();
+}
+
+// ---- Console -------------------------------------------------------------------
+
+void Driver::registerCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+void Driver::registerBuiltInCommands() {
+    auto done = [](bool ok, const std::string& error) { return ok ? std::string("ok") : "error: " + error; };
+    registerCommand("screen", [this](const std::string&) {
+        std::string text = screenText();
+        if (!text.empty()) text.pop_back();
+        return text;
+    });
+    registerCommand("tap", [this, done](const std::string& what) {
+        auto result = tap(what);
+        return done(result.ok, result.message);
+    });
+    // "\n" typed as two characters is the return key, which a console line cannot hold.
+    registerCommand("type", [this, done](const std::string& args) {
+        return done(type(text::replaceAll(args, "\\n", "\n")), "nothing has the keyboard");
+    });
+    registerCommand("shake", [this](const std::string&) {
+        shake();
+        return "ok";
+    });
+    registerCommand("wait", [this, done](const std::string& args) {
+        char* end = nullptr;
+        double seconds = std::strtod(args.c_str(), &end);
+        bool valid = !args.empty() && !*end && seconds >= 0;
+        if (valid) wait(seconds);
+        return done(valid, "wait needs a number of seconds");
+    });
+    registerCommand("background", [this](const std::string&) {
+        background();
+        return "ok";
+    });
+    registerCommand("foreground", [this](const std::string&) {
+        foreground();
+        return "ok";
+    });
+    registerCommand("notify", [this, done](const std::string& args) {
+        auto space = args.find(' ');
+        std::string kind = args.substr(0, space);
+        if (kind != "local" && kind != "remote") return done(false, "notify local JSON or notify remote JSON");
+        std::string error;
+        auto json = Value::parseJSON(space == std::string::npos ? "" : args.substr(space + 1), &error);
+        if (!json) return done(false, "invalid JSON: " + error);
+        if (kind == "local")
+            notifyLocal(*json);
+        else
+            notifyRemote(*json);
+        return done(true, "");
+    });
+    registerCommand("url", [this, done](const std::string& url) {
+        return done(openURL(url), "the application did not handle " + url);
+    });
+    registerCommand("alert", [this, done](const std::string& title) {
+        return done(alert(title), "no alert button \"" + title + "\"");
+    });
+    registerCommand("quit", [this](const std::string&) {
+        quit();
+        return "ok";
+    });
+}
+
+std::optional<std::string> Driver::runCommand(const std::string& line) {
+    std::string trimmed = text::trim(line, " \t\r");
+    if (trimmed.empty() || trimmed[0] == '#') return std::nullopt;
+    auto space = trimmed.find(' ');
+    std::string name = trimmed.substr(0, space);
+    std::string args = space == std::string::npos ? "" : text::trim(trimmed.substr(space + 1), " \t");
+    auto command = commands_.find(name);
+    if (command == commands_.end()) return "error: unknown command " + name;
+    std::string result = command->second(args);
+    settle();
+    return result;
+}
+
+void Driver::runConsole(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        if (auto result = runCommand(line)) out << *result << '\n' << std::flush;
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,93 @@
+#pragma once
+// Drives the running application as a rider would: reads the screen as text, taps
+// what it shows, types, shakes, lets time pass, sends it to the background and back,
+// and delivers notifications and URLs. Tests and the console front end share it, and
+// subsystems add console commands of their own. After every operation the run loop
+// turns once without advancing the clock, so work the operation posted has run.
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Geometry.h"
+#include "kit/foundation/Value.h"
+
+namespace kit {
+
+class ApplicationDelegate;
+class View;
+
+class Driver {
+public:
+    using DelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>()>;
+    // Gets the command's arguments (the rest of the line) and returns its result line.
+    using Command = std::function<std::string(const std::string& args)>;
+
+    struct TapResult {
+        bool ok = false;
+        std::string message;  // what was tapped, or why nothing was
+    };
+
+    explicit Driver(DelegateFactory makeDelegate);
+
+    // Makes the delegate and launches the application with it.
+    void launch(Value launchOptions = {});
+
+    // The key window's tree, then the visible alerts: one view a line, indented two
+    // spaces per depth, as `Class (x, y, w, h) "text" #tag [state]` in window
+    // coordinates. Hidden views and views an opaque view fully covers are left out.
+    std::string screenText();
+
+    // `#1/2/9191` (a tag path: each step searches the descendants of the last), `@name`
+    // (an outlet name) or a text: the view's text, else its accessibility label, else its
+    // image's name. The front-most visible match is touched at its centre; a tap that
+    // something else would receive is reported as blocked.
+    TapResult tap(const std::string& what);
+    // The view tap() would touch, or nullptr.
+    std::shared_ptr<View> find(const std::string& what);
+    // Raw touches in window coordinates, as the front ends deliver them: to the topmost
+    // visible alert while one is up, else to the key window. False when nothing took it.
+    bool touchDown(Point windowPoint);
+    bool touchUp(Point windowPoint);
+
+    // Into the first responder; "\n" is the return key. False without a first responder.
+    bool type(const std::string& text);
+    void shake();
+    void wait(double seconds);
+    void background();
+    void foreground();
+    // userInfo: json["userInfo"] when present, else json; alert body: json["alertBody"].
+    void notifyLocal(const Value& json);
+    void notifyRemote(const Value& json);
+    // As if another application opened the URL; returns whether the application handled it.
+    bool openURL(const std::string& url, const std::string& sourceApplication = {});
+    // Taps the button with that title on the topmost visible alert or action sheet.
+    bool alert(const std::string& buttonTitle);
+    // Terminates the application; the console stops reading.
+    void quit();
+    bool hasQuit() const { return quit_; }
+
+    // Replaces a command of that name, built-in ones included.
+    void registerCommand(const std::string& name, Command command);
+    // One console line: its output without the final newline; nothing for blank lines
+    // and comments; "error: unknown command NAME" for what nobody registered.
+    std::optional<std::string> runCommand(const std::string& line);
+    // Runs commands from in until its end or `quit`, writing each result on out.
+    void runConsole(std::istream& in, std::ostream& out);
+
+private:
+    void registerBuiltInCommands();
+    // Lets posted work run, without moving the clock.
+    void settle();
+
+    DelegateFactory makeDelegate_;
+    std::map<std::string, Command> commands_;
+    std::weak_ptr<View> alertTouch_;  // the alert view a touch went down in
+    bool quit_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,126 @@
+#pragma once
+// Drawing into a bitmap in points: paths, fills and strokes, clipping, shadows,
+// gradients, images and text. Coordinates have the origin at the top left as in the
+// view tree; bitmap contexts made with renderBitmap have it at the bottom left with y
+// up, as the phone's bitmap contexts, for drawing code written against those. The
+// renderer builds on this to draw view trees.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kit/foundation/Geometry.h"
+#include "kit/ui/Color.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Path.h"
+
+struct _cairo;
+struct _cairo_pattern;
+
+namespace kit {
+
+class Image;
+
+struct GradientStop {
+    double location;  // 0..1 along the gradient
+    Color color;
+};
+
+enum class PathDrawingMode { Fill, EvenOddFill, Stroke, FillStroke };
+
+class GraphicsContext {
+public:
+    // Draws into the image's pixels (the image must outlive the context), in points of
+    // the image's scale.
+    explicit GraphicsContext(Image& image);
+    // Draws through a Cairo context someone else owns (a window's surface) whose user
+    // space is already in points, scale device pixels each; pointSize is what it shows.
+    GraphicsContext(_cairo* cairo, Size pointSize, double scale);
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+    // A new image of that size and scale, transparent, drawn by draw.
+    static std::shared_ptr<Image> render(Size size, double scale, const std::function<void(GraphicsContext&)>& draw);
+    // The same with the origin at the bottom left and y going up.
+    static std::shared_ptr<Image> renderBitmap(Size size, double scale,
+                                               const std::function<void(GraphicsContext&)>& draw);
+
+    Size size() const { return size_; }
+    double scale() const { return scale_; }
+
+    // State: the transform, clip, colours, line width, alpha, shadow and antialiasing.
+    void saveState();
+    void restoreState();
+    void translate(double dx, double dy);
+    void rotate(double radians);
+    void scaleBy(double sx, double sy);
+    void concat(const AffineTransform& t);
+    AffineTransform currentTransform() const;
+
+    void setFillColor(const Color& c);
+    void setStrokeColor(const Color& c);
+    void setLineWidth(double width);
+    void setAlpha(double alpha);
+    void setAntialias(bool on);
+    // Everything drawn afterwards casts a shadow of that colour, offset in points (y
+    // down) and blurred by about blur points. A clear colour turns it off.
+    void setShadow(Size offset, double blur, const Color& color);
+
+    // The current path: built up by addPath, consumed by drawing and clipping.
+    void addPath(const Path& path);
+    void addRect(const Rect& r);
+    void drawPath(PathDrawingMode mode);
+    void fillPath() { drawPath(PathDrawingMode::Fill); }
+    void strokePath() { drawPath(PathDrawingMode::Stroke); }
+    void fillRect(const Rect& r);
+    void strokeRect(const Rect& r);
+    // Makes the rectangle transparent, whatever the colours.
+    void clearRect(const Rect& r);
+    // Intersects the clip with the current path (and empties it), or with a rectangle.
+    void clip();
+    void clipToRect(const Rect& r);
+
+    // Fills the clip with colours along the line from start to end; nothing beyond its ends.
+    void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
+
+    // The image upright in the rectangle, its orientation applied, as views show it.
+    void drawImage(const Image& image, const Rect& rect);
+    // The stored pixels as they are, first row along the rectangle's maxY edge: how the
+    // phone's bitmap contexts draw images (upright there, upside down in a context with
+    // the origin at the top).
+    void drawImagePixels(const Image& image, const Rect& rect);
+
+    // Text in the fill colour, wrapped within the rectangle's width and cut at its
+    // height (the last line that fits gets an ellipsis in the truncating modes).
+    // Returns the size of what was drawn.
+    Size drawText(std::string_view text, const Rect& rect, const Font& font,
+                  TextAlignment alignment = TextAlignment::Left, LineBreakMode mode = LineBreakMode::WordWrap);
+
+private:
+    struct State {
+        Color fill = Color::black();
+        Color stroke = Color::black();
+        double alpha = 1;
+        Size shadowOffset;
+        double shadowBlur = 0;
+        Color shadowColor = Color::clear();
+    };
+
+    void setSource(const Color& c);
+    void paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect);
+    // Runs draw, with the shadow of what it draws beneath when a shadow is set.
+    // Runs draw, and when a shadow or an alpha below 1 is set, composites what it drew
+    // as one layer: its shadow beneath, then the layer at the alpha.
+    void composite(const std::function<void()>& draw);
+    void drawShadow(_cairo_pattern* layer);
+
+    _cairo* cr_;
+    bool ownsCairo_;
+    Size size_;
+    double scale_;
+    std::vector<State> states_{State{}};
+};
+
+}  // namespace kit

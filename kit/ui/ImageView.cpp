@@ -1,0 +1,41 @@
+#include "kit/ui/ImageView.h"
+
+namespace kit {
+
+ImageView::ImageView(Rect frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(ImagePtr image, ImagePtr highlightedImage)
+    : ImageView(Rect({}, image ? image->size() : Size{})) {
+    image_ = std::move(image);
+    highlightedImage_ = std::move(highlightedImage);
+}
+
+void ImageView::setImage(ImagePtr image) {
+    if (image_ == image) return;
+    image_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlightedImage(ImagePtr image) {
+    highlightedImage_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+}
+
+ImagePtr ImageView::currentImage() const {
+    return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
+Size ImageView::sizeThatFits(Size) const {
+    auto shown = currentImage();
+    return shown ? shown->size() : Size{};
+}
+
+}  // namespace kit

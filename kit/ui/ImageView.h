@@ -1,0 +1,50 @@
+#pragma once
+// Shows an image (or its highlighted variant). Takes no touches by default, as on the
+// phone, so decorative images never block the controls behind them.
+
+#include <vector>
+
+#include "kit/ui/Image.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class ImageView : public View {
+public:
+    explicit ImageView(Rect frame = {});
+    // Sized to the image, as the phone's initWithImage.
+    explicit ImageView(ImagePtr image, ImagePtr highlightedImage = nullptr);
+
+    const ImagePtr& image() const { return image_; }
+    virtual void setImage(ImagePtr image);
+    const ImagePtr& highlightedImage() const { return highlightedImage_; }
+    void setHighlightedImage(ImagePtr image);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    // What is drawn now: the highlighted image while highlighted and one is set.
+    ImagePtr currentImage() const;
+
+    // Frame animation: kept for the renderer; the image shown stays image().
+    const std::vector<ImagePtr>& animationImages() const { return animationImages_; }
+    void setAnimationImages(std::vector<ImagePtr> images) { animationImages_ = std::move(images); }
+    TimeInterval animationDuration() const { return animationDuration_; }
+    void setAnimationDuration(TimeInterval d) { animationDuration_ = d; }
+    int animationRepeatCount() const { return animationRepeatCount_; }
+    void setAnimationRepeatCount(int n) { animationRepeatCount_ = n; }
+    void startAnimating() { animating_ = !animationImages_.empty(); }
+    void stopAnimating() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+
+    Size sizeThatFits(Size size) const override;  // the image's size
+
+private:
+    ImagePtr image_;
+    ImagePtr highlightedImage_;
+    bool highlighted_ = false;
+    std::vector<ImagePtr> animationImages_;
+    TimeInterval animationDuration_ = 0;
+    int animationRepeatCount_ = 0;
+    bool animating_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,110 @@
+#include "kit/ui/Label.h"
+
+#include <algorithm>
+
+namespace kit {
+
+Label::Label(Rect frame) : View(frame), font_(Font::systemFont(Font::labelFontSize())) {
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    setNeedsDisplay();
+}
+
+void Label::setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(const Color& c) {
+    textColor_ = c;
+    setNeedsDisplay();
+}
+
+void Label::setHighlightedTextColor(std::optional<Color> c) {
+    highlightedTextColor_ = std::move(c);
+    setNeedsDisplay();
+}
+
+void Label::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+}
+
+void Label::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int n) {
+    numberOfLines_ = std::max(0, n);
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode m) {
+    lineBreakMode_ = m;
+    setNeedsDisplay();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool b) {
+    adjustsFontSizeToFitWidth_ = b;
+    setNeedsDisplay();
+}
+
+void Label::setMinimumFontSize(double size) {
+    minimumFontSize_ = size;
+    setNeedsDisplay();
+}
+
+void Label::setShadowColor(std::optional<Color> c) {
+    shadowColor_ = std::move(c);
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size s) {
+    shadowOffset_ = s;
+    setNeedsDisplay();
+}
+
+Color Label::currentTextColor() const {
+    if (!enabled_) return textColor_.withAlpha(textColor_.a * 0.5);
+    if (highlighted_ && highlightedTextColor_) return *highlightedTextColor_;
+    return textColor_;
+}
+
+Font Label::fittingFont() const {
+    double width = bounds().width();
+    if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty() || width <= 0) return font_;
+    // Whole-point steps are as fine as the eye can tell apart and keep this cheap.
+    double smallest = std::max(1.0, minimumFontSize_);
+    for (double size = font_.pointSize(); size > smallest; size -= 1) {
+        Font candidate = font_.withSize(size);
+        if (candidate.measure(text_).width <= width) return candidate;
+    }
+    return font_.withSize(std::min(smallest, font_.pointSize()));
+}
+
+Size Label::measure(const Font& font, double width, int lines) const {
+    // Without a line limit there is no last line to truncate: the text just wraps.
+    bool truncates = lineBreakMode_ == LineBreakMode::TruncateHead || lineBreakMode_ == LineBreakMode::TruncateMiddle ||
+                     lineBreakMode_ == LineBreakMode::TruncateTail;
+    LineBreakMode mode = lines == 0 && truncates ? LineBreakMode::WordWrap : lineBreakMode_;
+    return font.measure(text_, lines == 1 ? 0 : width, mode, lines);
+}
+
+Size Label::sizeThatFits(Size size) const { return measure(font_, size.width, numberOfLines_); }
+
+Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
+    Size text = measure(fittingFont(), bounds.width(), numberOfLines);
+    return {bounds.origin, {std::min(text.width, bounds.width()), std::min(text.height, bounds.height())}};
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+#pragma once
+// A bar showing how far a task has come, from 0 to 1.
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+enum class ProgressViewStyle { Default, Bar };
+
+class ProgressView : public View {
+public:
+    static constexpr double defaultHeight = 9;
+
+    explicit ProgressView(ProgressViewStyle style = ProgressViewStyle::Default);
+
+    ProgressViewStyle progressViewStyle() const { return style_; }
+    void setProgressViewStyle(ProgressViewStyle s) { style_ = s; setNeedsDisplay(); }
+    double progress() const { return progress_; }
+    // Clamped to 0...1. As with every animation here, the model takes the new value at once.
+    void setProgress(double progress, bool animated = false);
+
+    Size sizeThatFits(Size size) const override;  // the given width, defaultHeight high
+
+private:
+    ProgressViewStyle style_;
+    double progress_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,120 @@
+#pragma once
+// A view whose bounds origin is the offset into a larger content. Scrolling is driven
+// by code or by the driver's dragBy; the delegate hears of every offset change.
+
+#include <memory>
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class ScrollView;
+
+// Every callback has a default, so a delegate implements only what it needs.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView& scrollView) {}
+    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& scrollView) { return nullptr; }
+    virtual void scrollViewDidZoom(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndZooming(ScrollView& scrollView, View* view, double scale) {}
+    virtual bool scrollViewShouldScrollToTop(ScrollView& scrollView) { return true; }
+    virtual void scrollViewDidScrollToTop(ScrollView& scrollView) {}
+};
+
+class ScrollView : public View {
+public:
+    static constexpr TimeInterval scrollAnimationDuration = 0.3;
+
+    explicit ScrollView(Rect frame = {});
+
+    Size contentSize() const { return contentSize_; }
+    virtual void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    // Not limited to the scroll range (as on the phone); animated records a
+    // "contentOffset" animation and reports scrollViewDidEndScrollingAnimation when it ends.
+    void setContentOffset(Point offset, bool animated = false);
+    const EdgeInsets& contentInset() const { return contentInset_; }
+    virtual void setContentInset(const EdgeInsets& inset);
+    const EdgeInsets& scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
+    void setScrollIndicatorInsets(const EdgeInsets& inset) { scrollIndicatorInsets_ = inset; }
+    // The offsets the user can reach: from (-left, -top) to the content's end plus insets.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool b) { scrollEnabled_ = b; }
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool b) { pagingEnabled_ = b; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool b) { bounces_ = b; }
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool b) { alwaysBounceVertical_ = b; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool b) { alwaysBounceHorizontal_ = b; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
+    void setShowsHorizontalScrollIndicator(bool b) { showsHorizontalIndicator_ = b; setNeedsDisplay(); }
+    bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
+    void setShowsVerticalScrollIndicator(bool b) { showsVerticalIndicator_ = b; setNeedsDisplay(); }
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool b) { scrollsToTop_ = b; }
+    bool isDirectionalLockEnabled() const { return directionalLock_; }
+    void setDirectionalLockEnabled(bool b) { directionalLock_ = b; }
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+
+    double zoomScale() const { return zoomScale_; }
+    // Clamped to the limits; scales the delegate's zooming view and the content size.
+    void setZoomScale(double scale, bool animated = false);
+    double minimumZoomScale() const { return minimumZoomScale_; }
+    void setMinimumZoomScale(double s) { minimumZoomScale_ = s; }
+    double maximumZoomScale() const { return maximumZoomScale_; }
+    void setMaximumZoomScale(double s) { maximumZoomScale_ = s; }
+
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
+
+    // Scrolls the least needed to show the rect (in content coordinates).
+    void scrollRectToVisible(const Rect& rect, bool animated);
+    // The user's drag: moves the offset by (dx, dy) within the reachable range (a positive
+    // dy shows content further down), with the delegate's dragging callbacks; with paging,
+    // settles on the nearest page. Does nothing while scrolling is disabled.
+    void dragBy(double dx, double dy);
+    // The status-bar tap: back to the top when scrollsToTop and the delegate agree.
+    void scrollToTop();
+
+    void setBounds(const Rect& bounds) override;
+
+protected:
+    // After the bounds changed (offset or size), before the delegate hears of a scroll.
+    virtual void boundsDidChange(Size oldSize) {}
+    void boundsSizeChanged(Size oldSize) override;
+    Point clampedOffset(Point offset) const;
+
+private:
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    EdgeInsets scrollIndicatorInsets_;
+    bool scrollEnabled_ = true;
+    bool pagingEnabled_ = false;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool showsHorizontalIndicator_ = true;
+    bool showsVerticalIndicator_ = true;
+    bool scrollsToTop_ = true;
+    bool directionalLock_ = false;
+    bool dragging_ = false;
+    bool decelerating_ = false;
+    double zoomScale_ = 1;
+    double minimumZoomScale_ = 1;
+    double maximumZoomScale_ = 1;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+};
+
+}  // namespace kit

@@ -1,0 +1,240 @@
+#include "kit/ui/TextField.h"
+
+#include <algorithm>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/ui/TextEditing.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double borderPadding = 7;       // text from a drawn border
+constexpr double clearButtonMargin = 5;   // clear button from the right edge or right view
+
+}  // namespace
+
+TextField::TextField(Rect frame) : Control(frame) {}
+
+void TextField::setText(std::string text) {
+    text_ = std::move(text);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::string p) {
+    placeholder_ = std::move(p);
+    setNeedsDisplay();
+}
+
+void TextField::setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(const Color& c) {
+    textColor_ = c;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle s) {
+    borderStyle_ = s;
+    setNeedsDisplay();
+}
+
+void TextField::setBackground(ImagePtr image) {
+    background_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void TextField::setDisabledBackground(ImagePtr image) {
+    disabledBackground_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void TextField::setClearButtonMode(TextFieldViewMode m) {
+    clearButtonMode_ = m;
+    setNeedsDisplay();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = std::move(view);
+    if (leftView_) addSubview(leftView_);
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode m) {
+    leftViewMode_ = m;
+    setNeedsLayout();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    if (rightView_) addSubview(rightView_);
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode m) {
+    rightViewMode_ = m;
+    setNeedsLayout();
+}
+
+bool TextField::isShown(TextFieldViewMode mode) const {
+    switch (mode) {
+    case TextFieldViewMode::Never: return false;
+    case TextFieldViewMode::WhileEditing: return editing_;
+    case TextFieldViewMode::UnlessEditing: return !editing_;
+    case TextFieldViewMode::Always: return true;
+    }
+    return false;
+}
+
+bool TextField::isClearButtonShown() const { return !text_.empty() && isShown(clearButtonMode_); }
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+    if (!leftView_) return {};
+    Size size = leftView_->frame().size;
+    return {bounds.x(), bounds.y() + (bounds.height() - size.height) / 2, size.width, size.height};
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+    if (!rightView_) return {};
+    Size size = rightView_->frame().size;
+    return {bounds.maxX() - size.width, bounds.y() + (bounds.height() - size.height) / 2, size.width, size.height};
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
+    double right = rightView_ && isShown(rightViewMode_) ? rightViewRectForBounds(bounds).minX() : bounds.maxX();
+    return {right - clearButtonMargin - clearButtonSize, bounds.y() + (bounds.height() - clearButtonSize) / 2,
+            clearButtonSize, clearButtonSize};
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    double padding = borderStyle_ == TextBorderStyle::None ? 0 : borderPadding;
+    double left = leftView_ && isShown(leftViewMode_) ? leftViewRectForBounds(bounds).maxX() : bounds.x() + padding;
+    double right = bounds.maxX() - padding;
+    if (isClearButtonShown()) right = clearButtonRectForBounds(bounds).minX();
+    else if (rightView_ && isShown(rightViewMode_)) right = rightViewRectForBounds(bounds).minX();
+    return {left, bounds.y(), std::max(0.0, right - left), bounds.height()};
+}
+
+void TextField::placeSideView(const std::shared_ptr<View>& view, TextFieldViewMode mode, const Rect& frame) {
+    if (!view) return;
+    view->setFrame(frame);
+    view->setHidden(!isShown(mode));
+}
+
+void TextField::layoutSubviews() {
+    placeSideView(leftView_, leftViewMode_, leftViewRectForBounds(bounds()));
+    placeSideView(rightView_, rightViewMode_, rightViewRectForBounds(bounds()));
+}
+
+Size TextField::sizeThatFits(Size size) const {
+    double padding = borderStyle_ == TextBorderStyle::None ? 0 : 2 * borderPadding;
+    Size text = font_.measure(text_.empty() ? placeholder_ : text_);
+    return {text.width + padding, std::max(text.height, font_.lineHeight()) + padding};
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    auto self = std::static_pointer_cast<TextField>(weak_from_this().lock());
+    if (!self) return false;
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (!Control::becomeFirstResponder()) return false;
+    editing_ = true;
+    if (clearsOnBeginEditing_) text_.clear();
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    NotificationCenter::defaultCenter().post(textDidBeginEditingNotification, self, {}, this);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return Control::resignFirstResponder();
+    auto self = std::static_pointer_cast<TextField>(weak_from_this().lock());
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    Control::resignFirstResponder();
+    editing_ = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    NotificationCenter::defaultCenter().post(textDidEndEditingNotification, self, {}, this);
+    return true;
+}
+
+bool TextField::replaceByUser(TextRange range, const std::string& replacement) {
+    auto self = std::static_pointer_cast<TextField>(weak_from_this().lock());
+    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return false;
+    text_ = text::replacingUtf16Range(text_, range, replacement);
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    NotificationCenter::defaultCenter().post(textDidChangeNotification, self, {}, this);
+    return true;
+}
+
+void TextField::insertText(const std::string& typed) {
+    auto lines = text::split(typed, "\n");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) returnKey();
+        if (!lines[i].empty()) replaceByUser({text::utf16Length(text_), 0}, lines[i]);
+    }
+}
+
+void TextField::deleteBackward() {
+    if (text_.empty()) return;
+    replaceByUser(text::lastComposedCharacterRange(text_), "");
+}
+
+void TextField::returnKey() {
+    auto keepAlive = weak_from_this().lock();
+    if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) return;
+    bool someoneListens = allControlEvents() & ControlEventEditingDidEndOnExit;
+    sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+    if (someoneListens) resignFirstResponder();
+}
+
+void TextField::clearText() {
+    if (text_.empty()) return;
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
+    replaceByUser({0, text::utf16Length(text_)}, "");
+}
+
+void TextField::touchesEnded(const std::vector<Touch>& touches) {
+    bool tapped = isTracking() && touchIsInside(touches);
+    bool onClearButton = tapped && isClearButtonShown() &&
+                         clearButtonRectForBounds(bounds()).contains(touches.front().locationIn(this));
+    Control::touchesEnded(touches);
+    if (!tapped) return;
+    becomeFirstResponder();
+    if (onClearButton) clearText();
+}
+
+std::string TextField::describeText() const {
+    if (text_.empty()) return placeholder_.empty() ? "" : "[" + placeholder_ + "]";
+    if (!isSecureTextEntry()) return text_;
+    std::string dots, rest = text_;
+    while (!rest.empty()) {
+        rest = text::substringUtf16(rest, 0, text::lastComposedCharacterRange(rest).location);
+        dots += "\u2022";
+    }
+    return dots;
+}
+
+std::string TextField::describeState() const {
+    return withWord(Control::describeState(), editing_ ? "editing" : "");
+}
+
+}  // namespace kit

@@ -1,0 +1,44 @@
+#pragma once
+// The root of a view tree on screen. It holds the root controller's view (and the
+// views of presented controllers above it), sends the root its appearance calls once
+// visible, and routes touches from the driver and the front ends to the hit-tested view.
+
+#include <memory>
+#include <vector>
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class Window : public View {
+public:
+    // Hidden until made key and visible, as on the phone.
+    explicit Window(Rect frame);
+    Window();  // the screen's bounds
+
+    bool isWindow() const override { return true; }
+
+    const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+    void setRootViewController(std::shared_ptr<ViewController> vc);
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+
+    // Touches in window coordinates. A touch goes to the view hit at touch-down until
+    // it ends. They return false when nothing received them: no view was hit, no touch
+    // is down, or an alert is up (alerts take all touches while visible).
+    bool touchDown(Point windowPoint);
+    bool touchMove(Point windowPoint);
+    bool touchUp(Point windowPoint);
+    bool tap(Point windowPoint);
+
+    // On to the application.
+    std::shared_ptr<Responder> nextResponder() const override;
+
+private:
+    std::vector<Touch> touchAt(Point windowPoint) const;
+
+    std::shared_ptr<ViewController> rootViewController_;
+    std::weak_ptr<View> touchedView_;
+};
+
+}  // namespace kit

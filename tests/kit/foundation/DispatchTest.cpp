@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/RunLoop.h"
+
+using namespace kit;
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().reset();
+        RunLoop::main().adoptCurrentThread();
+    }
+    void TearDown() override {
+        dispatch::waitForBackgroundWork();
+        RunLoop::main().reset();
+        Clock::setCurrent(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(DispatchTest, GlobalWorkComesBackToTheMainThread) {
+    std::thread::id worker, back;
+    bool done = false;
+    dispatch::async(dispatch::Priority::Default, [&] {
+        worker = std::this_thread::get_id();
+        dispatch::main([&] {
+            back = std::this_thread::get_id();
+            done = RunLoop::main().isMainThread();
+        });
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5));
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(back, std::this_thread::get_id());
+}
+
+TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {
+    auto queue = dispatch::makeSerialQueue("serial");
+    EXPECT_EQ(queue->label(), "serial");
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    for (int i = 0; i < 200; ++i) {
+        queue->async([&, i] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    int seenBySync = 0;
+    queue->sync([&] { seenBySync = int(order.size()); });  // after everything queued before
+    EXPECT_EQ(seenBySync, 200);
+    dispatch::waitForBackgroundWork();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST_F(DispatchTest, GlobalQueuesRunInParallel) {
+    // Two blocks that each wait for the other can only finish side by side.
+    std::atomic<int> arrived{0};
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 2; ++i) {
+        dispatch::async(dispatch::Priority::Low, [&] {
+            ++arrived;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (arrived < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            if (arrived == 2) ++finished;
+        });
+    }
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(DispatchTest, WaitForBackgroundWorkWaitsForEveryQueue) {
+    std::atomic<int> done{0};
+    auto serial = dispatch::makeSerialQueue("s");
+    auto concurrent = dispatch::makeConcurrentQueue("queue");
+    auto slow = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++done;
+    };
+    for (int i = 0; i < 3; ++i) {
+        serial->async(slow);
+        concurrent->async(slow);
+        dispatch::globalQueue(dispatch::Priority::Background).async(slow);
+    }
+    serial.reset();  // queued work outlives the handle
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(done, 9);
+}
+
+TEST_F(DispatchTest, AfterUsesTheClock) {
+    auto clock = std::make_shared<VirtualClock>();
+    Clock::setCurrent(clock);
+    bool fired = false;
+    dispatch::after(30, [&] { fired = true; });
+    RunLoop::main().runFor(29);
+    EXPECT_FALSE(fired);
+    RunLoop::main().runFor(1);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(DispatchTest, MainQueueSync) {
+    int value = 0;
+    dispatch::mainQueue().sync([&] { value = 1; });  // on the main thread: runs at once
+    EXPECT_EQ(value, 1);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        dispatch::mainQueue().sync([&] { value = 2; });
+        done = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 5));
+    worker.join();
+    EXPECT_EQ(value, 2);
+}

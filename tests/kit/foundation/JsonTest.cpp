@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kit/foundation/Value.h"
+
+using namespace kit;
+
+namespace {
+
+Value parse(std::string_view json) {
+    std::string error;
+    auto v = Value::parseJSON(json, &error);
+    EXPECT_TRUE(v.has_value()) << json << ": " << error;
+    return v.value_or(Value());
+}
+
+}  // namespace
+
+TEST(Json, CompactRoundTripKeepsKeyOrderAndKinds) {
+    struct Case {
+        const char* json;
+        const char* written;  // nullptr: the same text
+    } cases[] = {
+        {R"({"z":1,"a":[true,false,null],"m":"x\ny","d":1.5,"e":{}})", nullptr},
+        {R"([[],{},"",0,-1,0.1,1e+300])", nullptr},
+        {R"( [ 1 , "公交" ] )", R"([1,"公交"])"},
+        {R"("\"\\\/")", R"("\"\\/")"},  // '/' needs no escape
+        {"9223372036854775807", nullptr},
+        {"-9223372036854775808", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.json).toJSON(), c.written ? c.written : c.json) << c.json;
+}
+
+TEST(Json, IntegersKeepSixtyFourBits) {
+    Value v = parse("[9007199254740993, -9007199254740993, 18446744073709551615, 2.0]");
+    EXPECT_EQ(v[0].type(), Value::Type::Int);
+    EXPECT_EQ(v[0].asInt64(), 9007199254740993);
+    EXPECT_EQ(v[1].asInt64(), -9007199254740993);
+    EXPECT_EQ(v[2].type(), Value::Type::Double);  // above INT64_MAX
+    EXPECT_EQ(v[2].asDouble(), 18446744073709551615.0);
+    EXPECT_EQ(v[3].type(), Value::Type::Double);
+    EXPECT_EQ(v.toJSON(), "[9007199254740993,-9007199254740993,18446744073709551616,2]");
+}
+
+TEST(Json, BooleansReadAsNumbersAndWriteBackAsBooleans) {
+    Value v = parse(R"({"on":true,"off":false})");
+    EXPECT_TRUE(v["on"].isBool());
+    EXPECT_EQ(v["on"].asInt64(), 1);
+    EXPECT_EQ(v["off"].asDouble(), 0.0);
+    EXPECT_EQ(v["on"], Value(1));
+    EXPECT_EQ(v.toJSON(), R"({"on":true,"off":false})");
+}
+
+TEST(Json, EscapesDecodeIncludingSurrogatePairs) {
+    EXPECT_EQ(parse(R"("\u00e9\ud83d\ude00\t\b\f\r\n")").asString(), "é😀\t\b\f\r\n");
+}
+
+// Sloppy replies: broken text is repaired instead of losing the whole reply.
+TEST(Json, LenientTextBecomesReplacementCharacter) {
+    struct Case {
+        std::string json, expected;
+    } cases[] = {
+        {"\"a\xff" "b\"", "a\uFFFDb"},
+        {"\"\xe4\xb8\"", "\uFFFD"},                      // cut multi-byte sequence
+        {"\"\xed\xa0\x80\"", "\uFFFD\uFFFD\uFFFD"},      // surrogate encoded as UTF-8
+        {R"("\ud800")", "\uFFFD"},
+        {R"("x\ud800y")", "x\uFFFDy"},
+        {R"("\udc00\ud83d\ude00")", "\uFFFD😀"},        // lone low, then a good pair
+        {R"("\ud800\u0041")", "\uFFFDA"},                // high followed by no low
+        {R"("\ud800\ud800\udc00")", "\uFFFD\U00010000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.json).asString(), c.expected) << c.json;
+}
+
+TEST(Json, LenientReaderParsesTheWholeDocument) {
+    Value v = parse("{\"name\":\"\xff\",\"ids\":[1,2.5,-3e2],\"ok\":true,\"none\":null,\"name\":\"last\"}");
+    EXPECT_EQ(v.toJSON(), R"({"name":"last","ids":[1,2.5,-300],"ok":true,"none":null})");
+}
+
+TEST(Json, SyntaxErrorsFailWithAReason) {
+    const char* bad[] = {
+        "", "   ", "{", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "tru", "01", "1.", "-", ".5", "\"abc",
+        "[1] x", "\"a\tb\"", "{'a':1}", "NaN", "[1,2", "{1:2}", "\"\\x\"", "\"\\u12\"", "1e400",
+        // invalid text as well as a syntax error: the lenient reader must still refuse
+        "[\"\xff\",]", "{\"\xff\":}", "\"\\ud800",
+    };
+    for (const char* json : bad) {
+        std::string error;
+        EXPECT_FALSE(Value::parseJSON(json, &error).has_value()) << json;
+        EXPECT_FALSE(error.empty()) << json;
+    }
+}
+
+TEST(Json, NestingDepthIsBounded) {
+    std::string deep(5000, '[');
+    EXPECT_FALSE(Value::parseJSON(deep + std::string(5000, ']')).has_value());
+    EXPECT_FALSE(Value::parseJSON("[\"\xff\"," + deep + std::string(5000, ']') + "]").has_value());
+}
+
+TEST(Json, WriterEscapesAndRepairsText) {
+    EXPECT_EQ(Value("a\"b\\c\x01\x1f\n/").toJSON(), R"("a\"b\\c\u0001\u001f\n/")");
+    EXPECT_EQ(Value("bad\xff").toJSON(), "\"bad\uFFFD\"");
+    EXPECT_EQ(Value::array({std::nan(""), std::numeric_limits<double>::infinity(), 0.1, 1e21, -0.5}).toJSON(),
+              "[null,null,0.1,1e+21,-0.5]");
+}
+
+TEST(Json, PrettyForm) {
+    Value v = Value::dictionary({{"a", 1}, {"b", Value::array({true, Value::dictionary()})}, {"c", Value::array()}});
+    EXPECT_EQ(v.toJSON(true), "{\n  \"a\": 1,\n  \"b\": [\n    true,\n    {}\n  ],\n  \"c\": []\n}");
+    EXPECT_EQ(parse(v.toJSON(true)), v);
+}

@@ -1,0 +1,271 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ControllerTesting.h"
+#include "kit/foundation/Text.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Driver.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+
+using namespace kit;
+using namespace kit::testing;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// One screen: a counter button in a tagged panel, a text field, a button under an
+// opaque view, one under a translucent view, a hidden one, and one that asks by alert.
+class TinyScreen : public ViewController, public AlertViewDelegate {
+public:
+    void loadView() override {
+        auto root = make<View>(Rect(0, 0, 320, 568));
+        root->setBackgroundColor(Color::white());
+        setView(root);
+
+        auto panel = make<View>(Rect(0, 20, 320, 100));
+        panel->setTag(5);
+        root->addSubview(panel);
+        auto go = button("Go", Rect(10, 10, 100, 44), [this] { count->setText("taps: " + std::to_string(++taps)); });
+        go->setTag(1);
+        go->setName("goButton");
+        panel->addSubview(go);
+        count = make<Label>(Rect(10, 60, 200, 20));
+        count->setText("taps: 0");
+        root->addSubview(count);
+
+        field = make<TextField>(Rect(10, 130, 300, 30));
+        field->setName("field");
+        field->setPlaceholder("线路");
+        root->addSubview(field);
+
+        root->addSubview(button("Under cover", Rect(10, 200, 100, 44), [this] { ++taps; }));
+        auto cover = make<View>(Rect(0, 190, 320, 100));
+        cover->setBackgroundColor(Color::white());
+        cover->setTag(9);
+        root->addSubview(cover);
+
+        root->addSubview(button("Behind glass", Rect(10, 300, 100, 44), [this] { ++taps; }));
+        auto glass = make<View>(Rect(0, 290, 320, 60));
+        glass->setBackgroundColor(Color::white(1, 0.5));
+        root->addSubview(glass);
+
+        auto secret = button("Secret", Rect(10, 400, 100, 44), [this] { ++taps; });
+        secret->setHidden(true);
+        root->addSubview(secret);
+
+        root->addSubview(button("Ask", Rect(10, 460, 100, 44), [this] {
+            make<AlertView>("Really?", "Sure", self<TinyScreen>(), "No", std::vector<std::string>{"Yes"})->show();
+        }));
+    }
+
+    void clickedButtonAtIndex(AlertView&, int index) override { answers.push_back(index); }
+
+    int taps = 0;
+    std::vector<int> answers;
+    std::shared_ptr<Label> count;
+    std::shared_ptr<TextField> field;
+
+private:
+    std::shared_ptr<Button> button(const std::string& title, Rect frame, std::function<void()> action) {
+        auto b = make<Button>(ButtonType::System, frame);
+        b->setTitle(title);
+        b->addTarget(
+            weakSelf(), [action](Control&) { action(); }, ControlEventTouchUpInside);
+        return b;
+    }
+};
+
+class TinyDelegate : public ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(const Value&) override {
+        screen = make<TinyScreen>();
+        window = make<Window>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        return true;
+    }
+    void didReceiveLocalNotification(std::shared_ptr<LocalNotification> n) override {
+        received.push_back("local " + n->alertBody() + " " + n->userInfo().toJSON());
+    }
+    void didReceiveRemoteNotification(const Value& userInfo) override {
+        received.push_back("remote " + userInfo.toJSON());
+    }
+    bool handleOpenURL(const std::string& url) override { return text::startsWith(url, "busapp://"); }
+
+    std::shared_ptr<TinyScreen> screen;
+    std::shared_ptr<Window> window;
+    std::vector<std::string> received;
+};
+
+class DriverTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        driver.launch();
+        tiny = app()->screen;
+    }
+    void TearDown() override {
+        if (auto responder = Responder::currentFirstResponder()) responder->resignFirstResponder();
+        ControllerTest::TearDown();
+    }
+
+    std::shared_ptr<TinyDelegate> app() const {
+        return std::static_pointer_cast<TinyDelegate>(Application::shared().delegate());
+    }
+    std::vector<std::string> screenLines() { return text::split(text::trim(driver.screenText(), "\n"), "\n"); }
+
+    Driver driver{[] { return make<TinyDelegate>(); }};
+    std::shared_ptr<TinyScreen> tiny;
+};
+
+TEST_F(DriverTest, ScreenTextShowsWhatTheRiderSees) {
+    auto lines = screenLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Window (0, 0, 320, 568)");
+    EXPECT_EQ(lines[1], "  View (0, 0, 320, 568)");
+    EXPECT_EQ(lines[2], "    View (0, 20, 320, 100) #5");
+    // Window coordinates, tag and text; the button's own title label one level deeper.
+    EXPECT_EQ(lines[3], "      Button (10, 30, 100, 44) \"Go\" #1");
+    EXPECT_THAT(lines[4], ::testing::StartsWith("        Label ("));
+    EXPECT_THAT(lines[4], ::testing::EndsWith(") \"Go\""));
+    EXPECT_THAT(lines, Contains("    Label (10, 60, 200, 20) \"taps: 0\""));
+    EXPECT_THAT(lines, Contains("    TextField (10, 130, 300, 30) \"[线路]\""));
+    EXPECT_THAT(lines, Contains("    View (0, 190, 320, 100) #9"));
+    // Translucent views hide nothing; opaque ones hide what lies wholly beneath; hidden
+    // views are left out.
+    EXPECT_THAT(lines, Contains("    Button (10, 300, 100, 44) \"Behind glass\""));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("Under cover"))));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("Secret"))));
+
+    driver.tap("@field");
+    EXPECT_THAT(screenLines(), Contains("    TextField (10, 130, 300, 30) \"[线路]\" [editing]"));
+}
+
+TEST_F(DriverTest, TapsFindViewsByTextTagPathAndName) {
+    for (const char* what : {"Go", "#5/1", "#1", "@goButton"}) {
+        auto result = driver.tap(what);
+        EXPECT_TRUE(result.ok) << what << ": " << result.message;
+    }
+    EXPECT_EQ(tiny->taps, 4);
+    EXPECT_EQ(driver.find("taps: 4"), tiny->count);
+
+    for (const char* what : {"Stop", "#9/1", "#5/x", "@nobody"}) {
+        auto result = driver.tap(what);
+        EXPECT_FALSE(result.ok) << what;
+        EXPECT_THAT(result.message, HasSubstr("nothing matches")) << what;
+    }
+    EXPECT_EQ(tiny->taps, 4);
+}
+
+TEST_F(DriverTest, ViewsThatAreCoveredOrHiddenCannotBeTapped) {
+    struct Case {
+        const char* what;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"Under cover", "goes to View (0, 190, 320, 100) #9"},
+          Case{"Behind glass", "goes to View (0, 290, 320, 60)"}, Case{"Secret", "\"Secret\" is hidden"}}) {
+        auto result = driver.tap(c.what);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_THAT(result.message, HasSubstr(c.message));
+    }
+    EXPECT_EQ(tiny->taps, 0);
+}
+
+TEST_F(DriverTest, TypesIntoTheFirstResponder) {
+    EXPECT_FALSE(driver.type("1"));
+    ASSERT_TRUE(driver.tap("[线路]").ok);
+    EXPECT_TRUE(driver.type("12路"));
+    EXPECT_EQ(tiny->field->text(), "12路");
+}
+
+TEST_F(DriverTest, AnAlertTakesTheTapsUntilAnswered) {
+    ASSERT_TRUE(driver.tap("Ask").ok);
+    auto lines = screenLines();
+    auto alertLine = std::find(lines.begin(), lines.end(), "AlertView (0, 0, 320, 568) \"Really? | Sure\"");
+    ASSERT_NE(alertLine, lines.end());
+    EXPECT_THAT(std::vector(alertLine, lines.end()), Contains(HasSubstr("Button (25, ")));
+
+    auto blocked = driver.tap("Go");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_THAT(blocked.message, HasSubstr("goes to AlertView"));
+
+    EXPECT_FALSE(driver.alert("Maybe"));
+    EXPECT_TRUE(driver.alert("Yes"));
+    EXPECT_THAT(tiny->answers, ElementsAre(1));
+    EXPECT_THAT(screenLines(), Not(Contains(HasSubstr("AlertView"))));
+    EXPECT_TRUE(driver.tap("Go").ok);
+}
+
+TEST_F(DriverTest, WaitingMovesTheClockAndFiresTimers) {
+    TimeInterval start = Clock::currentTime();
+    bool fired = false;
+    RunLoop::main().postAfter(3, [&] { fired = true; });
+    driver.wait(2.5);
+    EXPECT_FALSE(fired);
+    driver.wait(1);
+    EXPECT_TRUE(fired);
+    EXPECT_DOUBLE_EQ(Clock::currentTime(), start + 3.5);
+}
+
+TEST_F(DriverTest, DeliversNotificationsAndStateChanges) {
+    driver.notifyLocal(*Value::parseJSON(R"({"alertBody": "到站了", "userInfo": {"line": "1路"}})"));
+    driver.notifyLocal(*Value::parseJSON(R"({"line": "2路"})"));
+    driver.notifyRemote(*Value::parseJSON(R"({"id": 7})"));
+    EXPECT_THAT(app()->received,
+                ElementsAre("local 到站了 {\"line\":\"1路\"}", "local  {\"line\":\"2路\"}", "remote {\"id\":7}"));
+    driver.background();
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Background);
+    driver.foreground();
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
+    EXPECT_TRUE(driver.openURL("busapp://line/1"));
+    EXPECT_FALSE(driver.openURL("other://x"));
+}
+
+TEST_F(DriverTest, TheConsoleRunsOneCommandALine) {
+    driver.registerCommand("greet", [](const std::string& who) { return "hello " + who; });
+    std::istringstream script(R"(# comments and blank lines print nothing
+
+tap Go
+tap Stop
+wait 1.5
+wait soon
+bogus 1 2
+greet rider
+type 1
+notify local {"alertBody": "到站了"}
+notify remote {"id": 7}
+notify local {bad
+notify later {}
+url busapp://line/1
+url other://x
+alert Yes
+screen
+quit
+tap Go
+)");
+    std::ostringstream out;
+    driver.runConsole(script, out);
+
+    auto lines = text::split(out.str(), "\n");
+    std::vector<std::string> results(lines.begin(), lines.begin() + 15);
+    EXPECT_THAT(results,
+                ElementsAre("ok", "error: nothing matches \"Stop\"", "ok", "error: wait needs a number of seconds",
+                            "error: unknown command bogus", "hello rider", "error: nothing has the keyboard", "ok",
+                            "ok", HasSubstr("error: invalid JSON"), "error: notify local JSON or notify remote JSON",
+                            "ok", "error: the application did not handle other://x", "error: no alert button \"Yes\"",
+                            "Window (0, 0, 320, 568)"));
+    EXPECT_THAT(out.str(), HasSubstr("\"taps: 1\"\n"));
+    EXPECT_THAT(out.str(), ::testing::EndsWith("\nok\n"));  // quit, and nothing after it
+    EXPECT_TRUE(driver.hasQuit());
+    EXPECT_EQ(tiny->taps, 1);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/Image.h"
+
+using namespace kit;
+
+namespace {
+
+double alphaAt(const Image& image, int x, int y) { return image.pixel(x, y).a; }
+
+void expectColorNear(const Color& actual, const Color& expected, double tolerance = 1.5 / 255) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << actual.toString() << " vs " << expected.toString();
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << actual.toString() << " vs " << expected.toString();
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << actual.toString() << " vs " << expected.toString();
+    EXPECT_NEAR(actual.a, expected.a, tolerance) << actual.toString() << " vs " << expected.toString();
+}
+
+// 2 x 2 pixels: red green / blue white.
+std::shared_ptr<Image> quad(ImageOrientation orientation) {
+    auto image = std::make_shared<Image>(2, 2, 1, orientation);
+    const Color colors[] = {Color::red(), Color::green(), Color::blue(), Color::white()};
+    for (int i = 0; i < 4; ++i) image->data()[i] = Image::filled({1, 1}, colors[i])->data()[0];
+    return image;
+}
+
+std::vector<Color> pixels(const Image& image) {
+    std::vector<Color> out;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) out.push_back(image.pixel(x, y));
+    return out;
+}
+
+}  // namespace
+
+TEST(GraphicsContext, FillsRectanglesInPointsAtTheScale) {
+    auto image = GraphicsContext::render({10, 10}, 2, [](GraphicsContext& g) {
+        g.setFillColor(Color::red());
+        g.fillRect({2, 2, 4, 4});
+    });
+    EXPECT_EQ(image->pixelWidth(), 20);
+    expectColorNear(image->pixel(4, 4), Color::red());
+    expectColorNear(image->pixel(11, 11), Color::red());
+    EXPECT_EQ(alphaAt(*image, 3, 3), 0);
+    EXPECT_EQ(alphaAt(*image, 12, 12), 0);
+}
+
+TEST(GraphicsContext, RoundedRectanglesLeaveTheCornersOut) {
+    auto image = GraphicsContext::render({20, 20}, 1, [](GraphicsContext& g) {
+        g.setFillColor(Color::blue());
+        g.addPath(Path::roundedRect({0, 0, 20, 20}, 8));
+        g.fillPath();
+    });
+    EXPECT_EQ(alphaAt(*image, 0, 0), 0);
+    EXPECT_EQ(alphaAt(*image, 1, 1), 0);  // 9.2 from the corner arc's centre
+    EXPECT_GT(alphaAt(*image, 2, 2), 0);
+    EXPECT_EQ(alphaAt(*image, 19, 19), 0);
+    expectColorNear(image->pixel(0, 10), Color::blue());
+    expectColorNear(image->pixel(10, 0), Color::blue());
+    expectColorNear(image->pixel(10, 10), Color::blue());
+}
+
+TEST(GraphicsContext, FillAndStrokeClearAndClip) {
+    auto image = GraphicsContext::render({20, 20}, 1, [](GraphicsContext& g) {
+        g.setFillColor(Color::blue());
+        g.setStrokeColor(Color::white());
+        g.setLineWidth(2);
+        g.addPath(Path::rect({2, 2, 16, 16}));
+        g.drawPath(PathDrawingMode::FillStroke);
+        g.clearRect({9, 9, 2, 2});
+        g.saveState();
+        g.clipToRect({0, 0, 5, 20});
+        g.setFillColor(Color::red());
+        g.fillRect({0, 0, 20, 1});
+        g.restoreState();
+        g.fillRect({0, 19, 20, 1});  // clip and colour are back to before the save
+    });
+    expectColorNear(image->pixel(1, 10), Color::white());  // the stroke straddles the edge
+    expectColorNear(image->pixel(2, 10), Color::white());
+    expectColorNear(image->pixel(5, 10), Color::blue());
+    EXPECT_EQ(alphaAt(*image, 10, 10), 0);
+    expectColorNear(image->pixel(4, 0), Color::red());
+    EXPECT_EQ(alphaAt(*image, 5, 0), 0);
+    expectColorNear(image->pixel(15, 19), Color::blue());
+}
+
+TEST(GraphicsContext, AlphaAndAntialiasing) {
+    auto image = GraphicsContext::render({4, 4}, 1, [](GraphicsContext& g) {
+        g.setAlpha(0.5);
+        g.setFillColor(Color::red());
+        g.fillRect({0, 0, 4, 2});
+        g.setAlpha(1);
+        g.setAntialias(false);
+        g.fillRect({0.5, 2.5, 2, 1});  // half pixels: each pixel is all in or all out
+    });
+    EXPECT_NEAR(alphaAt(*image, 1, 1), 0.5, 0.01);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 2; y < 4; ++y) EXPECT_TRUE(alphaAt(*image, x, y) == 0 || alphaAt(*image, x, y) == 1);
+}
+
+TEST(GraphicsContext, ShadowsFallBelowTheShape) {
+    auto draw = [](double blur) {
+        return GraphicsContext::render({40, 40}, 2, [blur](GraphicsContext& g) {
+            g.setShadow({0, 3}, blur, Color::blue());
+            g.setFillColor(Color::white());
+            g.fillRect({10, 10, 10, 10});
+        });
+    };
+    auto sharp = draw(0);
+    expectColorNear(sharp->pixel(30, 30), Color::white());
+    expectColorNear(sharp->pixel(30, 44), Color::blue());  // y 22 in points: under the shape
+    EXPECT_EQ(alphaAt(*sharp, 30, 47), 0);
+    EXPECT_EQ(alphaAt(*sharp, 30, 18), 0);  // nothing above
+
+    auto soft = draw(2);
+    EXPECT_GT(alphaAt(*soft, 30, 47), 0);
+    EXPECT_LT(alphaAt(*soft, 30, 47), 1);
+    expectColorNear(soft->pixel(30, 30), Color::white());
+}
+
+TEST(GraphicsContext, LinearGradientFillsOnlyBetweenItsEnds) {
+    auto image = GraphicsContext::render({4, 20}, 1, [](GraphicsContext& g) {
+        g.drawLinearGradient({{0, Color::white()}, {1, Color::white(1, 0)}}, {0, 0}, {0, 10});
+    });
+    EXPECT_GT(alphaAt(*image, 1, 0), 0.9);
+    EXPECT_NEAR(alphaAt(*image, 1, 5), 0.45, 0.05);
+    EXPECT_GT(alphaAt(*image, 1, 2), alphaAt(*image, 1, 7));
+    EXPECT_EQ(alphaAt(*image, 1, 15), 0);
+}
+
+TEST(GraphicsContext, ImagesAreDrawnUprightWhateverTheirOrientation) {
+    const Color R = Color::red(), G = Color::green(), B = Color::blue(), W = Color::white();
+    struct Case {
+        ImageOrientation orientation;
+        std::vector<Color> upright;  // row by row
+    };
+    const Case cases[] = {
+        {ImageOrientation::Up, {R, G, B, W}},
+        {ImageOrientation::Down, {W, B, G, R}},
+        {ImageOrientation::Right, {B, R, W, G}},  // a quarter turn clockwise
+        {ImageOrientation::Left, {G, W, R, B}},
+        {ImageOrientation::UpMirrored, {G, R, W, B}},
+        {ImageOrientation::DownMirrored, {B, W, R, G}},
+        {ImageOrientation::LeftMirrored, {R, B, G, W}},
+        {ImageOrientation::RightMirrored, {W, G, B, R}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.orientation));
+        auto image = quad(c.orientation);
+        auto drawn = GraphicsContext::render({2, 2}, 1, [&](GraphicsContext& g) { g.drawImage(*image, {0, 0, 2, 2}); });
+        auto got = pixels(*drawn);
+        for (size_t i = 0; i < 4; ++i) expectColorNear(got[i], c.upright[i]);
+    }
+}
+
+TEST(GraphicsContext, BitmapContextsDrawPixelsAsThePhoneDoes) {
+    // Drawing code written for the phone's bitmap contexts: a photo taken upright
+    // (stored turned, orientation right) comes out upright with the transform it
+    // gives for that orientation.
+    auto photo = quad(ImageOrientation::Right);
+    auto transform = AffineTransform::identity().translated(0, 2).rotated(-M_PI / 2);
+    auto fixed = GraphicsContext::renderBitmap({2, 2}, 1, [&](GraphicsContext& g) {
+        g.concat(transform);
+        g.drawImagePixels(*photo, {0, 0, 2, 2});
+    });
+    auto upright = GraphicsContext::render({2, 2}, 1, [&](GraphicsContext& g) { g.drawImage(*photo, {0, 0, 2, 2}); });
+    auto a = pixels(*fixed), b = pixels(*upright);
+    for (size_t i = 0; i < 4; ++i) expectColorNear(a[i], b[i]);
+
+    // Without a flip the same call shows the pixels upside down, as on the phone.
+    auto flipped = GraphicsContext::render({2, 2}, 1, [&](GraphicsContext& g) {
+        g.drawImagePixels(*quad(ImageOrientation::Up), {0, 0, 2, 2});
+    });
+    expectColorNear(flipped->pixel(0, 0), Color::blue());
+}
+
+TEST(GraphicsContext, PatternColoursTile) {
+    auto tile = quad(ImageOrientation::Up);
+    auto image = GraphicsContext::render({6, 2}, 1, [&](GraphicsContext& g) {
+        g.setFillColor(Color::patternImage(tile));
+        g.fillRect({0, 0, 6, 2});
+    });
+    expectColorNear(image->pixel(2, 0), Color::red());
+    expectColorNear(image->pixel(5, 1), Color::white());
+}
+
+TEST(GraphicsContext, TextIsDrawnInsideItsRectangle) {
+    Font font(14);
+    Size drawn;
+    auto image = GraphicsContext::render({100, 40}, 2, [&](GraphicsContext& g) {
+        g.setFillColor(Color::black());
+        drawn = g.drawText("实时公交", {0, 0, 100, 20}, font, TextAlignment::Center);
+    });
+    EXPECT_EQ(drawn, font.measure("实时公交"));
+    int left = 200, right = -1, bottom = -1;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (alphaAt(*image, x, y) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    // About 56 points of ink centred in 100: 22 points either side, in pixels.
+    EXPECT_NEAR(left, 44, 6);
+    EXPECT_NEAR(right, 156, 6);
+    EXPECT_LT(bottom, 40);
+
+    // Cut at the rectangle: two lines do not fit in one line's height.
+    auto cut = GraphicsContext::render({60, 60}, 1, [&](GraphicsContext& g) {
+        drawn = g.drawText("实时公交实时公交", {0, 0, 40, 20}, font, TextAlignment::Left, LineBreakMode::TruncateTail);
+    });
+    EXPECT_LE(drawn.width, 40);
+    EXPECT_EQ(drawn.height, std::ceil(font.lineHeight()));
+    for (int y = 21; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(alphaAt(*cut, x, y), 0) << x << "," << y;
+}
+
+TEST(GraphicsContext, EmptyImagesAreHarmless) {
+    auto image = GraphicsContext::render({0, 0}, 2, [](GraphicsContext& g) {
+        g.setFillColor(Color::red());
+        g.fillRect({0, 0, 10, 10});
+        g.drawImage(Image(0, 0), {0, 0, 5, 5});
+    });
+    EXPECT_EQ(image->pixelWidth(), 0);
+}

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/map/MapView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/SearchBarBackground.h"
+#include "kit/ui/Window.h"
+#include "util/ImageHelpers.h"
+#include "util/MapViewHelpers.h"
+#include "util/TableViewHelpers.h"
+#include "util/ViewControllerHelpers.h"
+#include "util/ViewHelpers.h"
+
+namespace {
+
+using kit::Color;
+using kit::Image;
+using kit::ImageOrientation;
+using kit::Rect;
+using kit::Size;
+
+// Screens leave through animated transitions, so the clock is virtual and settled.
+class ViewHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Device::reset();
+        kit::RunLoop::main().reset();
+        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>());
+        kit::Application::shared().resetForTests();
+    }
+    void TearDown() override {
+        kit::Application::shared().resetForTests();
+        kit::RunLoop::main().reset();
+        kit::Clock::setCurrent(nullptr);
+    }
+    static void settle() { kit::RunLoop::main().runFor(1); }
+
+    static std::shared_ptr<kit::Window> showOnWindow(const std::shared_ptr<kit::ViewController>& root) {
+        auto window = kit::make<kit::Window>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        return window;
+    }
+};
+
+TEST_F(ViewHelpersTest, BackPopsAPushedScreen) {
+    auto root = kit::make<kit::ViewController>();
+    auto pushed = kit::make<kit::ViewController>();
+    auto navigation = kit::make<kit::NavigationController>(root);
+    auto window = showOnWindow(navigation);
+    navigation->pushViewController(pushed, false);
+
+    back(*pushed);
+    settle();
+
+    EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<kit::ViewController>>{root});
+}
+
+TEST_F(ViewHelpersTest, BackDismissesThePresentedRootOfANavigationController) {
+    auto home = kit::make<kit::ViewController>();
+    auto window = showOnWindow(home);
+    auto root = kit::make<kit::ViewController>();
+    auto navigation = kit::make<kit::NavigationController>(root);
+    home->presentViewController(navigation, false);
+
+    back(*root);
+    settle();
+
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(navigation->view()->superview(), nullptr);
+}
+
+TEST_F(ViewHelpersTest, TheUniformBackButtonLeavesTheScreenWithoutKeepingItAlive) {
+    auto root = kit::make<kit::ViewController>();
+    auto pushed = kit::make<kit::ViewController>();
+    auto navigation = kit::make<kit::NavigationController>(root);
+    auto window = showOnWindow(navigation);
+    navigation->pushViewController(pushed, false);
+    configureLeftBarButtonUniformly(*pushed);
+    auto button = std::dynamic_pointer_cast<kit::Button>(pushed->navigationItem()->leftBarButtonItem()->customView());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->frame().size, Image::named("nav_back.png")->size());  // the bar places it
+    EXPECT_EQ(pushed->edgesForExtendedLayout(), kit::RectEdgeNone);
+
+    button->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    std::weak_ptr<kit::ViewController> gone = pushed;
+    pushed.reset();
+    EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(ViewHelpersTest, ButtonWithImageTakesTheImageSizeForTheZeroFrame) {
+    const auto image = Image::filled({44, 30}, Color::red());
+    struct Case {
+        const char* name;
+        Rect frame;
+        kit::ImagePtr image;
+        Rect expected;
+    } cases[] = {
+        {"zero frame", Rect(), image, Rect(0, 0, 44, 30)},
+        {"own frame", Rect(5, 6, 10, 10), image, Rect(5, 6, 10, 10)},
+        {"zero frame, no image", Rect(), nullptr, Rect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = buttonWithFrame(c.frame, {}, nullptr, c.image);
+        EXPECT_EQ(button->frame(), c.expected);
+        EXPECT_EQ(button->buttonType(), kit::ButtonType::Custom);
+        EXPECT_TRUE(button->showsTouchWhenHighlighted());
+        EXPECT_EQ(button->image(kit::ControlStateNormal), c.image);
+    }
+}
+
+TEST_F(ViewHelpersTest, ButtonActionRunsOnTouchUpInsideWhileTheTargetLives) {
+    auto target = kit::make<kit::Object>();
+    int taps = 0;
+    auto button = buttonWithFrame(Rect(), target, [&](kit::Control&) { ++taps; }, nullptr);
+    button->sendActionsForControlEvents(kit::ControlEventTouchDown);
+    EXPECT_EQ(taps, 0);
+    button->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_EQ(taps, 1);
+    target.reset();
+    button->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ViewHelpersTest, TitledButtonKeepsItsImageAtTheLeftCentredVertically) {
+    auto button = buttonWithFrame(Rect(0, 0, 100, 40), {}, nullptr, "线路", Image::filled({20, 10}, Color::red()));
+    EXPECT_EQ(button->imageEdgeInsets(), (kit::EdgeInsets{15, 0, 15, 80}));
+    EXPECT_EQ(button->title(kit::ControlStateNormal), "线路");
+    EXPECT_EQ(button->titleLabel()->font().pointSize(), kit::Font::systemFontSize());
+}
+
+TEST_F(ViewHelpersTest, FitSizeScalesTheLongerSideToTheBox) {
+    struct Case {
+        Size size, box, expected;
+    } cases[] = {
+        {{3264, 2448}, {1024, 1024}, {1024, 768}},
+        {{2448, 3264}, {1024, 1024}, {768, 1024}},
+        {{800, 600}, {1024, 1024}, {800, 600}},
+        {{1500, 500}, {1024, 300}, {1024, 1024.0 / 3}},  // higher than the box
+        {{1024, 500}, {1024, 1024}, {1024, 500}},         // touching the box counts as too big
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << " x " << c.size.height);
+        Size fitted = fitSize(c.size, c.box);
+        EXPECT_DOUBLE_EQ(fitted.width, c.expected.width);
+        EXPECT_DOUBLE_EQ(fitted.height, c.expected.height);
+    }
+}
+
+TEST_F(ViewHelpersTest, ImageWithColorInAFrameFillsOnlyTheFrameFromItsOrigin) {
+    auto image = imageWithColor(Color::red(), Rect(2, 1, 4, 3));
+    ASSERT_EQ(image->size(), (Size{4, 3}));
+    EXPECT_EQ(image->pixel(3, 2), Color::red());
+    EXPECT_EQ(image->pixel(0, 0).a, 0);
+    EXPECT_EQ(imageWithColor(Color::blue())->size(), (Size{1, 1}));
+}
+
+const Color orange = Color::rgb255(255, 128, 0);
+
+// A 3 x 2 bitmap of six colours, so that every turn and mirror shows.
+std::shared_ptr<Image> sixColours(ImageOrientation orientation) {
+    const Color colours[] = {Color::red(), Color::green(), Color::blue(), Color::white(), Color::black(), orange};
+    auto image = kit::GraphicsContext::render({3, 2}, 1, [&](kit::GraphicsContext& g) {
+        for (int i = 0; i < 6; ++i) {
+            g.setFillColor(colours[i]);
+            g.fillRect(Rect(i % 3, i / 3, 1, 1));
+        }
+    });
+    image->setOrientation(orientation);
+    return image;
+}
+
+TEST_F(ViewHelpersTest, FixOrientationOfAPortraitPhotoSwapsTheSidesAndStandsItUpright) {
+    auto photo = sixColours(ImageOrientation::Right);
+    auto upright = fixOrientation(photo);
+    ASSERT_EQ(upright->pixelWidth(), 2);
+    ASSERT_EQ(upright->pixelHeight(), 3);
+    EXPECT_EQ(upright->orientation(), ImageOrientation::Up);
+    // Turned a quarter clockwise: the stored top-left corner is now the top-right one.
+    EXPECT_EQ(upright->pixel(1, 0), Color::red());
+    EXPECT_EQ(upright->pixel(0, 0), Color::white());
+    EXPECT_EQ(upright->pixel(0, 2), orange);
+}
+
+TEST_F(ViewHelpersTest, FixOrientationDrawsEveryOrientationAsTheScreenShowsIt) {
+    for (auto orientation : {ImageOrientation::Down, ImageOrientation::Left, ImageOrientation::Right,
+                             ImageOrientation::UpMirrored, ImageOrientation::DownMirrored,
+                             ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored}) {
+        SCOPED_TRACE(int(orientation));
+        auto photo = sixColours(orientation);
+        auto shown = kit::GraphicsContext::render(photo->size(), 1, [&](kit::GraphicsContext& g) {
+            g.drawImage(*photo, Rect({0, 0}, photo->size()));
+        });
+        auto upright = fixOrientation(photo);
+        ASSERT_EQ(upright->size(), shown->size());
+        for (int y = 0; y < shown->pixelHeight(); ++y)
+            for (int x = 0; x < shown->pixelWidth(); ++x) EXPECT_EQ(upright->pixel(x, y), shown->pixel(x, y));
+    }
+    auto up = sixColours(ImageOrientation::Up);
+    EXPECT_EQ(fixOrientation(up), up);
+}
+
+TEST_F(ViewHelpersTest, ImageFromViewDrawsBackgroundsAndVisibleSubviews) {
+    auto view = kit::make<kit::View>(Rect(50, 50, 10, 10));
+    view->setBackgroundColor(Color::red());
+    auto inner = kit::make<kit::View>(Rect(5, 5, 5, 5));
+    inner->setBackgroundColor(Color::blue());
+    view->addSubview(inner);
+    auto hidden = kit::make<kit::View>(Rect(0, 5, 5, 5));
+    hidden->setBackgroundColor(Color::green());
+    hidden->setHidden(true);
+    view->addSubview(hidden);
+    view->addSubview(imageViewWithFrame(Rect(0, 0, 2, 2), Image::filled({1, 1}, Color::white())));
+
+    auto snapshot = imageFromView(*view);
+    ASSERT_EQ(snapshot->size(), (Size{10, 10}));
+    EXPECT_EQ(snapshot->pixel(3, 3), Color::red());
+    EXPECT_EQ(snapshot->pixel(7, 7), Color::blue());
+    EXPECT_EQ(snapshot->pixel(2, 7), Color::red());
+    EXPECT_EQ(snapshot->pixel(1, 1), Color::white());
+}
+
+TEST_F(ViewHelpersTest, PixelFiltersWorkOnEachColour) {
+    struct Case {
+        const char* name;
+        kit::ImagePtr (*filter)(const Image&);
+        Color expected;
+    } cases[] = {
+        {"blackWhite", blackWhite, Color::rgb255(60, 60, 60)},
+        {"cartoon", cartoon, Color::black()},
+        {"memory", memory, Color::rgb255(180, 120, 60)},
+        {"scanLine", scanLine, Color::rgb255(60, 120, 180)},
+    };
+    auto source = Image::filled({2, 2}, Color::rgb255(30, 60, 90));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filtered = c.filter(*source);
+        EXPECT_EQ(filtered->pixel(0, 0), c.expected);
+    }
+    EXPECT_EQ(scanLine(*source)->pixel(0, 1), Color::rgb255(30, 60, 90));
+    auto halftone = bopo(*Image::filled({17, 9}, Color::white()));
+    EXPECT_EQ(halftone->pixelWidth(), 16);
+    EXPECT_EQ(halftone->pixelHeight(), 8);
+    EXPECT_EQ(halftone->pixel(4, 4), Color::white());
+    EXPECT_EQ(halftone->pixel(0, 0), Color::black());
+}
+
+TEST_F(ViewHelpersTest, SearchBarLosesItsBackgroundOnlyWhenAsked) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear);
+        auto bar = searchBarWithFrame(Rect(0, 0, 320, 44), clear, kit::TextFieldViewMode::WhileEditing);
+        EXPECT_EQ(bar->backgroundView()->superview() == bar, !clear);
+        EXPECT_EQ(bar->textField()->clearButtonMode(), kit::TextFieldViewMode::WhileEditing);
+        ASSERT_NE(bar->backgroundImage(), nullptr);
+        EXPECT_EQ(bar->backgroundImage()->pixel(0, 0).a, 0);
+    }
+}
+
+TEST_F(ViewHelpersTest, VerificationRegionIgnoresImpossibleRegions) {
+    const kit::CoordinateRegion start{{22.54, 114.06}, {0.1, 0.1}};
+    struct Case {
+        const char* name;
+        kit::CoordinateRegion region;
+        bool set;
+    } cases[] = {
+        {"unset position (0, 0)", {{0, 0}, {0.05, 0.05}}, false},
+        {"latitude 91", {{91, 114}, {0.05, 0.05}}, false},
+        {"longitude -181", {{22.5, -181}, {0.05, 0.05}}, false},
+        {"latitude delta 181", {{22.5, 114}, {181, 0.05}}, false},
+        {"longitude delta -181", {{22.5, 114}, {0.05, -181}}, false},
+        {"on the equator", {{0, 114}, {0.05, 0.05}}, true},
+        {"the city", {{22.5, 114.0}, {0.05, 0.05}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = kit::make<kit::MapView>(Rect(0, 0, 320, 480));
+        map->setRegion(start);
+        setVerificationRegion(*map, c.region, true);
+        EXPECT_EQ(map->region(), c.set ? c.region : start);
+    }
+}
+
+TEST_F(ViewHelpersTest, ZoomLevelsMapToSpansThroughTheMercatorPixelSpace) {
+    EXPECT_NEAR(pixelSpaceXToLongitude(longitudeToPixelSpaceX(114.06)), 114.06, 1e-5);
+    EXPECT_NEAR(pixelSpaceYToLatitude(latitudeToPixelSpaceY(22.54)), 22.54, 1e-5);
+    auto map = kit::make<kit::MapView>(Rect(0, 0, 320, 480));
+    map->setRegion({{22.54, 114.06}, {1, 1}});
+    setZoomLevel(*map, 15, false);
+    auto atFifteen = map->region().span;
+    EXPECT_NEAR(atFifteen.longitudeDelta, 320 * 32 / 85445659.44705395 * 180 / 3.141592653589793, 1e-6);
+    setZoomLevel(*map, 16, false);
+    EXPECT_NEAR(map->region().span.longitudeDelta * 2, atFifteen.longitudeDelta, 1e-6);
+    setZoomLevel(*map, 40, false);
+    auto clamped = map->region().span;
+    setZoomLevel(*map, 28, false);
+    EXPECT_EQ(map->region().span, clamped);
+}
+
+class Rows : public kit::TableViewDataSource {
+public:
+    explicit Rows(int count) : count_(count) {}
+    int numberOfRowsInSection(kit::TableView&, int) override { return count_; }
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
+        return kit::make<kit::TableViewCell>();
+    }
+
+private:
+    int count_;
+};
+
+TEST_F(ViewHelpersTest, ScrollToBottomMovesOnlyContentTallerThanTheTable) {
+    struct Case {
+        int rows;
+        double offset;
+    } cases[] = {{3, 0}, {10, 10 * 44 - 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        auto rows = std::make_shared<Rows>(c.rows);
+        auto table = tableViewWithFrame(Rect(0, 0, 320, 200), kit::TableViewStyle::Plain, nullptr, rows, {});
+        table->reloadData();
+        scrollToBottom(*table);
+        EXPECT_EQ(table->contentOffset(), (kit::Point{0, c.offset}));
+        scrollToTop(*table);
+        EXPECT_EQ(table->contentOffset(), (kit::Point{0, 0}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "transfer/TransferViewController.h"
+
+#include "kit/foundation/NotificationCenter.h"
+
+void TransferViewController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
+    // A tab root brings back the shell's bar that pushed screens slide away.
+    kit::NotificationCenter::defaultCenter().post("bringCustomTabBarToFront");
+}

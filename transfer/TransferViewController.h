@@ -1,0 +1,9 @@
+#pragma once
+// The transfer tab: plans a journey between two places.
+
+#include "kit/ui/ViewController.h"
+
+class TransferViewController : public kit::ViewController {
+public:
+    void viewWillAppear(bool animated) override;
+};

@@ -1,0 +1,72 @@
+#include "util/ViewControllerHelpers.h"
+
+#include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/NavigationController.h"
+#include "util/ViewHelpers.h"
+
+namespace {
+
+double systemVersion() { return kit::Device::current().systemVersionNumber(); }
+
+std::shared_ptr<kit::BarButtonItem> barButtonItem(kit::ViewController& vc, kit::ImagePtr image,
+                                                  kit::Control::Action action) {
+    auto button = buttonWithFrame({}, vc.weakSelf(), std::move(action), std::move(image));
+    return kit::make<kit::BarButtonItem>(button);
+}
+
+}  // namespace
+
+void configureStatusBar(kit::ViewController& vc) {
+    if (systemVersion() < 7.0) return;
+    vc.setExtendedLayoutIncludesOpaqueBars(false);
+    vc.setEdgesForExtendedLayout(kit::RectEdgeNone);
+}
+
+void configureLeftBarButtonUniformly(kit::ViewController& vc) {
+    configureStatusBar(vc);
+    // Weak: the screen owns the button through its navigation item.
+    std::weak_ptr<kit::ViewController> screen = vc.weakSelf<kit::ViewController>();
+    configureLeftBarButtonItemImage(vc, kit::Image::named("nav_back.png"), [screen](kit::Control&) {
+        if (auto strong = screen.lock()) back(*strong);
+    });
+}
+
+void configureBackground(kit::ViewController& vc) {
+    configureStatusBar(vc);
+    vc.view()->setBackgroundColor(kit::Color::patternImage(kit::Image::named("home_bg.png")));
+}
+
+void configureRightBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr image, kit::Control::Action action) {
+    vc.navigationItem()->setRightBarButtonItem(barButtonItem(vc, std::move(image), std::move(action)));
+}
+
+void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr image, kit::Control::Action action) {
+    vc.navigationItem()->setLeftBarButtonItem(barButtonItem(vc, std::move(image), std::move(action)));
+}
+
+void back(kit::ViewController& vc) {
+    auto navigation = vc.navigationController();
+    if (navigation && navigation->viewControllers().size() >= 2) navigation->popViewController(true);
+    else vc.dismissViewController(true);
+}
+
+void presentViewController(kit::ViewController& vc, std::shared_ptr<kit::ViewController> controller,
+                           std::function<void()> completion, bool animated) {
+    vc.presentViewController(std::move(controller), animated, systemVersion() >= 5.0 ? std::move(completion) : nullptr);
+}
+
+void dismissViewControllerCompletion(kit::ViewController& vc, std::function<void()> completion, bool animated) {
+    vc.dismissViewController(animated, systemVersion() >= 5.0 ? std::move(completion) : nullptr);
+}
+
+kit::Rect mainBounds(const kit::ViewController& vc) { return mainBoundsMinusHeight(vc, 0); }
+
+kit::Rect mainBoundsMinusHeight(const kit::ViewController& vc, double height) {
+    const kit::Device& device = kit::Device::current();
+    auto navigation = vc.navigationController();
+    const bool navigationBarShown = navigation && !navigation->isNavigationBarHidden();
+    const double bars = kit::Application::shared().statusBarFrame().height() +
+                        (navigationBarShown ? device.navigationBarHeight : 0) + device.tabBarHeight;
+    return {0, 0, device.screenSize.width, device.screenSize.height - bars - height};
+}
