@@ -60,10 +60,12 @@ void Application::enterBackground() {
     tell(&ApplicationDelegate::didEnterBackground, ApplicationNotification::DidEnterBackground);
 }
 
-void Application::enterForeground() {
+void Application::enterForeground(std::shared_ptr<LocalNotification> openedFrom) {
     if (state_ != ApplicationState::Background) return;
     state_ = ApplicationState::Inactive;
     tell(&ApplicationDelegate::willEnterForeground, ApplicationNotification::WillEnterForeground);
+    // The rider tapped a notification: the application hears of it while still inactive.
+    if (openedFrom) receiveLocalNotification(std::move(openedFrom));
     state_ = ApplicationState::Active;
     tell(&ApplicationDelegate::didBecomeActive, ApplicationNotification::DidBecomeActive);
 }

@@ -118,7 +118,9 @@ public:
                 std::shared_ptr<LocalNotification> launchNotification = nullptr);
     const std::shared_ptr<LocalNotification>& launchLocalNotification() const { return launchNotification_; }
     void enterBackground();  // willResignActive, Background, didEnterBackground
-    void enterForeground();  // Inactive, willEnterForeground, Active, didBecomeActive
+    // Inactive, willEnterForeground, (the notification the rider opened it from, if any,
+    // delivered while inactive), Active, didBecomeActive.
+    void enterForeground(std::shared_ptr<LocalNotification> openedFrom = nullptr);
     void terminate();        // willTerminate
     // Incoming notifications and URLs, delivered to the delegate in the current state.
     void receiveRemoteNotification(const Value& userInfo);

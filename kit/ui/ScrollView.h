@@ -22,7 +22,6 @@ public:
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
     virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& scrollView) { return nullptr; }
     virtual void scrollViewDidZoom(ScrollView& scrollView) {}
-    virtual void scrollViewDidEndZooming(ScrollView& scrollView, View* view, double scale) {}
     virtual bool scrollViewShouldScrollToTop(ScrollView& scrollView) { return true; }
     virtual void scrollViewDidScrollToTop(ScrollView& scrollView) {}
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/GlobalPopupAlert.h"
@@ -47,21 +48,32 @@ protected:
 
 // --- Settings migration -------------------------------------------------------------
 
+// Stands for the version of the running application.
+constexpr const char* runningVersion = "running";
+
 struct Launch {
     const char* name;
     std::optional<std::string> storedVersion;
     bool migrates;
     bool clearsLineFolders;
+
+    std::optional<std::string> stored() const {
+        return storedVersion == runningVersion ? Public::versionString() : storedVersion;
+    }
 };
+
+void PrintTo(const Launch& launch, std::ostream* os) { *os << launch.name; }
 
 class MigrationTest : public PublicTest, public ::testing::WithParamInterface<Launch> {};
 
 TEST_P(MigrationTest, RunsItsStepsByTheStoredVersion) {
     const Launch& launch = GetParam();
-    if (launch.storedVersion) store().setObject(*launch.storedVersion, "version");
+    const std::optional<std::string> stored = launch.stored();
+    if (stored) store().setObject(*stored, "version");
     store().setBool(true, "moreNotice");
     store().setObject("10.1.1.1", "SERVER_IP");
     kit::paths::createDirectories(documentsFolder("862307"));
+    kit::paths::createDirectories(documentsFolder("860515"));
     ASSERT_TRUE(kit::paths::writeFileAtomically(kit::paths::join(documentsFolder("860515"), "alllines"), "{}"));
     store().setObject(Value::array({"1路", "2路"}), "LineSearchCacheKey_860515");
 
@@ -69,7 +81,7 @@ TEST_P(MigrationTest, RunsItsStepsByTheStoredVersion) {
     relaunch();
 
     EXPECT_EQ(store().stringForKey("SERVER_IP"), "");
-    EXPECT_EQ(store().stringForKey("version"), launch.migrates ? Public::versionString() : *launch.storedVersion);
+    EXPECT_EQ(store().stringForKey("version"), launch.migrates ? Public::versionString() : *stored);
     EXPECT_EQ(store().boolForKey("moreNotice"), !launch.migrates);
     EXPECT_EQ(store().objectForKey("isVyxFirst") != nullptr, launch.migrates);
     EXPECT_EQ(store().objectForKey("kUDGuideEle") != nullptr, launch.migrates);
@@ -91,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Launches, MigrationTest,
                          ::testing::Values(Launch{"FirstInstallation", std::nullopt, true, false},
                                            Launch{"UpgradeFrom222", "2.2.2", true, true},
                                            Launch{"UpgradeFrom230", "2.3.0", true, false},
-                                           Launch{"SameVersion", "2.3.1", false, false},
+                                           Launch{"SameVersion", runningVersion, false, false},
                                            Launch{"NewerVersionStored", "9.0", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -169,6 +181,8 @@ struct MarkerCase {
     bool latest;
 };
 
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
 class MarkerTest : public PublicTest, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(MarkerTest, ShowsWhileSomethingIsNew) {
@@ -190,6 +204,11 @@ TEST_P(MarkerTest, ShowsWhileSomethingIsNew) {
     EXPECT_EQ(*hidden, !c.feedback && !c.notice && c.latest);
 }
 
+TEST_F(PublicTest, AStoredVersionThatIsNowRunningNoLongerCounts) {
+    store().setObject(Value::dictionary({{"version", Public::versionString()}, {"url", "x"}}), "lastVersion");
+    EXPECT_TRUE(Public::isLatestVersion());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Flags, MarkerTest,
     ::testing::Values(
@@ -197,7 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"Feedback", true, false, std::nullopt, true},
         MarkerCase{"Notice", false, true, std::nullopt, true},
         MarkerCase{"NewerVersion", false, false, Value::dictionary({{"version", "9.0"}, {"url", "x"}}), false},
-        MarkerCase{"InstalledMeanwhile", false, false, Value::dictionary({{"version", "2.3.1"}}), true},
         MarkerCase{"OlderVersion", false, false, Value::dictionary({{"version", "2.2"}}), true},
         MarkerCase{"RecordWithoutVersion", false, false, Value::dictionary(), true},
         MarkerCase{"DamagedRecord", false, false, Value("9.0"), true},
@@ -234,9 +252,11 @@ TEST_F(AlertTest, AlertOKPutsTheTitleAboveTheMessage) {
         auto toast = GlobalPopupAlert::sharedInstance();
         EXPECT_EQ(toast->label()->text(), c.shown);
         EXPECT_EQ(toast->roundView()->superview(), window);
-        kit::RunLoop::main().runFor(1.4);
-        EXPECT_EQ(toast->roundView()->alpha(), 1);  // still showing just before 1.5 s
-        kit::RunLoop::main().runFor(2);
+        auto animations = toast->roundView()->runningAnimations();
+        ASSERT_FALSE(animations.empty());
+        EXPECT_EQ(animations.back().property, "alpha");
+        EXPECT_DOUBLE_EQ(animations.back().start - kit::Clock::currentTime(), 1.5);
+        kit::RunLoop::main().runFor(3);
     }
 }
 

@@ -36,7 +36,7 @@ private:
     void note(const char* what, int index) { calls.push_back(std::string(what) + " " + std::to_string(index)); }
 };
 
-class AlertTest : public ControllerTest {
+class AlertPresentationTest : public ControllerTest {
 protected:
     void SetUp() override {
         ControllerTest::SetUp();
@@ -94,7 +94,7 @@ TEST(AlertViewText, DescribesTitleAndMessage) {
     EXPECT_EQ(make<AlertView>("提示", "")->describeText(), "提示");
 }
 
-TEST_F(AlertTest, ATapTellsTheClickThenDismissesWithThatIndex) {
+TEST_F(AlertPresentationTest, ATapTellsTheClickThenDismissesWithThatIndex) {
     auto shown = alert("取消", {"确定"});
     shown->show();
     EXPECT_THAT(recorder->calls, ElementsAre("willPresent"));
@@ -109,7 +109,7 @@ TEST_F(AlertTest, ATapTellsTheClickThenDismissesWithThatIndex) {
     EXPECT_THAT(Application::shared().visibleAlerts(), IsEmpty());
 }
 
-TEST_F(AlertTest, ADismissFromCodeDoesNotTellOfAClick) {
+TEST_F(AlertPresentationTest, ADismissFromCodeDoesNotTellOfAClick) {
     auto shown = alert("取消", {"确定"});
     shown->show();
     shown->dismissWithClickedButtonIndex(0, true);
@@ -120,7 +120,7 @@ TEST_F(AlertTest, ADismissFromCodeDoesNotTellOfAClick) {
     EXPECT_EQ(recorder->calls.size(), 3u);
 }
 
-TEST_F(AlertTest, TheApplicationKeepsAShownAlertAlive) {
+TEST_F(AlertPresentationTest, TheApplicationKeepsAShownAlertAlive) {
     std::weak_ptr<AlertView> weak;
     {
         auto shown = make<AlertView>("提示", "已保存", nullptr, "好");
@@ -132,7 +132,7 @@ TEST_F(AlertTest, TheApplicationKeepsAShownAlertAlive) {
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(AlertTest, LaysOutACentredBoxOverTheWindow) {
+TEST_F(AlertPresentationTest, LaysOutACentredBoxOverTheWindow) {
     auto two = alert("取消", {"确定"});
     two->show();
     EXPECT_EQ(two->frame(), window->bounds());
@@ -155,7 +155,7 @@ TEST_F(AlertTest, LaysOutACentredBoxOverTheWindow) {
     EXPECT_EQ(three->buttonAtIndex(2)->frame(), Rect(0, height - 88, 270, 44));
 }
 
-TEST_F(AlertTest, TextStylesAddFieldsAndTheFirstTakesTheKeyboard) {
+TEST_F(AlertPresentationTest, TextStylesAddFieldsAndTheFirstTakesTheKeyboard) {
     auto login = alert("取消", {"登录"});
     login->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
     ASSERT_TRUE(login->textFieldAtIndex(1));
@@ -175,7 +175,7 @@ TEST_F(AlertTest, TextStylesAddFieldsAndTheFirstTakesTheKeyboard) {
     EXPECT_EQ(plain->textFieldAtIndex(0), nullptr);
 }
 
-TEST_F(AlertTest, TheTopmostAlertTakesTheTaps) {
+TEST_F(AlertPresentationTest, TheTopmostAlertTakesTheTaps) {
     auto first = make<AlertView>("一", "", recorder, "好");
     auto second = make<AlertView>("二", "", nullptr, "好");
     first->show();
@@ -204,7 +204,7 @@ TEST(ActionSheetButtons, DestructiveFirstThenOthersThenCancel) {
     EXPECT_EQ(bare->cancelButtonIndex(), 0);
 }
 
-TEST_F(AlertTest, ASheetSitsAtTheBottomAndReportsTaps) {
+TEST_F(AlertPresentationTest, ASheetSitsAtTheBottomAndReportsTaps) {
     auto sheet = make<ActionSheet>("分享到", recorder, "取消", "", std::vector<std::string>{"微信", "微博"});
     sheet->showInView(window->rootViewController()->view().get());
     RunLoop::main().runFor(0);
