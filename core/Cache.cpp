@@ -108,6 +108,6 @@ void Cache::saveLog(std::string_view text) {
 }
 
 void Cache::showLog() const {
-    // Debug builds of the phone printed each entry; nothing here shows it.
+    // Only a debugging build would print the entries; this one reads them and shows nothing.
     (void)store().arrayForKey(logKey);
 }

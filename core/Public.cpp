@@ -200,7 +200,7 @@ void Public::logToFile(std::string_view text) {
 }
 
 void Public::showLogs() {
-    // Debug builds of the phone printed each entry; nothing here shows it.
+    // Only a debugging build would print the entries; this one reads them and shows nothing.
     (void)store().arrayForKey("logs");
 }
 

@@ -25,6 +25,7 @@ struct Entry {
     Rect drawn;             // the part not clipped away by ancestors
     double alpha = 1;       // with the ancestors' alpha applied
     bool visible = false;   // neither it nor an ancestor hidden or transparent
+    bool opaque = false;    // visible and hides whatever lies beneath its drawn part
     bool shown = false;     // visible, and neither it nor an ancestor covered
     size_t subtreeEnd = 0;  // one past its last descendant
 };
@@ -35,10 +36,6 @@ bool fillsWithImage(const View& view) {
                (view.contentMode() == ContentMode::ScaleToFill || view.contentMode() == ContentMode::ScaleAspectFill);
     if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentBackgroundImage() != nullptr;
     return false;
-}
-
-bool isOpaque(const Entry& e) {
-    return e.visible && e.alpha >= 1 && (e.view->backgroundColor().a >= 1 || fillsWithImage(*e.view));
 }
 
 // What the rider sees: the key window's tree, then the visible alerts above it.
@@ -62,9 +59,14 @@ public:
     std::vector<size_t> matches(const std::string& what) const {
         if (what.size() > 1 && what[0] == '#') return tagPath(what.substr(1));
         if (what.size() > 1 && what[0] == '@') return select([&](const View& v) { return v.name() == what.substr(1); });
-        for (auto test : {+[](const View&v, const std::string&s) { return v.describeText() == s; },
-                          +[](const View&v, const std::string&s) { return v.accessibilityLabel() == s; },
-                          +[](const View&v, const std::string&s) { return imageNameMatches(v, s); }}) {
+        // Exact text first; then what labels a view that shows no text.
+        using Test = bool (*)(const View&, const std::string&);
+        static constexpr Test tests[] = {
+            [](const View& v, const std::string& s) { return v.describeText() == s; },
+            [](const View& v, const std::string& s) { return v.accessibilityLabel() == s; },
+            [](const View& v, const std::string& s) { return imageNameMatches(v, s); },
+        };
+        for (Test test : tests) {
             auto found = select([&](const View& v) { return test(v, what); });
             if (!found.empty()) return found;
         }
@@ -88,6 +90,7 @@ private:
         e.drawn = e.frame.intersection(clip);
         e.alpha = parentAlpha * view->alpha();
         e.visible = parentVisible && !view->isHidden() && view->alpha() >= 0.01;
+        e.opaque = e.visible && e.alpha >= 1 && (view->backgroundColor().a >= 1 || fillsWithImage(*view));
         size_t index = entries_.size();
         entries_.push_back(e);
         Rect childClip = view->clipsToBounds() ? e.drawn : clip;
@@ -103,7 +106,7 @@ private:
             if (!e.visible) continue;
             bool covered = false;
             for (size_t j = e.subtreeEnd; j < entries_.size() && !covered; ++j)
-                covered = isOpaque(entries_[j]) && entries_[j].drawn.contains(e.frame);
+                covered = entries_[j].opaque && entries_[j].drawn.contains(e.frame);
             if (covered) {
                 i = e.subtreeEnd - 1;
                 continue;

@@ -133,24 +133,18 @@ const EnumNames<TextAlignment> alignments{{"left", TextAlignment::Left},
 enum class Outcome { Applied, NotThisClass, BadValue };
 using Setter = std::function<Outcome(View&, const Value&)>;
 
-// A setter for views of class T; f says whether it understood the value.
-template <class T, class F>
-Setter on(F f) {
-    return [f](View& view, const Value& value) {
-        auto* target = dynamic_cast<T*>(&view);
-        if (!target) return Outcome::NotThisClass;
-        return f(*target, value) ? Outcome::Applied : Outcome::BadValue;
-    };
-}
-
-// Most setters read one value with a parser and hand it to one member.
+// A setter for views of class T that reads the value with parse and hands the result
+// to apply.
 template <class T, class Parse, class Apply>
 Setter with(Parse parse, Apply apply) {
-    return on<T>([parse, apply](T& target, const Value& value) {
+    return [parse, apply](View& view, const Value& value) {
+        auto* target = dynamic_cast<T*>(&view);
+        if (!target) return Outcome::NotThisClass;
         auto parsed = parse(value);
-        if (parsed) apply(target, *parsed);
-        return bool(parsed);
-    });
+        if (!parsed) return Outcome::BadValue;
+        apply(*target, *parsed);
+        return Outcome::Applied;
+    };
 }
 
 std::optional<bool> boolean(const Value& v) {
@@ -208,7 +202,10 @@ const std::multimap<std::string, Setter>& setters() {
         add("text", with<TextView>(textValue, [](TextView& v, const std::string& s) { v.setText(s); }));
         add("text", with<SearchBar>(textValue, [](SearchBar& b, const std::string& s) { b.setText(s); }));
         add("font", with<Label>(font, [](Label& l, const Font& f) { l.setFont(f); }));
-        add("font", with<Button>(font, [](Button& b, const Font& f) { b.titleLabel()->setFont(f); }));
+        add("font", with<Button>(font, [](Button& b, const Font& f) {
+                b.titleLabel()->setFont(f);
+                b.setNeedsLayout();
+            }));
         add("font", with<TextField>(font, [](TextField& t, const Font& f) { t.setFont(f); }));
         add("font", with<TextView>(font, [](TextView& t, const Font& f) { t.setFont(f); }));
         add("textColor", with<Label>(color, [](Label& l, const Color& c) { l.setTextColor(c); }));

@@ -1,6 +1,7 @@
 #include "kit/ui/View.h"
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 
 #include "kit/foundation/RunLoop.h"
@@ -470,6 +471,48 @@ std::vector<PropertyAnimation> View::runningAnimations() const {
 void View::pruneAnimations() const {
     TimeInterval now = Clock::currentTime();
     std::erase_if(animations_, [now](const PropertyAnimation& a) { return a.start + a.duration <= now; });
+}
+
+namespace {
+
+double curveProgress(AnimationCurve curve, double t) {
+    switch (curve) {
+        case AnimationCurve::Linear: return t;
+        case AnimationCurve::EaseIn: return t * t;
+        case AnimationCurve::EaseOut: return t * (2 - t);
+        case AnimationCurve::EaseInOut: return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    }
+    return t;
+}
+
+// The in-flight values of a property, or nothing when no animation of it runs.
+std::optional<std::vector<double>> inFlight(const std::vector<PropertyAnimation>& animations,
+                                            const std::string& property) {
+    TimeInterval now = Clock::currentTime();
+    for (auto it = animations.rbegin(); it != animations.rend(); ++it) {
+        if (it->property != property || it->from.size() != it->to.size()) continue;
+        if (now < it->start) return it->from;
+        double t = it->duration > 0 ? std::min(1.0, (now - it->start) / it->duration) : 1.0;
+        double p = curveProgress(it->curve, t);
+        std::vector<double> v(it->from.size());
+        for (size_t i = 0; i < v.size(); ++i) v[i] = it->from[i] + (it->to[i] - it->from[i]) * p;
+        return v;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double View::presentationAlpha() const {
+    pruneAnimations();
+    auto v = inFlight(animations_, "alpha");
+    return v && v->size() == 1 ? (*v)[0] : alpha_;
+}
+
+Rect View::presentationFrame() const {
+    pruneAnimations();
+    auto v = inFlight(animations_, "frame");
+    return v && v->size() == 4 ? Rect((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : frame_;
 }
 
 }  // namespace kit

@@ -186,6 +186,11 @@ public:
     std::vector<PropertyAnimation> runningAnimations() const;
     // Removes finished animation records (called by the renderer, or on access).
     void pruneAnimations() const;
+    // What is on screen now while an animation runs: the recorded change at the
+    // current point of its curve (its start value before a delay has passed), else
+    // the model value. The renderer draws these; the driver reads visibility from them.
+    double presentationAlpha() const;
+    Rect presentationFrame() const;
 
 protected:
     // For subclasses that animate properties of their own.

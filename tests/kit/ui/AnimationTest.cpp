@@ -137,3 +137,18 @@ TEST_F(Animation, ChangesOutsideBlocksAreNotRecorded) {
     View::commitAnimations();
     EXPECT_FALSE(View::isInsideAnimationBlock());
 }
+
+TEST_F(Animation, PresentationValuesFollowTheCurveOnTheClock) {
+    View::animate(1.0, 1.0, AnimationOptionCurveLinear, [&] {
+        v->setAlpha(0);
+        v->setFrame({100, 0, 100, 100});
+    });
+    EXPECT_EQ(v->alpha(), 0);
+    EXPECT_EQ(v->presentationAlpha(), 1) << "still the start value during the delay";
+    clock->advance(1.5);
+    EXPECT_NEAR(v->presentationAlpha(), 0.5, 1e-9);
+    EXPECT_NEAR(v->presentationFrame().x(), 50, 1e-9);
+    clock->advance(0.6);
+    EXPECT_EQ(v->presentationAlpha(), 0);
+    EXPECT_EQ(v->presentationFrame(), Rect(100, 0, 100, 100));
+}

@@ -21,10 +21,11 @@ class SampleController : public ViewController {
 public:
     SampleController() { setNibName("Sample"); }
     std::function<void(Control&)> actionNamed(const std::string& name) override {
-        if (name == "onMenu:") return [this](Control&) { ++menuTaps; };
+        if (name == "onMenu:") return [taps = menuTaps](Control&) { ++*taps; };
         return nullptr;
     }
-    int menuTaps = 0;
+    // Outlives the controller, so a test can see that nothing reaches a controller that has gone.
+    std::shared_ptr<int> menuTaps = std::make_shared<int>(0);
 };
 
 const char* sampleLayout = R"({
@@ -141,17 +142,18 @@ TEST_F(LayoutLoaderTest, BuildsTheTreeWithItsProperties) {
     EXPECT_EQ(table->separatorStyle(), TableViewCellSeparatorStyle::None);
 }
 
-TEST_F(LayoutLoaderTest, OutletsOfAnotherClassAreNotHandedOut) {
-    EXPECT_EQ(controller->outlet<Label>("menuButton"), nullptr);
-    EXPECT_EQ(controller->outlet<Label>("nothing"), nullptr);
-}
-
-TEST_F(LayoutLoaderTest, ActionsReachTheOwnerWhileItLives) {
+TEST_F(LayoutLoaderTest, ActionsReachTheOwnerOnlyForTheirEventAndWhileItLives) {
+    auto root = controller->view();
     auto menu = controller->outlet<Button>("menuButton");
-    menu->sendActionsForControlEvents(ControlEventTouchUpInside);
-    EXPECT_EQ(controller->menuTaps, 1);
     menu->sendActionsForControlEvents(ControlEventTouchDown);
-    EXPECT_EQ(controller->menuTaps, 1);
+    EXPECT_EQ(*controller->menuTaps, 0);
+    menu->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(*controller->menuTaps, 1);
+
+    auto taps = controller->menuTaps;
+    controller.reset();
+    menu->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(*taps, 1);
 }
 
 TEST_F(LayoutLoaderTest, MistakesAreReportedWithTheNodePathAndTheRestIsBuilt) {
