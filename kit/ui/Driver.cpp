@@ -88,8 +88,10 @@ private:
         e.depth = depth;
         e.frame = view->convertRectTo(view->bounds(), nullptr);
         e.drawn = e.frame.intersection(clip);
-        e.alpha = parentAlpha * view->alpha();
-        e.visible = parentVisible && !view->isHidden() && view->alpha() >= 0.01;
+        // What is on screen now: a view fading out is still seen until its fade ends.
+        double alpha = view->presentationAlpha();
+        e.alpha = parentAlpha * alpha;
+        e.visible = parentVisible && !view->isHidden() && alpha >= 0.01;
         e.opaque = e.visible && e.alpha >= 1 && (view->backgroundColor().a >= 1 || fillsWithImage(*view));
         size_t index = entries_.size();
         entries_.push_back(e);

@@ -112,6 +112,16 @@ void ScrollView::dragBy(double dx, double dy) {
     if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }
 
+void ScrollView::pinchBy(double factor) {
+    auto keepAlive = weak_from_this().lock();
+    auto d = delegate();
+    auto zoomed = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    if (!zoomed) return;
+    d->scrollViewWillBeginZooming(*this, zoomed.get());
+    setZoomScale(zoomScale_ * factor);
+    if (auto current = delegate()) current->scrollViewDidEndZooming(*this, zoomed.get(), zoomScale_);
+}
+
 void ScrollView::scrollToTop() {
     if (!scrollsToTop_) return;
     if (auto d = delegate(); d && !d->scrollViewShouldScrollToTop(*this)) return;

@@ -21,7 +21,9 @@ public:
     virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
     virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& scrollView) { return nullptr; }
+    virtual void scrollViewWillBeginZooming(ScrollView& scrollView, View* view) {}
     virtual void scrollViewDidZoom(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndZooming(ScrollView& scrollView, View* view, double scale) {}
     virtual bool scrollViewShouldScrollToTop(ScrollView& scrollView) { return true; }
     virtual void scrollViewDidScrollToTop(ScrollView& scrollView) {}
 };
@@ -84,6 +86,9 @@ public:
     // dy shows content further down), with the delegate's dragging callbacks; with paging,
     // settles on the nearest page. Does nothing while scrolling is disabled.
     void dragBy(double dx, double dy);
+    // The user's pinch: scales the zoom by the factor within the limits, with the
+    // delegate's zooming callbacks. Nothing zooms without the delegate's zooming view.
+    void pinchBy(double factor);
     // The status-bar tap: back to the top when scrollsToTop and the delegate agree.
     void scrollToTop();
 

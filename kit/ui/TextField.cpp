@@ -4,6 +4,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/TextEditing.h"
 
 namespace kit {
@@ -157,6 +158,8 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     NotificationCenter::defaultCenter().post(textDidBeginEditingNotification, self, {}, this);
+    // As on the phone, the keyboard rises once the input has been told it is editing.
+    Keyboard::shared().inputDidBeginEditing(this);
     return true;
 }
 
@@ -166,6 +169,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     Control::resignFirstResponder();
     editing_ = false;
+    Keyboard::shared().inputDidEndEditing(this);
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);

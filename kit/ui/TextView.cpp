@@ -4,6 +4,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/TextEditing.h"
 
 namespace kit {
@@ -71,6 +72,8 @@ bool TextView::becomeFirstResponder() {
     setNeedsDisplay();
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     NotificationCenter::defaultCenter().post(textDidBeginEditingNotification, self, {}, this);
+    // As on the phone, the keyboard rises once the input has been told it is editing.
+    Keyboard::shared().inputDidBeginEditing(this);
     return true;
 }
 
@@ -80,6 +83,7 @@ bool TextView::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
     ScrollView::resignFirstResponder();
     editing_ = false;
+    Keyboard::shared().inputDidEndEditing(this);
     setNeedsDisplay();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
     NotificationCenter::defaultCenter().post(textDidEndEditingNotification, self, {}, this);

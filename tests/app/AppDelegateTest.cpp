@@ -350,3 +350,14 @@ TEST_F(AppDelegateTest, SettingsSurviveARestartAndACorruptFileIsSetAside) {
     relaunch();
     EXPECT_EQ(Public::cityName(), "广州") << "the write after the corrupt file is kept";
 }
+
+TEST_F(AppDelegateTest, AToastStaysOnScreenUntilItsFadeEnds) {
+    launch();
+    Public::alertOK("", "无此线路");
+    auto onScreen = [&] { return driver->screenText().find("\"无此线路\"") != std::string::npos; };
+    EXPECT_TRUE(onScreen());
+    driver->wait(2.0);  // fading: 1.5 s shown, then 1 s to transparent
+    EXPECT_TRUE(onScreen());
+    driver->wait(0.6);
+    EXPECT_FALSE(onScreen());
+}

@@ -22,7 +22,11 @@ public:
     void scrollViewDidEndDecelerating(ScrollView& s) override { log.push_back("endDecelerate " + offset(s)); }
     void scrollViewDidEndScrollingAnimation(ScrollView& s) override { log.push_back("endAnimation"); }
     std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return zoomed; }
+    void scrollViewWillBeginZooming(ScrollView&, View*) override { log.push_back("willZoom"); }
     void scrollViewDidZoom(ScrollView&) override { log.push_back("zoom"); }
+    void scrollViewDidEndZooming(ScrollView&, View* view, double scale) override {
+        log.push_back("endZoom " + std::to_string(int(scale * 10)));
+    }
 
     static std::string offset(ScrollView& s) {
         return std::to_string(int(s.contentOffset().x)) + "," + std::to_string(int(s.contentOffset().y));
@@ -158,6 +162,18 @@ TEST_F(Scrolling, ZoomingIsClampedAndScalesTheDelegatesView) {
     EXPECT_EQ(delegate->zoomed->transform(), AffineTransform::scale(3, 3));
     EXPECT_EQ(scroll->contentSize(), Size(300, 150));
     EXPECT_EQ(delegate->log, Log{"zoom"});
+
+    delegate->log.clear();
+    scroll->pinchBy(0.5);
+    EXPECT_EQ(scroll->zoomScale(), 1.5);
+    EXPECT_EQ(delegate->log, (Log{"willZoom", "zoom", "endZoom 15"}));
+}
+
+TEST_F(Scrolling, NothingZoomsWithoutAZoomingView) {
+    scroll->setMaximumZoomScale(3);
+    scroll->pinchBy(2);
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    EXPECT_TRUE(delegate->log.empty());
 }
 
 TEST_F(Scrolling, TheDelegateIsHeldWeakly) {

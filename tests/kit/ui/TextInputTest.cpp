@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/SearchBarBackground.h"
 #include "kit/ui/TextField.h"
@@ -91,6 +93,35 @@ TEST_F(Field, AFieldThatMayNotEndKeepsTheKeyboard) {
     EXPECT_TRUE(other->becomeFirstResponder());
     EXPECT_FALSE(field->isEditing());
     other->resignFirstResponder();
+}
+
+TEST_F(Field, TheKeyboardStaysUpWhileEditingMovesBetweenInputs) {
+    Keyboard::shared().reset();
+    Log heard;
+    auto token = std::make_shared<int>();
+    for (const char* name : {Keyboard::willShowNotification, Keyboard::didShowNotification,
+                             Keyboard::willHideNotification, Keyboard::didHideNotification})
+        NotificationCenter::defaultCenter().addObserver(token, name, [&heard](const Notification& n) {
+            heard.push_back(n.name.substr(10) + " " + Keyboard::frameBegin(n).toString() + " " +
+                            Keyboard::frameEnd(n).toString());
+        });
+    auto notes = make<TextView>(Rect{10, 200, 300, 100});
+    screen->addSubview(notes);
+
+    field->becomeFirstResponder();
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_EQ(Keyboard::shared().frame(), Rect(0, 568 - 216, 320, 216));
+    notes->becomeFirstResponder();
+    RunLoop::main().runOnce();
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    notes->resignFirstResponder();
+    EXPECT_TRUE(Keyboard::shared().isVisible());  // it falls on the next turn
+    RunLoop::main().runOnce();
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_EQ(heard, (Log{"WillShowNotification (0, 568, 320, 216) (0, 352, 320, 216)",
+                          "DidShowNotification (0, 568, 320, 216) (0, 352, 320, 216)",
+                          "WillHideNotification (0, 352, 320, 216) (0, 568, 320, 216)",
+                          "DidHideNotification (0, 352, 320, 216) (0, 568, 320, 216)"}));
 }
 
 TEST_F(Field, TypingAsksForEachChangeInUtf16Units) {
