@@ -47,25 +47,21 @@ void Keyboard::announce(const char* will, const char* did, const Rect& from, con
     center.post(did, {}, info);
 }
 
-void Keyboard::inputDidBeginEditing(const void* input) {
-    editor_ = input;
+void Keyboard::inputDidBeginEditing() {
+    ++editingBegun_;
     if (visible_) return;
     visible_ = true;
     announce(willShowNotification, didShowNotification, offScreenFrame(), onScreenFrame());
 }
 
-void Keyboard::inputDidEndEditing(const void* input) {
-    RunLoop::main().post([this, input] {
-        if (!visible_ || editor_ != input) return;
+void Keyboard::inputDidEndEditing() {
+    RunLoop::main().post([this, begunBefore = editingBegun_] {
+        if (!visible_ || editingBegun_ != begunBefore) return;
         visible_ = false;
-        editor_ = nullptr;
         announce(willHideNotification, didHideNotification, onScreenFrame(), offScreenFrame());
     });
 }
 
-void Keyboard::reset() {
-    visible_ = false;
-    editor_ = nullptr;
-}
+void Keyboard::reset() { visible_ = false; }
 
 }  // namespace kit

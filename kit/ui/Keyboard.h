@@ -3,7 +3,7 @@
 // falls when editing ends with no other input taking over, announcing both with the
 // phone's notifications; screens move their content by the frames in userInfo.
 
-#include <string>
+#include <cstdint>
 
 #include "kit/foundation/Geometry.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -34,8 +34,8 @@ public:
 
     // Called by text inputs. The keyboard falls on the next run-loop turn unless another
     // input began editing meanwhile, so moving between fields keeps it up, as on the phone.
-    void inputDidBeginEditing(const void* input);
-    void inputDidEndEditing(const void* input);
+    void inputDidBeginEditing();
+    void inputDidEndEditing();
 
     void reset();  // down, without notifications (between tests)
 
@@ -45,7 +45,7 @@ private:
     void announce(const char* will, const char* did, const Rect& from, const Rect& to);
 
     bool visible_ = false;
-    const void* editor_ = nullptr;  // identity of the input editing now, never dereferenced
+    uint64_t editingBegun_ = 0;  // counts inputs that began editing, to tell whether one took over
 };
 
 }  // namespace kit

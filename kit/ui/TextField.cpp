@@ -159,7 +159,7 @@ bool TextField::becomeFirstResponder() {
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     NotificationCenter::defaultCenter().post(textDidBeginEditingNotification, self, {}, this);
     // As on the phone, the keyboard rises once the input has been told it is editing.
-    Keyboard::shared().inputDidBeginEditing(this);
+    Keyboard::shared().inputDidBeginEditing();
     return true;
 }
 
@@ -169,7 +169,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     Control::resignFirstResponder();
     editing_ = false;
-    Keyboard::shared().inputDidEndEditing(this);
+    Keyboard::shared().inputDidEndEditing();
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);

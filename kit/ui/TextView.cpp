@@ -73,7 +73,7 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     NotificationCenter::defaultCenter().post(textDidBeginEditingNotification, self, {}, this);
     // As on the phone, the keyboard rises once the input has been told it is editing.
-    Keyboard::shared().inputDidBeginEditing(this);
+    Keyboard::shared().inputDidBeginEditing();
     return true;
 }
 
@@ -83,7 +83,7 @@ bool TextView::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
     ScrollView::resignFirstResponder();
     editing_ = false;
-    Keyboard::shared().inputDidEndEditing(this);
+    Keyboard::shared().inputDidEndEditing();
     setNeedsDisplay();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
     NotificationCenter::defaultCenter().post(textDidEndEditingNotification, self, {}, this);

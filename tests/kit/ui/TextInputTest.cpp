@@ -96,6 +96,7 @@ TEST_F(Field, AFieldThatMayNotEndKeepsTheKeyboard) {
 }
 
 TEST_F(Field, TheKeyboardStaysUpWhileEditingMovesBetweenInputs) {
+    RunLoop::main().reset();
     Keyboard::shared().reset();
     Log heard;
     auto token = std::make_shared<int>();
