@@ -96,7 +96,7 @@ TEST_F(Field, AFieldThatMayNotEndKeepsTheKeyboard) {
 }
 
 TEST_F(Field, TheKeyboardStaysUpWhileEditingMovesBetweenInputs) {
-    RunLoop::main().reset();
+    RunLoop::main().reset();  // no hide left pending by another test
     Keyboard::shared().reset();
     Log heard;
     auto token = std::make_shared<int>();
