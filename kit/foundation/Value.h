@@ -32,21 +32,19 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string key, Value value);  // replaces in place or appends
     bool remove(std::string_view key);
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    void reserve(size_t n) { entries_.reserve(n); }
+    // Defined after Value, which they need complete.
+    size_t size() const;
+    bool empty() const;
+    void reserve(size_t n);
     std::vector<std::string> keys() const;
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
     bool operator==(const Dictionary& other) const;  // same keys and values, any order
     // Appends without checking for a duplicate key (the JSON reader's fast path).
     void appendUnchecked(std::string key, Value value);
     // The same, constructing key and value where they are stored.
     template <class... ValueArgs>
-    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
-        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                              std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
-    }
+    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs);
 
 private:
     std::vector<Entry> entries_;
@@ -134,5 +132,16 @@ private:
                  std::shared_ptr<kit::Dictionary>>
         v_;
 };
+
+inline size_t Dictionary::size() const { return entries_.size(); }
+inline bool Dictionary::empty() const { return entries_.empty(); }
+inline void Dictionary::reserve(size_t n) { entries_.reserve(n); }
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries_.begin(); }
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const { return entries_.end(); }
+template <class... ValueArgs>
+void Dictionary::emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                          std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
+}
 
 }  // namespace kit
