@@ -1,0 +1,69 @@
+// Parsing a large get_all_lines reply (about 1 MB): into kit::Value, on into the
+// SubBus models, and — in the same run, as the ceiling — simdjson's own parse of the
+// same bytes. Compare the rates (bytes_per_second) within one run, never across runs.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <string>
+
+#include "core/SubBus.h"
+#include "kit/foundation/Value.h"
+
+namespace {
+
+const char* kNames[] = {"科技园", "华强北", "深大北门", "车公庙", "福田口岸", "香蜜湖", "南头古城", "西丽湖"};
+
+// A reply shaped like the operator's: the envelope around line directions, each with
+// the keys the models read, as the server sends them (numbers and texts mixed).
+std::string makeReply(size_t targetBytes) {
+    std::string out = R"({"success":true,"tm":1417600000,"errcode":0,"msg":"","data":[)";
+    for (int i = 0; out.size() < targetBytes; ++i) {
+        if (i) out += ',';
+        std::string name = std::to_string(i % 400 + 1) + "路";
+        out += R"({"id":)" + std::to_string(100000 + i) + R"(,"name":")" + name + R"(","original_name":")" + name +
+               R"(","direction":)" + std::to_string(i % 2) + R"(,"start_station":")" + kNames[i % 8] +
+               R"(","end_station":")" + kNames[(i + 3) % 8] + R"(","price":"2元","service_time":"06:30-22:30",)" +
+               R"("isopen":)" + std::to_string(i % 5 != 0) + R"(,"update_at":1417600000,"company":"公交一分公司"})";
+    }
+    return out + "]}";
+}
+
+const std::string& reply() {
+    static const std::string bytes = makeReply(1 << 20);
+    return bytes;
+}
+
+void BM_SimdjsonCeiling(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(reply());
+    for (auto _ : state) {
+        auto doc = parser.parse(padded);
+        benchmark::DoNotOptimize(doc.error());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
+}
+
+void BM_ParseToValue(benchmark::State& state) {
+    for (auto _ : state) {
+        auto value = kit::Value::parseJSON(reply());
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
+}
+
+void BM_ParseToSubBus(benchmark::State& state) {
+    for (auto _ : state) {
+        auto value = kit::Value::parseJSON(reply());
+        auto lines = SubBus::buildUpWithValue((*value)["data"]);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_SimdjsonCeiling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToSubBus)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
