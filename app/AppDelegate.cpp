@@ -6,7 +6,11 @@
 #include "bus/EleStationViewController.h"
 #include "bus/HomeViewController.h"
 #include "bus/StationViewController.h"
+#include "core/Connect.h"
+#include "core/FileCache.h"
+#include "core/LocationManager.h"
 #include "core/Public.h"
+#include "core/TarvexEngine.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
@@ -14,6 +18,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/FeedbackClient.h"
 #include "kit/services/MapPlatform.h"
 #include "kit/services/PushClient.h"
 #include "kit/services/Statistics.h"
@@ -70,6 +75,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     Public::initApp();
 
+    Connect::sharedConnect();
+
     makePhotoPath();
 
     // The map platform takes its time to start; the launch does not wait for it.
@@ -120,9 +127,86 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     return true;
 }
 
-void AppDelegate::check() { checkiOS(); }
+// --- Launch checks ---
+
+void AppDelegate::check() {
+    checkiOS();
+    checkCity();
+    checkVersion();
+    checkNotice();
+    checkFeedback();
+}
 
 void AppDelegate::checkiOS() { (void)kit::Device::current().systemVersionNumber(); }
+
+void AppDelegate::checkCity() {
+    // Only refreshes the stored city list; the home screen reads it later.
+    FileCache::sharedCache()->onGetOpenCitiesFromParam(Value(), [](const Value&, const ApiError*) {});
+}
+
+void AppDelegate::checkVersion() {
+    Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer("app.storeId", 0))}});
+    Value other = Value::dictionary({{"ReturnDataFromKey", "NO"}, {"showErrorDefaultMessage", "NO"}});
+    std::weak_ptr<AppDelegate> weak = weakSelf<AppDelegate>();
+    TarvexEngine::shareEngine()->pathURL(
+        setting("store.lookupURL"), params, "GET", other, this, [weak](const ApiError* error, const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) self->networkingRequestDidFinishWithNetworkingState(1, "", false, reply, nullptr);
+            else self->networkingRequestDidFinishWithNetworkingState(0, "", true, reply, nullptr);
+        });
+}
+
+void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const std::string&, bool,
+                                                                const Value& data, const std::string*) {
+    // A failed check keeps what an earlier one stored.
+    if (state != 0) return;
+    const Value& results = data["results"];
+    if (!results.isArray() || results.size() == 0) return;
+    const Value& latest = results[results.size() - 1];
+    std::string storeVersion = textForKey(latest, "version");
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.removeObjectForKey("lastVersion");
+    if (Public::versionEqualString(Public::versionString(), storeVersion)) {
+        versionUrl_ = textForKey(latest, "trackViewUrl");
+        defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), "lastVersion");
+        auto alert = makeAlert("提示", "发现新版本,是否更新?", self<AppDelegate>(), "取消", {"更新"});
+        alert->setTag(kAlertTagUpdate);
+        alert->show();
+    }
+    defaults.synchronize();
+    Public::changeMoreStatus();
+}
+
+void AppDelegate::checkNotice() {
+    Value params = Value::dictionary({{"method", "getnotices"}, {"type", "1"}});
+    Value cache = kit::UserDefaults::standard().valueForKey("noticeCache");
+    if (cache.isArray() && cache.size() > 0) params.set("looktime", textForKey(cache[0], "modifytime"));
+    Value other = Value::dictionary({{"showErrorDefaultMessage", "NO"}});
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", other, this,
+                                         [](const ApiError* error, const Value& notices) {
+                                             if (error || !notices.isArray()) return;
+                                             // Saved with the next synchronize, as the notices
+                                             // screen and the other checks write theirs.
+                                             kit::UserDefaults::standard().setBool(notices.size() > 0, "moreNotice");
+                                             Public::changeMoreStatus();
+                                         });
+}
+
+void AppDelegate::checkFeedback() {
+    // Observed at every launch and never removed: it lives as long as the delegate.
+    kit::NotificationCenter::defaultCenter().addObserver(self<AppDelegate>(),
+                                                         kit::services::FeedbackClient::checkFinishedNotification,
+                                                         &AppDelegate::feedbackCheckFinished);
+    kit::services::FeedbackClient::checkReplies(setting("statistics.appKey"));
+}
+
+void AppDelegate::feedbackCheckFinished(const kit::Notification& notification) {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(notification.userInfo.isDictionary(), "moreFeedback");
+    defaults.synchronize();
+    Public::changeMoreStatus();
+}
 
 void AppDelegate::makePhotoPath() {
     std::string path = kit::paths::documents() + "/photos";
@@ -240,6 +324,9 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
             app.openURL(kit::services::WeiboClient::appInstallURL());
             break;
         case kAlertTagStopOffRemind: {
+            auto locator = LocationManager::sharedManager();
+            locator->setStopUpdatingWhenSuccess(true);
+            locator->stopUpdatingLocation();
             auto& defaults = kit::UserDefaults::standard();
             defaults.removeObjectForKey("lastLocation");
             defaults.synchronize();

@@ -56,9 +56,20 @@ public:
     bool handleOpenURL(const std::string& url) override;
     bool openURL(const std::string& url, const std::string& sourceApplication, const kit::Value& annotation) override;
 
-    // Own operations.
+    // Own operations. The launch checks start their requests and return; the answers
+    // arrive later on the main thread in any order, each re-evaluating the more tab's marker.
     void check();
     void checkiOS();
+    void checkCity();
+    void checkVersion();
+    void checkNotice();
+    void checkFeedback();
+    void checkOffline() {}
+    // The version check's answer: state 0 success, 1 failure.
+    void networkingRequestDidFinishWithNetworkingState(int state, const std::string& interfaceName,
+                                                       bool successful, const kit::Value& data,
+                                                       const std::string* message);
+    void feedbackCheckFinished(const kit::Notification& notification);
     void makePhotoPath();
     void showAPNS(const kit::Value& payload);
     void clearAPNS();

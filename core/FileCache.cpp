@@ -1,13 +1,218 @@
 #include "core/FileCache.h"
 
+#include <algorithm>
+
+#include "core/Public.h"
+#include "core/SubBus.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/Text.h"
+#include "util/DictionaryHelpers.h"
+#include "util/ObjectHelpers.h"
+
+namespace {
+
+constexpr std::string_view kAllLinesFile = "alllines";
+constexpr std::string_view kTypeId = "type_id";
+
+std::string cityFolder() { return kit::paths::join(kit::paths::documents(), Public::cityNumber()); }
+
+bool isNonEmptyArray(const kit::Value& value) { return value.isArray() && value.size() > 0; }
+
+int64_t versionOf(const kit::Value& result) { return getLongLongValueValueForKey(result, "tm", 0); }
+
+// A reply that replaces a stored list: a positive version and something in it.
+bool bringsNewList(const kit::Value& result) {
+    return result.isDictionary() && versionOf(result) > 0 && isNonEmptyArray(result["data"]);
+}
+
+// The file is replaced whole or not at all; a failed write keeps the old file and is
+// not reported.
+void store(const std::string& path, const kit::Value& result) {
+    kit::paths::writeFileAtomically(path, result.toJSON());
+}
+
+kit::Value storedDictionary(const std::string& path) {
+    const std::optional<std::string> bytes = kit::paths::readFile(path);
+    if (!bytes) return {};
+    std::optional<kit::Value> parsed = kit::Value::parseJSON(*bytes);
+    return parsed && parsed->isDictionary() ? std::move(*parsed) : kit::Value();
+}
+
+kit::Value dictionaryOrEmpty(const kit::Value& value) {
+    return value.isDictionary() ? value : kit::Value::dictionary();
+}
+
+// Every fetch is a bus API operation handed on as {"tm", "data"} (or the bare data).
+void fetch(const FileCache& cache, const kit::Value& parameters, kit::Value switches,
+           TarvexEngine::ResponseHandler handler) {
+    switches.set("isFileCache", "YES");
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", switches, &cache,
+                                         std::move(handler));
+}
+
+// Cities and tracks: an error is handed on as it is; a reply without a new list falls
+// back to the stored one.
+void fetchList(const FileCache& cache, const std::string& path, const kit::Value& parameters,
+               const kit::Value& switches, FileCache::ListHandler completion) {
+    fetch(cache, parameters, switches,
+          [path, completion = std::move(completion)](const ApiError* error, const kit::Value& result) {
+              if (error) return completion({}, error);
+              if (!result.isDictionary()) return completion({}, nullptr);
+              if (bringsNewList(result)) {
+                  store(path, result);
+                  return completion(result["data"], nullptr);
+              }
+              const kit::Value stored = FileCache::dataFromPath(path);
+              completion(isNonEmptyArray(stored) ? stored : kit::Value(), nullptr);
+          });
+}
+
+struct LineRequest {
+    std::string path;
+    bool byId = true;
+    bool byName = false;  // exactly "type_name"; other types ask by name too but never pick by "line"
+    int64_t id = 0;
+};
+
+// The line direction of a reply whose static part (directions and stations) is
+// staticData, with the real-time part (buses, waiting station) of the reply's data.
+std::shared_ptr<SubBus> buildLine(const LineRequest& request, const kit::Value& staticData,
+                                  const kit::Value& data) {
+    const kit::Value& directions = staticData["dir"];
+    const kit::Value& first = directions[size_t(0)];
+    const kit::Value& last = directions.size() > 0 ? directions[directions.size() - 1] : first;
+    const bool twoWays = !(first == last);
+    const int64_t lastId = getLongLongValueValueForKey(last, "id", 0);
+    const bool pickLast = twoWays && ((request.byId && lastId == request.id) ||
+                                      (request.byName && lastId == getLongLongValueValueForKey(data, "line", 0)));
+    const kit::Value& chosen = pickLast ? last : first;
+
+    auto line = SubBus::initWithDict(chosen);
+    const kit::Value& info = staticData["lineinfo"];
+    line->setName(stringValueFromValue(getStringValueForKey(info, "name", "")));
+    line->setIsOpen(getBoolValueForKey(info, "isopen", false));
+    line->setOriginal_name(stringValueFromValue(getStringValueForKey(info, "original_name", "")));
+    line->setStations(Station::buildUpWithValue(chosen["stations"]));
+    if (twoWays) {
+        const kit::Value& other = pickLast ? first : last;
+        line->setReturnKey(getLongLongValueValueForKey(other, "id", 0));
+        line->setReturnEndStation(stringValueFromValue(getStringValueForKey(other, "end_station", "")));
+    }
+
+    line->setReferStation(Station::initWithDict(data["station"]));
+    auto cars = Car::buildUpWithValue(data["cars"]);
+    for (const auto& car : cars) car->setStationIndex(line->calculateIndexFromStationKey(car->stationId()));
+    line->setCars(std::move(cars));
+    return line;
+}
+
+}  // namespace
 
 std::shared_ptr<FileCache> FileCache::sharedCache() {
     static const auto shared = kit::make<FileCache>();
     return shared;
 }
 
+void FileCache::onGetOpenCitiesFromParam(const kit::Value&, ListHandler completionHandler) {
+    const std::string path = kit::paths::join(kit::paths::documents(), "OpenCities");
+    fetchList(*this, path,
+              kit::Value::dictionary({{"method", "get_realtime_city"}, {"lastmodi", lastmodiFromPath(path)}}),
+              kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}), std::move(completionHandler));
+}
+
+kit::Value FileCache::openCities() const {
+    const kit::Value cities = dataFromPath(kit::paths::join(kit::paths::documents(), "OpenCities"));
+    return cities.isNull() ? kit::Value::array() : cities;
+}
+
+void FileCache::onGetAllLinesFromParam(const kit::Value&, LinesHandler completionHandler) {
+    const std::string path = kit::paths::join(cityFolder(), kAllLinesFile);
+    fetch(*this, kit::Value::dictionary({{"method", "get_all_lines"}, {"lastmodi", lastmodiFromPath(path)}}),
+          kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}),
+          [path, completion = std::move(completionHandler)](const ApiError* error, const kit::Value& result) {
+              if (!error && bringsNewList(result)) {
+                  auto lines = SubBus::buildUpWithValue(result["data"]);
+                  store(path, result);
+                  return completion(lines, nullptr);
+              }
+              // Anything else, a failed request included, falls back to the stored lines.
+              completion(SubBus::buildUpWithValue(dataFromPath(path)), error);
+          });
+}
+
+void FileCache::onGetOpenLinesFromParam(const kit::Value& param, LinesHandler completionHandler) {
+    onGetAllLinesFromParam(param, [completion = std::move(completionHandler)](
+                                      const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError* error) {
+        std::vector<std::shared_ptr<SubBus>> open;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(open),
+                     [](const auto& line) { return line->isOpen(); });
+        completion(open, error);
+    });
+}
+
+void FileCache::onGetTrackFromParam(const kit::Value& param, ListHandler completionHandler) {
+    const std::string id = std::to_string(getLongLongValueValueForKey(param, "id", 0));
+    const std::string path = kit::paths::join(kit::paths::documents(), id);
+    fetchList(*this, path,
+              kit::Value::dictionary(
+                  {{"sublineID", id}, {"method", "get_track"}, {"lastmodi", lastmodiFromPath(path)}}),
+              kit::Value::dictionary(), std::move(completionHandler));
+}
+
+void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completionHandler) {
+    const std::string type = stringValueFromValue(getStringValueForKey(param, "type", std::string(kTypeId)));
+    const std::string name = stringValueFromValue(getStringValueForKey(param, "name", ""));
+    LineRequest request;
+    request.path = kit::paths::join(cityFolder(), fileNameForLine(name));
+    request.byId = type == kTypeId;
+    request.byName = type == "type_name";
+    request.id = getLongLongValueValueForKey(param, "id", 0);
+
+    kit::Value parameters = dictionaryOrEmpty(param["param"]);
+    parameters.set("lastmodi", lastmodiFromPath(request.path));
+    if (request.byId) {
+        parameters.set("sublineid", std::to_string(request.id));
+        parameters.set("method", "getnearcarinfov4");
+    } else {
+        parameters.set("method", "getnearcarinfov3");
+        parameters.set("line_name", name);
+    }
+    fetch(*this, parameters, dictionaryOrEmpty(param["other_param"]),
+          [request, completion = std::move(completionHandler)](const ApiError* error, const kit::Value& result) {
+              if (error) return completion(nullptr, {}, error);
+              if (!result.isDictionary()) return completion(nullptr, {}, nullptr);
+              const kit::Value& data = result["data"];
+              if (data["lines"].isArray()) return completion(nullptr, SubBus::buildUpWithValue(data["lines"]), nullptr);
+              // Below 1 the stored directions are current; the buses always come fresh.
+              const bool current = versionOf(result) < 1;
+              // Data that is not a line's is never kept: the server would call it current
+              // from then on.
+              if (!current && data.isDictionary()) store(request.path, result);
+              completion(buildLine(request, current ? dataFromPath(request.path) : data, data), {}, nullptr);
+          });
+}
+
 void FileCache::clearLocalData() {
     for (const char* city : {"860515", "862307", "860201"})
         kit::paths::removeItem(kit::paths::join(kit::paths::documents(), city));
+}
+
+std::string FileCache::lastmodiFromPath(const std::string& path) {
+    return stringValueFromValue(getStringValueForKey(storedDictionary(path), "tm", "0"));
+}
+
+kit::Value FileCache::dataFromPath(const std::string& path) { return storedDictionary(path)["data"]; }
+
+std::string FileCache::fileNameForLine(std::string_view name) {
+    if (name.empty()) return "%";
+    std::string file;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        const bool reservedStart = i == 0 && (byte == '.' || name == kAllLinesFile);
+        if (reservedStart || byte == '%' || byte == '/' || byte == '\\' || byte == '\0')
+            file += kit::text::format("%%%02X", byte);
+        else
+            file += char(byte);
+    }
+    return file;
 }

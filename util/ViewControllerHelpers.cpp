@@ -1,5 +1,6 @@
 #include "util/ViewControllerHelpers.h"
 
+#include "core/TarvexEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/NavigationController.h"
@@ -46,6 +47,8 @@ void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr imag
 }
 
 void back(kit::ViewController& vc) {
+    // No reply may arrive for a screen that is gone.
+    TarvexEngine::cancelOperationsWithClass(vc);
     auto navigation = vc.navigationController();
     if (navigation && navigation->viewControllers().size() >= 2) navigation->popViewController(true);
     else vc.dismissViewController(true);

@@ -19,8 +19,9 @@ void configureBackground(kit::ViewController& vc);
 void configureRightBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr image, kit::Control::Action action);
 void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr image, kit::Control::Action action);
 
-// Leaves the screen, animated: pops the top of its navigation stack when the stack
-// holds two or more, else dismisses the modal presentation the screen belongs to.
+// Leaves the screen, animated, after cancelling the requests it made: pops the top of
+// its navigation stack when the stack holds two or more, else dismisses the modal
+// presentation the screen belongs to.
 void back(kit::ViewController& vc);
 
 // Systems before 5.0 present and dismiss without a completion.

@@ -184,6 +184,22 @@ std::shared_ptr<kit::ImageView> imageViewFromView(const kit::View& view) {
     return kit::make<kit::ImageView>(imageFromView(view));
 }
 
+void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Object> target,
+                                       kit::GestureRecognizer::Action action, int numberOfTapsRequired) {
+    addTapGestureRecognizerWithTarget(view, std::move(target), std::move(action), {}, numberOfTapsRequired);
+}
+
+void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Object> target,
+                                       kit::GestureRecognizer::Action action,
+                                       std::weak_ptr<kit::GestureRecognizerDelegate> delegate,
+                                       int numberOfTapsRequired) {
+    view.setUserInteractionEnabled(true);
+    auto tap = kit::make<kit::TapGestureRecognizer>(std::move(target), std::move(action));
+    tap->setDelegate(std::move(delegate));
+    tap->setNumberOfTapsRequired(numberOfTapsRequired);
+    view.addGestureRecognizer(tap);
+}
+
 void configureFrameAppendingHeight(kit::View& view, double height) {
     kit::Rect frame = view.frame();
     frame.size.height += height;

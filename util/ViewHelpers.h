@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/SearchBar.h"
@@ -79,6 +80,13 @@ std::shared_ptr<kit::SegmentedControl> segmentedControlWithItems(const std::vect
 std::shared_ptr<kit::ViewController> viewController(const kit::View& view);
 // An image view showing a snapshot of the view.
 std::shared_ptr<kit::ImageView> imageViewFromView(const kit::View& view);
+// Lets the view take touches and adds a tap recognizer for that many taps.
+void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Object> target,
+                                       kit::GestureRecognizer::Action action, int numberOfTapsRequired = 1);
+void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Object> target,
+                                       kit::GestureRecognizer::Action action,
+                                       std::weak_ptr<kit::GestureRecognizerDelegate> delegate,
+                                       int numberOfTapsRequired = 1);
 void configureFrameAppendingHeight(kit::View& view, double height);
 void configureWithBorderColor(kit::View& view, const kit::Color& borderColor, double borderWidth,
                               double cornerRadius);

@@ -3,12 +3,16 @@
 // service's coordinate system. Only what the application's helpers need so far.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/location/Location.h"
+#include "kit/map/MapViewDelegate.h"
 #include "kit/ui/View.h"
 
 namespace kit {
+
+class LocationTracker;
 
 struct CoordinateSpan {
     double latitudeDelta = 0;
@@ -40,9 +44,28 @@ public:
     // By value, so that a map's own list can be passed.
     void removeAnnotations(std::vector<std::shared_ptr<Object>> annotations);
 
+    std::shared_ptr<MapViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<MapViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // While on, the view follows the device's position through a location tracker of
+    // its own, whether or not it is on screen, and tells its delegate.
+    bool showsUserLocation() const { return tracker_ != nullptr; }
+    void setShowsUserLocation(bool shows);
+    // The latest device position in the system map framework's coordinates (GCJ-02);
+    // none until one arrives while showing the user location.
+    const std::optional<Location>& userLocation() const { return userLocation_; }
+
 private:
+    struct TrackerListener;
+    void trackerDidUpdate(const Location& wgs84);
+    void trackerDidFail(const LocationError& error);
+
     CoordinateRegion region_;
     std::vector<std::shared_ptr<Object>> annotations_;
+    std::weak_ptr<MapViewDelegate> delegate_;
+    std::shared_ptr<LocationTracker> tracker_;
+    std::shared_ptr<TrackerListener> trackerListener_;
+    std::optional<Location> userLocation_;
 };
 
 }  // namespace kit

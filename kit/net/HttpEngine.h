@@ -105,6 +105,8 @@ private:
     std::function<void()> cancelHook_;  // set by the engine while queued or running
 };
 
+// Enqueueing and cancelling happen on the main thread, where the blocks run too; only
+// building an HttpOperation may happen on any thread.
 class HttpEngine {
 public:
     HttpEngine();
@@ -125,10 +127,12 @@ public:
     std::vector<std::shared_ptr<HttpOperation>> operations() const;
 
     int maxConcurrent() const { return maxConcurrent_; }
-    void setMaxConcurrent(int n) { maxConcurrent_ = n; }
+    void setMaxConcurrent(int n);  // a raised limit starts waiting operations at once
 
     // Where a host name really goes: tests and the simulator map the application's
     // host names onto loopback addresses ("bus.example.com:80" -> "127.0.0.2:PORT").
+    // The settings' "network.hostMap" is read at first use; these calls override it
+    // and clearing drops both.
     static void setHostMapping(const std::string& hostAndPort, const std::string& address);
     static void clearHostMappings();
 

@@ -1,8 +1,11 @@
 #include "kit/services/ServicesRegistry.h"
 
+#include "kit/location/LocationSource.h"
 #include "kit/services/CallLog.h"
+#include "kit/services/FeedbackClient.h"
 #include "kit/services/MapPlatform.h"
 #include "kit/services/PushClient.h"
+#include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Statistics.h"
 #include "kit/services/Telephony.h"
 #include "kit/services/WeChatClient.h"
@@ -17,6 +20,9 @@ void ServicesRegistry::resetForTests() {
     MapPlatform::resetForTests();
     PushClient::resetForTests();
     Telephony::resetForTests();
+    SpeechRecognizer::resetForTests();
+    FeedbackClient::resetForTests();
+    LocationSource::resetForTests();
     CallLog::clear();
 }
 

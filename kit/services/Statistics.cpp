@@ -64,6 +64,11 @@ void write(Value line) {
     writeLine(line);
 }
 
+void setOnlineParams(const Value& params) {
+    std::lock_guard lock(state().mutex);
+    state().onlineParams = params.isDictionary() ? params : Value::dictionary();
+}
+
 }  // namespace
 
 void Statistics::startWithAppKey(std::string_view appKey) {
@@ -72,10 +77,10 @@ void Statistics::startWithAppKey(std::string_view appKey) {
 
 void Statistics::updateOnlineConfig() {
     CallLog::record("Statistics.updateOnlineConfig", {});
-    Value params = Settings::shared().value("statistics.onlineParams");
-    std::lock_guard lock(state().mutex);
-    state().onlineParams = params.isDictionary() ? std::move(params) : Value::dictionary();
+    setOnlineParams(Settings::shared().value("statistics.onlineParams"));
 }
+
+void Statistics::setOnlineParamsForTests(const Value& params) { setOnlineParams(params); }
 
 std::string Statistics::getConfigParams(std::string_view key) {
     CallLog::record("Statistics.getConfigParams", {key});

@@ -31,6 +31,8 @@ public:
 
     static std::string logPath();
     static void resetForTests();  // forgets the parameters and open timed events, removes the log
+    // Online parameters as updateOnlineConfig would load them (a dictionary; anything else clears them).
+    static void setOnlineParamsForTests(const Value& params);
 };
 
 }  // namespace kit::services

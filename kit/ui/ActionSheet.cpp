@@ -1,11 +1,7 @@
 #include "kit/ui/ActionSheet.h"
 
-#include "kit/foundation/RunLoop.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -22,11 +18,11 @@ ActionSheet::ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate>
     if (!destructiveButtonTitle.empty())
         destructiveButtonIndex_ = addButtonWithTitle(std::move(destructiveButtonTitle));
     for (auto& other : otherButtonTitles) addButtonWithTitle(std::move(other));
-    if (!cancelButtonTitle.empty()) cancelButtonIndex_ = addButtonWithTitle(std::move(cancelButtonTitle));
+    if (!cancelButtonTitle.empty()) setCancelButtonIndex(addButtonWithTitle(std::move(cancelButtonTitle)));
 }
 
 void ActionSheet::didInit() {
-    View::didInit();
+    ButtonSheet::didInit();
     setBackgroundColor(Color(0, 0, 0, 0.4));
     sheet_ = make<View>();
     addSubview(sheet_);
@@ -50,92 +46,40 @@ void ActionSheet::setTitle(std::string title) {
 
 // ---- Buttons -------------------------------------------------------------------
 
-int ActionSheet::addButtonWithTitle(std::string title) {
-    buttonTitles_.push_back(std::move(title));
-    if (visible_) rebuildButtons();
-    return numberOfButtons() - 1;
-}
-
-std::string ActionSheet::buttonTitleAtIndex(int index) const {
-    return validIndex(index) < 0 ? "" : buttonTitles_[size_t(index)];
-}
-
-void ActionSheet::setCancelButtonIndex(int index) {
-    cancelButtonIndex_ = validIndex(index);
-    if (visible_) rebuildButtons();
-}
-
 void ActionSheet::setDestructiveButtonIndex(int index) {
     destructiveButtonIndex_ = validIndex(index);
-    if (visible_) rebuildButtons();
+    buttonsChanged();
 }
 
-int ActionSheet::firstOtherButtonIndex() const {
-    for (int i = 0; i < numberOfButtons(); ++i)
-        if (i != cancelButtonIndex_ && i != destructiveButtonIndex_) return i;
-    return -1;
+bool ActionSheet::isOtherButton(int index) const {
+    return ButtonSheet::isOtherButton(index) && index != destructiveButtonIndex_;
 }
 
-std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const {
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)] : nullptr;
+void ActionSheet::styleButton(Button& button, int index) {
+    button.setBackgroundColor(Color::white());
+    button.titleLabel()->setFont(index == cancelButtonIndex() ? Font::boldSystemFont(20) : Font::systemFont(20));
+    if (index == destructiveButtonIndex_) button.setTitleColor(Color::red());
 }
 
-void ActionSheet::rebuildButtons() {
-    for (const auto& button : buttons_) button->removeFromSuperview();
-    buttons_.clear();
-    std::weak_ptr<ActionSheet> weak = self<ActionSheet>();
-    for (int i = 0; i < numberOfButtons(); ++i) {
-        auto button = make<Button>(ButtonType::System);
-        button->setTitle(buttonTitles_[size_t(i)]);
-        button->setBackgroundColor(Color::white());
-        button->titleLabel()->setFont(i == cancelButtonIndex_ ? Font::boldSystemFont(20) : Font::systemFont(20));
-        if (i == destructiveButtonIndex_) button->setTitleColor(Color::red());
-        button->addTarget(
-            weak,
-            [weak, i](Control&) {
-                if (auto sheet = weak.lock()) sheet->buttonTapped(i);
-            },
-            ControlEventTouchUpInside);
-        sheet_->addSubview(button);
-        buttons_.push_back(button);
-    }
-    setNeedsLayout();
-}
+// ---- Delegate ------------------------------------------------------------------
 
-// ---- Showing and dismissing ----------------------------------------------------
-
-void ActionSheet::showInView(View* view) {
-    if (visible_) return;
-    auto keep = self<ActionSheet>();
+void ActionSheet::tellWillPresent() {
     if (auto d = delegate()) d->willPresentActionSheet(*this);
-    auto window = view ? view->window() : nullptr;
-    if (!window) window = Application::shared().keyWindow();
-    setFrame(Rect({}, window ? window->bounds().size : Device::current().screenSize));
-    rebuildButtons();
-    layoutIfNeeded();
-    visible_ = true;
-    Application::shared().addVisibleAlert(keep);
-    // The phone tells of the presentation once the sheet has come up, not within showInView().
-    std::weak_ptr<ActionSheet> weak = keep;
-    RunLoop::main().post([weak] {
-        auto sheet = weak.lock();
-        if (!sheet || !sheet->visible_) return;
-        if (auto d = sheet->delegate()) d->didPresentActionSheet(*sheet);
-    });
 }
 
-void ActionSheet::buttonTapped(int index) {
-    auto keep = self<ActionSheet>();  // the delegate may drop its last reference
-    if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+void ActionSheet::tellDidPresent() {
+    if (auto d = delegate()) d->didPresentActionSheet(*this);
 }
 
-void ActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    if (!visible_) return;
-    auto keep = self<ActionSheet>();  // the application holds the sheet only while visible
+void ActionSheet::tellClicked(int buttonIndex) {
+    if (auto d = delegate()) d->clickedButtonAtIndex(*this, buttonIndex);
+}
+
+void ActionSheet::tellWillDismiss(int buttonIndex) {
     if (auto d = delegate()) d->willDismissWithButtonIndex(*this, buttonIndex);
-    visible_ = false;
-    Application::shared().removeVisibleAlert(this);
+}
+
+void ActionSheet::tellDidDismiss(int buttonIndex) {
     if (auto d = delegate()) d->didDismissWithButtonIndex(*this, buttonIndex);
 }
 
@@ -152,12 +96,13 @@ void ActionSheet::layoutSubviews() {
         titleLabel_->setFrame(Rect(0, 0, width, textHeight + 2 * titlePadding));
         y = titleLabel_->frame().maxY();
     }
-    for (int i = 0; i < int(buttons_.size()); ++i) {
-        if (i == cancelButtonIndex_) continue;
-        buttons_[size_t(i)]->setFrame(Rect(0, y, width, buttonHeight));
+    const auto& buttons = this->buttons();
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        if (i == cancelButtonIndex()) continue;
+        buttons[size_t(i)]->setFrame(Rect(0, y, width, buttonHeight));
         y += buttonHeight;
     }
-    if (auto cancel = buttonAtIndex(cancelButtonIndex_)) {
+    if (auto cancel = buttonAtIndex(cancelButtonIndex())) {
         if (y > 0) y += margin;
         cancel->setFrame(Rect(0, y, width, buttonHeight));
         y += buttonHeight;

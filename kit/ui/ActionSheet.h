@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/ui/View.h"
+#include "kit/ui/ButtonSheet.h"
 
 namespace kit {
 
 class ActionSheet;
-class Button;
 class Label;
 
 class ActionSheetDelegate {
@@ -30,12 +29,13 @@ public:
     virtual void didDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) {}
 };
 
-class ActionSheet : public View {
+class ActionSheet : public ButtonSheet {
 public:
     static constexpr double margin = 8;  // around the buttons and above the cancel button
     static constexpr double buttonHeight = 44;
 
-    // Empty titles mean no such button.
+    // Empty titles mean no such button. addButtonWithTitle appends after every button so
+    // far, after cancel too, as on the phone.
     ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate = nullptr,
                 std::string cancelButtonTitle = {}, std::string destructiveButtonTitle = {},
                 std::vector<std::string> otherButtonTitles = {});
@@ -47,40 +47,30 @@ public:
     std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Appends after every button so far (after cancel, too, as on the phone); returns its index.
-    int addButtonWithTitle(std::string title);
-    std::string buttonTitleAtIndex(int index) const;  // "" when out of range
-    int numberOfButtons() const { return int(buttonTitles_.size()); }
-    int cancelButtonIndex() const { return cancelButtonIndex_; }  // -1: none
-    void setCancelButtonIndex(int index);
     int destructiveButtonIndex() const { return destructiveButtonIndex_; }  // -1: none
     void setDestructiveButtonIndex(int index);
-    int firstOtherButtonIndex() const;  // -1: none
-    // The button views, by index, once shown.
-    std::shared_ptr<Button> buttonAtIndex(int index) const;
 
-    bool isVisible() const { return visible_; }
     // The view only tells which window the sheet covers.
-    void showInView(View* view);
-    // Takes the sheet away without telling the delegate of a click.
-    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+    void showInView(const View* view) { present(view); }
 
     const std::shared_ptr<View>& sheetView() const { return sheet_; }
     void layoutSubviews() override;
     std::string describeText() const override { return title_; }
 
-private:
-    void buttonTapped(int index);
-    void rebuildButtons();
-    int validIndex(int index) const { return index >= 0 && index < numberOfButtons() ? index : -1; }
+protected:
+    bool isOtherButton(int index) const override;
+    View& buttonContainer() override { return *sheet_; }
+    void styleButton(Button& button, int index) override;
+    void tellWillPresent() override;
+    void tellDidPresent() override;
+    void tellClicked(int buttonIndex) override;
+    void tellWillDismiss(int buttonIndex) override;
+    void tellDidDismiss(int buttonIndex) override;
 
+private:
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
-    std::vector<std::string> buttonTitles_;
-    std::vector<std::shared_ptr<Button>> buttons_;
-    int cancelButtonIndex_ = -1;
     int destructiveButtonIndex_ = -1;
-    bool visible_ = false;
     std::shared_ptr<View> sheet_;
     std::shared_ptr<Label> titleLabel_;
 };

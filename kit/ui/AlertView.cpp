@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-#include "kit/foundation/RunLoop.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -34,15 +30,12 @@ std::shared_ptr<Label> makeLabel(const Font& font) {
 AlertView::AlertView(std::string title, std::string message, std::shared_ptr<AlertViewDelegate> delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
-    if (!cancelButtonTitle.empty()) {
-        cancelButtonIndex_ = 0;
-        buttonTitles_.push_back(std::move(cancelButtonTitle));
-    }
-    for (auto& other : otherButtonTitles) buttonTitles_.push_back(std::move(other));
+    if (!cancelButtonTitle.empty()) setCancelButtonIndex(addButtonWithTitle(std::move(cancelButtonTitle)));
+    for (auto& other : otherButtonTitles) addButtonWithTitle(std::move(other));
 }
 
 void AlertView::didInit() {
-    View::didInit();
+    ButtonSheet::didInit();
     setBackgroundColor(Color(0, 0, 0, 0.4));
     box_ = make<View>();
     box_->setBackgroundColor(Color::white());
@@ -73,51 +66,10 @@ void AlertView::setMessage(std::string message) {
 
 // ---- Buttons -------------------------------------------------------------------
 
-int AlertView::addButtonWithTitle(std::string title) {
-    buttonTitles_.push_back(std::move(title));
-    if (visible_) rebuildButtons();
-    return numberOfButtons() - 1;
-}
-
-std::string AlertView::buttonTitleAtIndex(int index) const {
-    return index >= 0 && index < numberOfButtons() ? buttonTitles_[size_t(index)] : "";
-}
-
-void AlertView::setCancelButtonIndex(int index) {
-    cancelButtonIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (visible_) rebuildButtons();
-}
-
-int AlertView::firstOtherButtonIndex() const {
-    for (int i = 0; i < numberOfButtons(); ++i)
-        if (i != cancelButtonIndex_) return i;
-    return -1;
-}
-
-std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const {
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)] : nullptr;
-}
-
-void AlertView::rebuildButtons() {
-    for (const auto& button : buttons_) button->removeFromSuperview();
-    buttons_.clear();
-    for (int i = 0; i < numberOfButtons(); ++i) {
-        auto button = make<Button>(ButtonType::System);
-        button->setTitle(buttonTitles_[size_t(i)]);
-        button->titleLabel()->setFont(i == cancelButtonIndex_ ? Font::boldSystemFont(17) : Font::systemFont(17));
-        button->layer().borderWidth = 0.5;
-        button->layer().borderColor = Color::rgb255(219, 219, 223);
-        std::weak_ptr<AlertView> weak = self<AlertView>();
-        button->addTarget(
-            weak,
-            [weak, i](Control&) {
-                if (auto alert = weak.lock()) alert->buttonTapped(i);
-            },
-            ControlEventTouchUpInside);
-        box_->addSubview(button);
-        buttons_.push_back(button);
-    }
-    setNeedsLayout();
+void AlertView::styleButton(Button& button, int index) {
+    button.titleLabel()->setFont(index == cancelButtonIndex() ? Font::boldSystemFont(17) : Font::systemFont(17));
+    button.layer().borderWidth = 0.5;
+    button.layer().borderColor = Color::rgb255(219, 219, 223);
 }
 
 // ---- Text fields ---------------------------------------------------------------
@@ -157,39 +109,33 @@ void AlertView::rebuildTextFields() {
 
 // ---- Showing and dismissing ----------------------------------------------------
 
-void AlertView::show() {
-    if (visible_) return;
-    auto keep = self<AlertView>();
-    if (auto d = delegate()) d->willPresentAlertView(*this);
-    auto window = Application::shared().keyWindow();
-    setFrame(Rect({}, window ? window->bounds().size : Device::current().screenSize));
-    rebuildButtons();
-    layoutIfNeeded();
-    visible_ = true;
-    Application::shared().addVisibleAlert(keep);
+void AlertView::didShow() {
     if (!textFields_.empty()) textFields_.front()->becomeFirstResponder();
-    // The phone tells of the presentation once the alert has come up, not within show().
-    std::weak_ptr<AlertView> weak = keep;
-    RunLoop::main().post([weak] {
-        auto alert = weak.lock();
-        if (!alert || !alert->visible_) return;
-        if (auto d = alert->delegate()) d->didPresentAlertView(*alert);
-    });
 }
 
-void AlertView::buttonTapped(int index) {
-    auto keep = self<AlertView>();  // the delegate may drop its last reference
-    if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
-}
-
-void AlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    if (!visible_) return;
-    auto keep = self<AlertView>();  // the application holds the alert only while visible
-    if (auto d = delegate()) d->willDismissWithButtonIndex(*this, buttonIndex);
-    visible_ = false;
+void AlertView::willHide() {
     for (const auto& field : textFields_) field->resignFirstResponder();
-    Application::shared().removeVisibleAlert(this);
+}
+
+// ---- Delegate ------------------------------------------------------------------
+
+void AlertView::tellWillPresent() {
+    if (auto d = delegate()) d->willPresentAlertView(*this);
+}
+
+void AlertView::tellDidPresent() {
+    if (auto d = delegate()) d->didPresentAlertView(*this);
+}
+
+void AlertView::tellClicked(int buttonIndex) {
+    if (auto d = delegate()) d->clickedButtonAtIndex(*this, buttonIndex);
+}
+
+void AlertView::tellWillDismiss(int buttonIndex) {
+    if (auto d = delegate()) d->willDismissWithButtonIndex(*this, buttonIndex);
+}
+
+void AlertView::tellDidDismiss(int buttonIndex) {
     if (auto d = delegate()) d->didDismissWithButtonIndex(*this, buttonIndex);
 }
 
@@ -216,14 +162,15 @@ void AlertView::layoutSubviews() {
     }
     y += textMargin;
 
-    if (buttons_.size() == 2) {
-        for (size_t i = 0; i < 2; ++i) buttons_[i]->setFrame(Rect(i * boxWidth / 2, y, boxWidth / 2, buttonHeight));
+    const auto& buttons = this->buttons();
+    if (buttons.size() == 2) {
+        for (size_t i = 0; i < 2; ++i) buttons[i]->setFrame(Rect(i * boxWidth / 2, y, boxWidth / 2, buttonHeight));
         y += buttonHeight;
     } else {
         std::vector<std::shared_ptr<Button>> order;
-        for (int i = 0; i < int(buttons_.size()); ++i)
-            if (i != cancelButtonIndex_) order.push_back(buttons_[size_t(i)]);
-        if (auto cancel = buttonAtIndex(cancelButtonIndex_)) order.push_back(cancel);
+        for (int i = 0; i < int(buttons.size()); ++i)
+            if (i != cancelButtonIndex()) order.push_back(buttons[size_t(i)]);
+        if (auto cancel = buttonAtIndex(cancelButtonIndex())) order.push_back(cancel);
         for (const auto& button : order) {
             button->setFrame(Rect(0, y, boxWidth, buttonHeight));
             y += buttonHeight;

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/ui/View.h"
+#include "kit/ui/ButtonSheet.h"
 
 namespace kit {
 
 class AlertView;
-class Button;
 class Label;
 class TextField;
 
@@ -34,7 +33,7 @@ public:
 
 enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
-class AlertView : public View {
+class AlertView : public ButtonSheet {
 public:
     static constexpr double boxWidth = 270;
     static constexpr double buttonHeight = 44;
@@ -52,45 +51,37 @@ public:
     std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Returns the new button's index.
-    int addButtonWithTitle(std::string title);
-    std::string buttonTitleAtIndex(int index) const;  // "" when out of range
-    int numberOfButtons() const { return int(buttonTitles_.size()); }
-    int cancelButtonIndex() const { return cancelButtonIndex_; }  // -1: none
-    void setCancelButtonIndex(int index);
-    int firstOtherButtonIndex() const;  // -1: none
-    // The button views, by index, once shown.
-    std::shared_ptr<Button> buttonAtIndex(int index) const;
-
     AlertViewStyle alertViewStyle() const { return style_; }
     void setAlertViewStyle(AlertViewStyle style);
     // The style's fields: login then password; nullptr beyond them.
     std::shared_ptr<TextField> textFieldAtIndex(int index) const;
 
-    bool isVisible() const { return visible_; }
     // Puts the alert over the key window; the first text field takes the keyboard.
-    void show();
-    // Takes the alert away without telling the delegate of a click.
-    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+    void show() { present(nullptr); }
 
     const std::shared_ptr<View>& boxView() const { return box_; }
     void layoutSubviews() override;
     // "title | message" (whichever is present).
     std::string describeText() const override;
 
+protected:
+    View& buttonContainer() override { return *box_; }
+    void styleButton(Button& button, int index) override;
+    void didShow() override;
+    void willHide() override;
+    void tellWillPresent() override;
+    void tellDidPresent() override;
+    void tellClicked(int buttonIndex) override;
+    void tellWillDismiss(int buttonIndex) override;
+    void tellDidDismiss(int buttonIndex) override;
+
 private:
-    void buttonTapped(int index);
-    void rebuildButtons();
     void rebuildTextFields();
 
     std::string title_, message_;
     std::weak_ptr<AlertViewDelegate> delegate_;
-    std::vector<std::string> buttonTitles_;
-    std::vector<std::shared_ptr<Button>> buttons_;
-    int cancelButtonIndex_ = -1;
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> textFields_;
-    bool visible_ = false;
     std::shared_ptr<View> box_;
     std::shared_ptr<Label> titleLabel_, messageLabel_;
 };

@@ -8,6 +8,9 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/location/LocationSource.h"
+#include "kit/services/SpeechRecognizer.h"
+#include "kit/services/Telephony.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -329,6 +332,31 @@ void Driver::quit() {
     settle();
 }
 
+void Driver::setNetwork(net::NetworkStatus status) {
+    net::Reachability::setDeviceStatus(status);
+    settle();
+}
+
+bool Driver::setCarrier(const std::string& code) {
+    // The names the phone shows for the mainland carriers' network codes.
+    static const std::map<std::string, std::string> kCarrierNames{
+        {"46000", "中国移动"}, {"46002", "中国移动"}, {"46004", "中国移动"}, {"46007", "中国移动"},
+        {"46008", "中国移动"}, {"46001", "中国联通"}, {"46006", "中国联通"}, {"46009", "中国联通"},
+        {"46003", "中国电信"}, {"46005", "中国电信"}, {"46011", "中国电信"},
+    };
+    if (code == "none") {
+        services::Telephony::clearProvider();
+    } else {
+        bool digits = std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || code.size() < 5 || code.size() > 6) return false;
+        auto name = kCarrierNames.find(code);
+        services::Telephony::setProvider(code.substr(0, 3), code.substr(3),
+                                         name == kCarrierNames.end() ? "" : name->second);
+    }
+    settle();
+    return true;
+}
+
 // ---- Console -------------------------------------------------------------------
 
 void Driver::registerCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
@@ -386,9 +414,49 @@ void Driver::registerBuiltInCommands() {
     registerCommand("alert", [this, done](const std::string& title) {
         return done(alert(title), "no alert button \"" + title + "\"");
     });
+    // The device's position: a fresh fix, services on or off, or a failure.
+    registerCommand("location", [done](const std::string& args) {
+        if (args == "on" || args == "off") {
+            LocationSource::setServicesEnabled(args == "on");
+            return done(true, "");
+        }
+        if (args == "fail") {
+            LocationSource::deliverFailure({LocationError::LocationUnknown, "no position for now"});
+            return done(true, "");
+        }
+        const char* start = args.c_str();
+        char* end = nullptr;
+        const double latitude = std::strtod(start, &end);
+        const bool hasLatitude = end != start;
+        start = end;
+        const double longitude = std::strtod(start, &end);
+        const bool valid = hasLatitude && end != start && !*end;
+        if (valid) LocationSource::deliverFix(Location(latitude, longitude));
+        return done(valid, "location LAT LNG, on, off or fail");
+    });
+    // What the user said to the listening speech dialog ("" when nothing was understood),
+    // or the dialog cancelled.
+    registerCommand("voice", [done](const std::string& args) {
+        const bool heard = args == "cancel" ? services::SpeechRecognizer::deliverCancel()
+                                            : services::SpeechRecognizer::deliverResult(args);
+        return done(heard, "nothing is listening");
+    });
     registerCommand("quit", [this](const std::string&) {
         quit();
         return "ok";
+    });
+    registerCommand("network", [this, done](const std::string& kind) {
+        static const std::map<std::string, net::NetworkStatus> kStatuses{
+            {"wifi", net::NetworkStatus::ReachableViaWiFi},
+            {"cellular", net::NetworkStatus::ReachableViaWWAN},
+            {"none", net::NetworkStatus::NotReachable},
+        };
+        auto status = kStatuses.find(kind);
+        if (status != kStatuses.end()) setNetwork(status->second);
+        return done(status != kStatuses.end(), "network wifi, network cellular or network none");
+    });
+    registerCommand("carrier", [this, done](const std::string& code) {
+        return done(setCarrier(code), "carrier needs a code like 46001, or none");
     });
 }
 

@@ -15,6 +15,7 @@
 
 #include "kit/foundation/Geometry.h"
 #include "kit/foundation/Value.h"
+#include "kit/net/Reachability.h"
 
 namespace kit {
 
@@ -70,6 +71,11 @@ public:
     // Terminates the application; the console stops reading.
     void quit();
     bool hasQuit() const { return quit_; }
+    // The device's network; watchers hear the change before this returns.
+    void setNetwork(net::NetworkStatus status);
+    // The SIM card's provider from its code ("46001": country code 460, network code
+    // 01), or "none" for no SIM card. False for anything else.
+    bool setCarrier(const std::string& code);
 
     // Replaces a command of that name, built-in ones included.
     void registerCommand(const std::string& name, Command command);

@@ -93,11 +93,7 @@ Font Label::fittingFont() const {
 }
 
 Size Label::measure(const Font& font, double width, int lines) const {
-    // Without a line limit there is no last line to truncate: the text just wraps.
-    bool truncates = lineBreakMode_ == LineBreakMode::TruncateHead || lineBreakMode_ == LineBreakMode::TruncateMiddle ||
-                     lineBreakMode_ == LineBreakMode::TruncateTail;
-    LineBreakMode mode = lines == 0 && truncates ? LineBreakMode::WordWrap : lineBreakMode_;
-    return font.measure(text_, lines == 1 ? 0 : width, mode, lines);
+    return font.measure(text_, lines == 1 ? 0 : width, lineBreakMode_, lines);
 }
 
 Size Label::sizeThatFits(Size size) const { return measure(font_, size.width, numberOfLines_); }

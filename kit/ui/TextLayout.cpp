@@ -76,10 +76,14 @@ PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double
     pango_layout_set_width(layout, wraps ? int(std::lround(width * PANGO_SCALE)) : -1);
     // Word wrapping still breaks a word longer than the line, as the phone does.
     pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    // Without a line limit there is no last line to truncate and the text just wraps;
+    // an ellipsis would make Pango cut every paragraph to one line, its default height.
     PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-    if (mode == LineBreakMode::TruncateHead) ellipsize = PANGO_ELLIPSIZE_START;
-    if (mode == LineBreakMode::TruncateMiddle) ellipsize = PANGO_ELLIPSIZE_MIDDLE;
-    if (mode == LineBreakMode::TruncateTail) ellipsize = PANGO_ELLIPSIZE_END;
+    if (maxLines > 0) {
+        if (mode == LineBreakMode::TruncateHead) ellipsize = PANGO_ELLIPSIZE_START;
+        if (mode == LineBreakMode::TruncateMiddle) ellipsize = PANGO_ELLIPSIZE_MIDDLE;
+        if (mode == LineBreakMode::TruncateTail) ellipsize = PANGO_ELLIPSIZE_END;
+    }
     pango_layout_set_ellipsize(layout, ellipsize);
     // A negative height counts lines; it only takes effect with an ellipsis.
     pango_layout_set_height(layout, maxLines > 0 ? -maxLines : -1);

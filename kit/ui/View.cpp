@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
@@ -390,6 +391,21 @@ std::shared_ptr<View> View::hitTest(Point p) {
     for (const auto& sub : std::vector(subviews_.rbegin(), subviews_.rend()))
         if (auto hit = sub->hitTest(sub->fromSuperview(p))) return hit;
     return std::static_pointer_cast<View>(weak_from_this().lock());
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer || recognizer->view().get() == this) return;
+    if (auto previous = recognizer->view()) previous->removeGestureRecognizer(recognizer.get());
+    recognizer->view_ = std::static_pointer_cast<View>(weak_from_this().lock());
+    gestureRecognizers_.push_back(recognizer);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    auto it = std::find_if(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                           [recognizer](const auto& r) { return r.get() == recognizer; });
+    if (it == gestureRecognizers_.end()) return;
+    (*it)->view_.reset();
+    gestureRecognizers_.erase(it);
 }
 
 std::shared_ptr<Responder> View::nextResponder() const {

@@ -17,6 +17,7 @@
 
 namespace kit {
 
+class GestureRecognizer;
 class GraphicsContext;
 class ViewController;
 class Window;
@@ -156,6 +157,12 @@ public:
     // Deepest visible, interactive view containing the point (in this view's coordinates).
     virtual std::shared_ptr<View> hitTest(Point p);
 
+    // Recognizers of the touches on this view and on its descendants. Adding one that
+    // belongs to another view moves it here.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+
     // The controller whose view this is (set by ViewController), for the responder chain.
     std::shared_ptr<ViewController> viewControllerOwner() const { return controller_.lock(); }
     void setViewControllerOwner(const std::shared_ptr<ViewController>& vc) { controller_ = vc; }
@@ -231,6 +238,7 @@ private:
     std::string accessibilityLabel_;
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::weak_ptr<ViewController> controller_;
     mutable std::vector<PropertyAnimation> animations_;
 };

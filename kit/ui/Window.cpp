@@ -1,7 +1,11 @@
 #include "kit/ui/Window.h"
 
+#include <algorithm>
+
 #include "kit/ui/Application.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/Device.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -49,38 +53,112 @@ std::vector<Touch> Window::touchAt(Point windowPoint) const {
     return {touch};
 }
 
+namespace {
+
+using Phase = void (GestureRecognizer::*)(const std::vector<Touch>&);
+
+// Those of the touched view and of its ancestors that take the touch, nearest first.
+// Recognizers above a control are left out: as on the phone, a control's own tracking
+// wins over the gestures of its superviews.
+std::vector<std::shared_ptr<GestureRecognizer>> recognizersFor(const std::shared_ptr<View>& hit, const Touch& touch) {
+    std::vector<std::shared_ptr<GestureRecognizer>> found;
+    for (auto view = hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers())
+            if (recognizer->receivesTouch(touch)) found.push_back(recognizer);
+        if (dynamic_cast<const Control*>(view.get())) break;
+    }
+    return found;
+}
+
+void deliver(const std::vector<std::shared_ptr<GestureRecognizer>>& recognizers, Phase phase,
+             const std::vector<Touch>& touches) {
+    for (const auto& recognizer : recognizers)
+        if (recognizer->isEnabled()) ((*recognizer).*phase)(touches);
+}
+
+bool together(GestureRecognizer& a, GestureRecognizer& b) {
+    auto da = a.delegate(), db = b.delegate();
+    return (da && da->shouldRecognizeSimultaneously(a, b)) || (db && db->shouldRecognizeSimultaneously(b, a));
+}
+
+}  // namespace
+
+void Window::settleGestures(const std::vector<Touch>& touches) {
+    std::vector<std::shared_ptr<GestureRecognizer>> acting;
+    for (const auto& recognizer : gestures_) {
+        if (!recognizer->isEnabled() || recognizer->state() != GestureRecognizerState::Recognized ||
+            std::ranges::count(recognized_, recognizer))
+            continue;
+        if (std::ranges::any_of(recognized_, [&](const auto& other) { return !together(*other, *recognizer); })) {
+            recognizer->fail();
+            continue;
+        }
+        recognized_.push_back(recognizer);
+        acting.push_back(recognizer);
+    }
+    bool takesTouch = std::ranges::any_of(acting, [](const auto& r) { return r->cancelsTouchesInView(); });
+    if (auto view = touchedView_.lock(); view && takesTouch) {
+        touchedView_.reset();
+        view->touchesCancelled(touches);
+    }
+    for (const auto& recognizer : acting) recognizer->sendActions();
+}
+
+void Window::cancelTouch(const std::vector<Touch>& touches) {
+    auto view = touchedView_.lock();
+    touchedView_.reset();
+    deliver(gestures_, &GestureRecognizer::touchesCancelled, touches);
+    endGestures();
+    if (view) view->touchesCancelled(touches);
+}
+
+void Window::endGestures() {
+    for (const auto& recognizer : gestures_) recognizer->resetIfFinished();
+    gestures_.clear();
+    recognized_.clear();
+}
+
 bool Window::touchDown(Point windowPoint) {
     if (!Application::shared().visibleAlerts().empty()) return false;
     auto hit = hitTest(convertPointFrom(windowPoint, nullptr));
     if (!hit) return false;
+    endGestures();  // of a touch that never ended
     touchedView_ = hit;
-    hit->touchesBegan(touchAt(windowPoint));
+    auto touches = touchAt(windowPoint);
+    gestures_ = recognizersFor(hit, touches.front());
+    deliver(gestures_, &GestureRecognizer::touchesBegan, touches);
+    hit->touchesBegan(touches);
+    settleGestures(touches);
     return true;
 }
 
 // An alert that comes up while a finger is down takes the touch away from the view.
 bool Window::touchMove(Point windowPoint) {
-    auto view = touchedView_.lock();
-    if (!view) return false;
+    if (!isTouchDown()) return false;
+    auto touches = touchAt(windowPoint);
     if (!Application::shared().visibleAlerts().empty()) {
-        view->touchesCancelled(touchAt(windowPoint));
-        touchedView_.reset();
+        cancelTouch(touches);
         return false;
     }
-    view->touchesMoved(touchAt(windowPoint));
+    deliver(gestures_, &GestureRecognizer::touchesMoved, touches);
+    settleGestures(touches);
+    if (auto view = touchedView_.lock()) view->touchesMoved(touches);
     return true;
 }
 
 bool Window::touchUp(Point windowPoint) {
-    auto view = touchedView_.lock();  // held: the touch may remove the view from the tree
-    if (!view) return false;
+    if (!isTouchDown()) return false;
     auto touches = touchAt(windowPoint);
-    touchedView_.reset();
     if (!Application::shared().visibleAlerts().empty()) {
-        view->touchesCancelled(touches);
+        cancelTouch(touches);
         return false;
     }
-    view->touchesEnded(touches);
+    deliver(gestures_, &GestureRecognizer::touchesEnded, touches);
+    settleGestures(touches);
+    auto view = touchedView_.lock();  // held: the touch may remove the view from the tree
+    touchedView_.reset();
+    endGestures();
+    if (view) view->touchesEnded(touches);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The root of a view tree on screen. It holds the root controller's view (and the
 // views of presented controllers above it), sends the root its appearance calls once
-// visible, and routes touches from the driver and the front ends to the hit-tested view.
+// visible, and routes touches from the driver and the front ends to the hit-tested view
+// and to the gesture recognizers of that view and its ancestors.
 
 #include <memory>
 #include <vector>
@@ -24,8 +25,10 @@ public:
     bool isKeyWindow() const;
 
     // Touches in window coordinates. A touch goes to the view hit at touch-down until
-    // it ends. They return false when nothing received them: no view was hit, no touch
-    // is down, or an alert is up (alerts take all touches while visible).
+    // it ends, or until a recognizer that cancels touches in the view recognizes its
+    // gesture; the recognizers see each step of it first. They return false when
+    // nothing received them: no view was hit, no touch is down, or an alert is up
+    // (alerts take all touches while visible).
     bool touchDown(Point windowPoint);
     bool touchMove(Point windowPoint);
     bool touchUp(Point windowPoint);
@@ -36,9 +39,18 @@ public:
 
 private:
     std::vector<Touch> touchAt(Point windowPoint) const;
+    bool isTouchDown() const { return !touchedView_.expired() || !gestures_.empty(); }
+    // Lets the recognizers that have just recognized act; one that cancels touches in
+    // the view takes the touch from it first.
+    void settleGestures(const std::vector<Touch>& touches);
+    void cancelTouch(const std::vector<Touch>& touches);
+    void endGestures();
 
     std::shared_ptr<ViewController> rootViewController_;
     std::weak_ptr<View> touchedView_;
+    // The recognizers following the touch, nearest the touched view first, and those
+    // of them that have acted on it.
+    std::vector<std::shared_ptr<GestureRecognizer>> gestures_, recognized_;
 };
 
 }  // namespace kit

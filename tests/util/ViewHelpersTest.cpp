@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,43 @@ TEST_F(ViewHelpersTest, ButtonActionRunsOnTouchUpInsideWhileTheTargetLives) {
     target.reset();
     button->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ViewHelpersTest, TapRecognizerFormsMakeALabelAnswerTaps) {
+    using Add = std::function<void(kit::View&, std::weak_ptr<kit::Object>, kit::GestureRecognizer::Action)>;
+    auto delegate = std::make_shared<kit::GestureRecognizerDelegate>();
+    struct Case {
+        const char* form;
+        Add add;
+        int taps;
+        bool withDelegate;
+    };
+    for (const Case& c : {
+             Case{"plain", [](auto& v, auto t, auto a) { addTapGestureRecognizerWithTarget(v, t, a); }, 1, false},
+             Case{"delegate",
+                  [&](auto& v, auto t, auto a) { addTapGestureRecognizerWithTarget(v, t, a, delegate); }, 1, true},
+             Case{"taps", [](auto& v, auto t, auto a) { addTapGestureRecognizerWithTarget(v, t, a, 2); }, 2, false},
+             Case{"both",
+                  [&](auto& v, auto t, auto a) { addTapGestureRecognizerWithTarget(v, t, a, delegate, 2); }, 2, true},
+         }) {
+        auto screen = kit::make<kit::ViewController>();
+        auto label = labelWithFrame(Rect(10, 100, 200, 40), "换乘", Color::black(), kit::TextAlignment::Left,
+                                    kit::Font(14));
+        screen->view()->addSubview(label);
+        auto window = showOnWindow(screen);
+        auto target = kit::make<kit::Object>();
+        int tapped = 0;
+        c.add(*label, target, [&](kit::GestureRecognizer&) { ++tapped; });
+
+        EXPECT_TRUE(label->isUserInteractionEnabled()) << c.form;
+        ASSERT_EQ(label->gestureRecognizers().size(), 1u) << c.form;
+        auto tap = std::dynamic_pointer_cast<kit::TapGestureRecognizer>(label->gestureRecognizers().front());
+        ASSERT_TRUE(tap) << c.form;
+        EXPECT_EQ(tap->numberOfTapsRequired(), c.taps) << c.form;
+        EXPECT_EQ(tap->delegate(), c.withDelegate ? delegate : nullptr) << c.form;
+        for (int i = 0; i < c.taps; ++i) window->tap({50, 120});
+        EXPECT_EQ(tapped, 1) << c.form;
+    }
 }
 
 TEST_F(ViewHelpersTest, TitledButtonKeepsItsImageAtTheLeftCentredVertically) {

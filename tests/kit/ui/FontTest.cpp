@@ -60,6 +60,14 @@ TEST(Font, WrapsWithinTheWidthInWholeLines) {
     EXPECT_GT(linesIn(longWord, font), 5);
 }
 
+TEST(Font, TruncatingModesWithoutALineLimitWrapLikeWordWrap) {
+    Font font(14);
+    Size wrapped = font.measure(kLongText, 240, LineBreakMode::WordWrap, 0);
+    ASSERT_GE(linesIn(wrapped, font), 3);
+    for (LineBreakMode mode : {LineBreakMode::TruncateHead, LineBreakMode::TruncateMiddle, LineBreakMode::TruncateTail})
+        EXPECT_EQ(font.measure(kLongText, 240, mode, 0), wrapped) << int(mode);
+}
+
 TEST(Font, ParagraphsAndEmptyText) {
     Font font(14);
     EXPECT_EQ(linesIn(font.measure("第一行\n第二行\n第三行"), font), 3);

@@ -1,0 +1,30 @@
+#include "core/Station.h"
+
+#include "util/DictionaryHelpers.h"
+#include "util/Model.h"
+#include "util/ObjectHelpers.h"
+
+namespace {
+
+// No real latitude or longitude exceeds 180, so two larger values can only be
+// micro-degrees; a single large one is left alone rather than guessed at.
+kit::Coordinate2D degreesFrom(double lat, double lng) {
+    if (lat > 180 && lng > 180) return {lat / 1000000, lng / 1000000};
+    return {lat, lng};
+}
+
+}  // namespace
+
+std::shared_ptr<Station> Station::initWithDict(const kit::Value& dict) {
+    auto station = std::make_shared<Station>();
+    if (!dict.isDictionary()) return station;
+    station->key_ = getLongLongValueValueForKey(dict, "id", station->key_);
+    station->name_ = stringValueFromValue(getStringValueForKey(dict, "name", station->name_));
+    station->seq_ = getIntValueForKey(dict, "seq", station->seq_);
+    station->coordinate_ = degreesFrom(getDoubleValueForKey(dict, "lat", 0), getDoubleValueForKey(dict, "lng", 0));
+    return station;
+}
+
+std::vector<std::shared_ptr<Station>> Station::buildUpWithValue(const kit::Value& value) {
+    return ::buildUpWithValue<Station>(value);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The application's one HTTP client. Every request to the bus API, the car service,
+// the report platform and the outside services goes through it: it adds the common
+// parameters, picks the carrier's mirror of the bus API on cellular, tags each request
+// with the requesting screen's class, records request statistics when the online
+// parameters ask for them, unwraps the reply envelope and shows the default error
+// toasts. Every reply and error reaches its caller once, on the main thread; a
+// cancelled request reaches nobody.
+//
+// The phone's client derives from its HTTP engine's request-engine class; here the
+// client owns a kit::net::HttpEngine instead, and the request's className is the
+// operation's tag().
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/foundation/Object.h"
+#include "kit/foundation/Value.h"
+#include "kit/net/HttpEngine.h"
+
+// A failed request: the server's errcode and msg, code 0 with an empty description for
+// an empty or unreadable reply, or the transport error's code and text.
+struct ApiError {
+    int code = 0;
+    std::string localizedDescription;
+};
+
+class TarvexEngine {
+public:
+    using Request = std::shared_ptr<kit::net::HttpOperation>;
+    // Exactly one of the two is meaningful: error null and the result, or the error and a null result.
+    using ResponseHandler = std::function<void(const ApiError* error, const kit::Value& result)>;
+    using CompletionHandler = std::function<void(const kit::Value& result)>;
+    using ErrorHandler = std::function<void(const ApiError& error)>;
+
+    // Created once, thread-safe; lives for the process.
+    static std::shared_ptr<TarvexEngine> shareEngine();
+    // "http://" + the bus API host + the path of its operations, which are named in the
+    // parameter "method".
+    static std::string busOperationURL();
+
+    // url: a full URL; parameters and otherParameters: dictionaries or null. The switches
+    // in otherParameters ("YES"/"NO" or numbers): "showErrorDefaultMessage" (YES),
+    // "ReturnDataFromKey" (YES), "CancelOperationsFromURL" (YES), "isFileCache" (NO).
+    // delegate: the requesting object or null; its class name tags the request.
+    // May be called on any thread; the blocks run on the main thread.
+    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
+                    const kit::Value& otherParameters, const kit::Object* delegate,
+                    ResponseHandler responseHandler);
+    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
+                    const kit::Value& otherParameters, const kit::Object* delegate,
+                    CompletionHandler completionHandler, ErrorHandler errorHandler);
+    // Upload: imageData (JPEG bytes) travels as the multipart part "content", file "pic".
+    // The delegate is not used; the request is never cancelled by screen or by URL.
+    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
+                    const kit::Value& otherParameters, const kit::Object* delegate,
+                    const std::string& imageData, ResponseHandler completionHandler);
+
+    // Cancels every queued request made for an object of the same class as object.
+    static void cancelOperationsWithClass(const kit::Object& object);
+
+    // The default toast of a failed request.
+    void showErrMsg(const ApiError& error, const std::string& urlString);
+    // The host the URL text should go to: the carrier's mirror of the bus API on
+    // cellular, otherwise the bus API host.
+    std::string hostFromURL(const std::string& urlString);
+    // The statistics name of a request: its path, or the "method" of a bus API operation.
+    std::string baseURL(const kit::net::HttpOperation& request);
+    // Records a failure statistics text when the online parameters ask for it.
+    void sendNetworkError(std::string_view text);
+    // The URL text with the host choice applied; remembers the chosen host's address
+    // as the server address when none is stored.
+    std::string transformURLString(const std::string& urlString);
+    // The first IPv4 address of the host as text; "" when it cannot be resolved or a
+    // proxy is configured.
+    std::string getIPWithHostName(const std::string& hostName);
+
+    // The engine running the requests (tests look at its queue).
+    kit::net::HttpEngine& engine() { return engine_; }
+
+    TarvexEngine(const TarvexEngine&) = delete;
+    TarvexEngine& operator=(const TarvexEngine&) = delete;
+
+private:
+    struct Switches;
+    struct Reply;
+    TarvexEngine();
+    Reply readReply(const kit::net::HttpOperation& request, const Switches& switches,
+                    std::string_view emptyReplySuffix);
+    void enqueue(const Request& request, const std::string& cancelledURL);
+
+    kit::net::HttpEngine engine_;
+    std::string host_;
+};

@@ -1,0 +1,62 @@
+#include "kit/services/FeedbackClient.h"
+
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/Settings.h"
+#include "kit/net/HttpEngine.h"
+#include "kit/services/CallLog.h"
+
+namespace kit::services {
+
+namespace {
+
+// Made on first use and never destroyed at exit, when a check may still be on its way.
+net::HttpEngine*& engineSlot() {
+    static net::HttpEngine* engine = nullptr;
+    return engine;
+}
+
+net::HttpEngine& engine() {
+    if (!engineSlot()) engineSlot() = new net::HttpEngine;
+    return *engineSlot();
+}
+
+void postFinished(Value userInfo) {
+    NotificationCenter::defaultCenter().post(FeedbackClient::checkFinishedNotification, {}, std::move(userInfo));
+}
+
+}  // namespace
+
+void FeedbackClient::checkReplies(std::string_view appKey) {
+    CallLog::record("FeedbackClient.checkReplies", {appKey});
+    const std::string url = "http://" + Settings::shared().string("hosts.feedback") + "/feedback/check";
+    auto operation = std::make_shared<net::HttpOperation>(
+        url, Value::dictionary({{"appkey", appKey}, {"uid", deviceId()}}), "GET");
+    operation->onCompletion([](net::HttpOperation& op) {
+        const auto reply = Value::parseJSON(op.responseData());
+        const int64_t newReplies = reply ? (*reply)["newReplies"].asInt64() : 0;
+        postFinished(newReplies > 0 ? Value::dictionary({{"newReplies", newReplies}}) : Value());
+    });
+    operation->onError([](net::HttpOperation&, const net::HttpError&) { postFinished({}); });
+    engine().enqueue(operation);
+}
+
+std::string FeedbackClient::deviceId() {
+    const std::string path = paths::join(paths::library(), "feedback-device-id");
+    if (auto stored = paths::readFile(path); stored && !stored->empty()) return *stored;
+    std::random_device random;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string id;
+    for (int i = 0; i < 32; ++i) id += "0123456789abcdef"[digit(random)];
+    paths::writeFileAtomically(path, id);
+    return id;
+}
+
+// A fresh engine for the next test registers itself with the run loop it will find.
+void FeedbackClient::resetForTests() { delete std::exchange(engineSlot(), nullptr); }
+
+}  // namespace kit::services

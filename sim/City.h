@@ -1,0 +1,104 @@
+#pragma once
+// The fictional cities the simulator serves: their bus lines, each in one or two
+// directions with stations, tracks, service hours and fares, all generated from a
+// seed so that a seed always gives the same city. Immutable once built, so request
+// threads read it without a lock.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+// A position in the map's coordinate system, in degrees.
+struct GeoPoint {
+    double lat = 0;
+    double lng = 0;
+};
+
+// Metres between two nearby points (equirectangular; the city is small).
+double distanceMetres(GeoPoint a, GeoPoint b);
+
+struct Station {
+    int id = 0;
+    std::string name;
+    GeoPoint position;
+};
+
+struct Direction {
+    int id = 0;
+    int direction = 0;              // 0 outbound, 1 the way back
+    std::vector<Station> stations;  // in the order buses call at them
+    std::vector<GeoPoint> track;    // street polyline through every station
+    std::vector<double> trackOffsets;    // metres along the track of each track point
+    std::vector<double> stationOffsets;  // metres along the track of each station
+    double length() const { return trackOffsets.empty() ? 0 : trackOffsets.back(); }
+    GeoPoint pointAt(double offset) const;  // on the track, clamped to its ends
+    int stationIndex(int stationId) const;  // -1 when the station is not on it
+};
+
+// A service range in seconds after local midnight; an end before the begin runs
+// past midnight.
+struct ServiceWindow {
+    int begin = 0;
+    int end = 0;
+};
+
+struct Line {
+    std::string cityCode;
+    std::string name;
+    std::string originalName;  // the name before a renaming, else empty
+    std::string price;         // yuan, as text
+    std::string serviceTime;   // "06:30-22:30", ranges joined by ","
+    std::vector<ServiceWindow> windows;
+    bool open = true;           // real-time service
+    bool microDegrees = false;  // its stations are sent in micro-degrees
+    double speed = 0;           // metres per second between stations
+    int headway = 0;            // seconds between departures
+    std::string platePrefix;    // of its buses' number plates
+    std::vector<Direction> directions;  // one or two
+    // The other direction of a two-way line, else nullptr.
+    const Direction* opposite(const Direction& d) const;
+};
+
+struct CityInfo {
+    std::string name;
+    std::string code;
+    GeoPoint center;
+    std::string platePrefix;
+};
+
+class City {
+public:
+    static constexpr uint64_t kDefaultSeed = 20240501;
+
+    explicit City(uint64_t seed = kDefaultSeed);
+
+    uint64_t seed() const { return seed_; }
+    const std::vector<CityInfo>& cities() const { return cities_; }
+    const CityInfo* cityByCode(std::string_view code) const;
+    const CityInfo& nearestCity(GeoPoint p) const;
+
+    const std::vector<Line>& lines() const { return lines_; }
+    std::vector<const Line*> linesOf(std::string_view cityCode) const;
+    const Line* line(std::string_view cityCode, std::string_view name) const;  // exact name
+    // The line of that exact name when there is one, else every line of the city
+    // whose name contains the text.
+    std::vector<const Line*> search(std::string_view cityCode, std::string_view name) const;
+
+    struct Found {
+        const Line* line = nullptr;
+        const Direction* direction = nullptr;
+        explicit operator bool() const { return direction != nullptr; }
+    };
+    Found direction(int directionId) const;
+
+private:
+    uint64_t seed_;
+    std::vector<CityInfo> cities_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace sim

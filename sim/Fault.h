@@ -1,0 +1,50 @@
+#pragma once
+// A failure the simulator plays on demand for one operation or path: a transport
+// failure (delay, no answer, a dropped connection), an HTTP error, or a reply that
+// is empty, cut, not JSON, wrongly typed or an envelope failure.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/foundation/Value.h"
+#include "sim/Reply.h"
+
+namespace sim {
+
+struct Fault {
+    enum class Kind {
+        Delay,          // answer normally, only late
+        Status,         // an HTTP error status
+        Timeout,        // never answer; the connection is held until the server stops
+        Drop,           // close the connection without any answer
+        Empty,          // 200 with an empty body
+        Truncated,      // the normal JSON cut in half
+        NotJson,        // an HTML error page with status 200
+        DataAsText,     // every array or object at the reply's top level (the envelope's
+                        // "data") sent as a JSON text
+        NumbersAsText,  // every number in the reply sent as a text
+        Envelope,       // {"success": false} with the chosen errcode and msg
+        Body,           // exactly the given body
+    };
+
+    Kind kind = Kind::Status;
+    int status = 0;      // Status: 0 means 500; Body: 0 means 200
+    double delay = 0;    // real seconds before the fault (or the answer) happens
+    int errcode = 0;     // Envelope
+    std::string msg;     // Envelope
+    std::string body;    // Body, and the text of a Status reply
+    bool sticky = false; // else only the next matching request
+
+    // "delay", "status", "timeout", "drop", "empty", "truncated", "notjson",
+    // "dataastext", "numbersastext", "envelope", "body".
+    static std::optional<Kind> kindNamed(std::string_view name);
+    // The control path's form: {"kind", "status", "delay", "errcode", "msg", "body", "sticky"}.
+    static std::optional<Fault> fromValue(const kit::Value& value, std::string* error);
+
+    // What the client gets instead of the normal reply. The connection-level kinds
+    // (Delay, Timeout, Drop) are the server's to play and leave the reply as it is.
+    Reply apply(Reply normal) const;
+};
+
+}  // namespace sim

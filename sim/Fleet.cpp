@@ -1,0 +1,71 @@
+#include "sim/Fleet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr int kDay = 24 * 3600;
+
+int positiveModulo(long long a, int m) { return int(((a % m) + m) % m); }
+
+// When the bus following the timetable arrives at station i, counted from its
+// departure at the first station.
+double arrivalAt(const Line& line, const Direction& d, size_t i) {
+    return d.stationOffsets[i] / line.speed + double(i) * Fleet::kDwellSeconds;
+}
+
+Bus placeBus(const Line& line, const Direction& d, double elapsed) {
+    Bus bus;
+    bus.elapsed = elapsed;
+    size_t i = 0;
+    while (i + 1 < d.stations.size() && arrivalAt(line, d, i + 1) <= elapsed) ++i;
+    double sinceArrival = elapsed - arrivalAt(line, d, i);
+    bus.stationIndex = int(i);
+    bus.atStation = sinceArrival < Fleet::kDwellSeconds;
+    bus.offset = bus.atStation ? d.stationOffsets[i] : d.stationOffsets[i] + (sinceArrival - Fleet::kDwellSeconds) * line.speed;
+    bus.speed = bus.atStation ? 0 : line.speed;
+    bus.position = d.pointAt(bus.offset);
+    return bus;
+}
+
+}  // namespace
+
+std::vector<Bus> Fleet::busesOn(const Line& line, const Direction& d, double now) {
+    std::vector<Bus> buses;
+    if (!line.open || d.stations.size() < 2) return buses;
+    double trip = arrivalAt(line, d, d.stations.size() - 1);
+    // Vehicles are reused once back at the start, so ids cycle through the fleet.
+    int fleetSize = int(trip / line.headway) + 2;
+    double local = now + kUtcOffsetSeconds;
+    double secondOfDay = local - std::floor(local / kDay) * kDay;
+    for (const auto& window : line.windows) {
+        int span = positiveModulo(window.end - window.begin, kDay);
+        double sinceBegin = secondOfDay - window.begin;
+        if (sinceBegin < 0) sinceBegin += kDay;
+        int first = std::max(0, int(std::ceil((sinceBegin - trip) / line.headway)));
+        int last = std::min(int(std::floor(sinceBegin / line.headway)), span / line.headway);
+        for (int k = first; k <= last; ++k) {
+            double elapsed = sinceBegin - double(k) * line.headway;
+            if (elapsed < 0 || elapsed >= trip) continue;
+            Bus bus = placeBus(line, d, elapsed);
+            bus.carId = d.id * 100 + k % fleetSize + 1;
+            bus.number = line.platePrefix + std::to_string(10000 + (bus.carId * 7919) % 90000);
+            buses.push_back(std::move(bus));
+        }
+    }
+    return buses;
+}
+
+double Fleet::secondsTo(const Line& line, const Direction& d, const Bus& bus, int stationIndex) {
+    if (hasPassed(bus, stationIndex)) return 0;
+    return std::max(0.0, arrivalAt(line, d, size_t(stationIndex)) - bus.elapsed);
+}
+
+bool Fleet::hasPassed(const Bus& bus, int stationIndex) {
+    return bus.stationIndex > stationIndex || (bus.stationIndex == stationIndex && !bus.atStation);
+}
+
+}  // namespace sim

@@ -1,0 +1,40 @@
+#pragma once
+// The buses of a line direction at a given time. They leave the first station at
+// a fixed headway through the service hours, drive at the line's speed, wait a
+// moment at every station and leave the road at the terminal, so the answer is a
+// pure function of the time: asking twice for the same second gives the same buses.
+
+#include <string>
+#include <vector>
+
+#include "sim/City.h"
+
+namespace sim {
+
+struct Bus {
+    int carId = 0;        // the same vehicle keeps its id along its trip
+    std::string number;   // its number plate
+    int stationIndex = 0; // the station it is at, or has last left
+    bool atStation = false;
+    double offset = 0;    // metres along the track
+    GeoPoint position;
+    double speed = 0;     // metres per second; 0 while standing at a station
+    double elapsed = 0;   // seconds since it left the first station
+};
+
+class Fleet {
+public:
+    static constexpr double kDwellSeconds = 20;
+    // Local time of the cities served (China Standard Time, no daylight saving).
+    static constexpr int kUtcOffsetSeconds = 8 * 3600;
+
+    // Oldest departure first. None for a line without real-time service.
+    static std::vector<Bus> busesOn(const Line& line, const Direction& direction, double now);
+    // Seconds until the bus reaches the station at that index: 0 when it is there
+    // or has passed it.
+    static double secondsTo(const Line& line, const Direction& direction, const Bus& bus, int stationIndex);
+    // Whether the bus has left the station at that index behind.
+    static bool hasPassed(const Bus& bus, int stationIndex);
+};
+
+}  // namespace sim

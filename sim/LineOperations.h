@@ -1,0 +1,11 @@
+#pragma once
+// Installs the line operations of the bus API: all lines of a city, a line with its buses
+// by direction id or by name, a direction's track, and the board's refresh.
+
+#include "sim/Routes.h"
+
+namespace sim {
+
+void installLineOperations(Routes& routes);
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+#include "sim/World.h"
+
+#include <chrono>
+#include <utility>
+
+#include "kit/foundation/Bundle.h"
+
+namespace sim {
+
+World::World(uint64_t seed) : city_(seed) { reset(); }
+
+double World::now() const {
+    std::function<double()> clock;
+    {
+        std::lock_guard lock(mutex_);
+        clock = clock_;
+    }
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void World::setNow(double t) {
+    setClock([t] { return t; });
+}
+
+void World::setClock(std::function<double()> clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+const std::vector<std::string>& World::datasets() {
+    static const std::vector<std::string> names = {"cities", "lines", "line", "track"};
+    return names;
+}
+
+int64_t World::version(std::string_view dataset) const {
+    std::lock_guard lock(mutex_);
+    auto it = versions_.find(dataset);
+    return it == versions_.end() ? 0 : it->second;
+}
+
+int64_t World::bumpVersion(std::string_view dataset) {
+    std::lock_guard lock(mutex_);
+    auto it = versions_.find(dataset);
+    return it == versions_.end() ? 0 : ++it->second;
+}
+
+std::string World::storeVersion() const {
+    std::lock_guard lock(mutex_);
+    return storeVersion_;
+}
+
+void World::setStoreVersion(std::string version) {
+    std::lock_guard lock(mutex_);
+    storeVersion_ = std::move(version);
+}
+
+int World::feedbackReplies() const {
+    std::lock_guard lock(mutex_);
+    return feedbackReplies_;
+}
+
+void World::setFeedbackReplies(int count) {
+    std::lock_guard lock(mutex_);
+    feedbackReplies_ = count;
+}
+
+void World::reset() {
+    std::lock_guard lock(mutex_);
+    clock_ = nullptr;
+    // Different start values per data set, so that a version sent for the wrong
+    // data set never matches by accident.
+    versions_.clear();
+    int64_t start = 11;
+    for (const auto& name : datasets()) {
+        versions_[name] = start;
+        start += 10;
+    }
+    // By default the store offers the version that is running: no update.
+    storeVersion_ = kit::Bundle::main().shortVersionString();
+    feedbackReplies_ = 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+#pragma once
+// Everything the handlers answer from: the city, the simulator's clock, the
+// versions of the static data sets and the few values tests steer (the store's
+// version, the feedback replies). Shared by the request threads, hence the lock.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/City.h"
+
+namespace sim {
+
+class World {
+public:
+    explicit World(uint64_t seed);
+
+    const City& city() const { return city_; }
+
+    // Seconds since 1970: the real time unless pinned or tied to another clock
+    // (a test's virtual clock).
+    double now() const;
+    void setNow(double t);
+    void setClock(std::function<double()> clock);
+    void useRealTime() { setClock(nullptr); }
+
+    // The static data sets that carry a version ("tm"): "cities", "lines" (all
+    // lines of a city), "line" (one line's directions and stations), "track".
+    static const std::vector<std::string>& datasets();
+    int64_t version(std::string_view dataset) const;  // 0 for an unknown data set
+    int64_t bumpVersion(std::string_view dataset);    // the new version, 0 when unknown
+
+    // The version the application store offers; empty: the store knows no release.
+    std::string storeVersion() const;
+    void setStoreVersion(std::string version);
+    int feedbackReplies() const;
+    void setFeedbackReplies(int count);
+
+    // Back to the state after construction.
+    void reset();
+
+private:
+    const City city_;
+    mutable std::mutex mutex_;
+    std::function<double()> clock_;
+    std::map<std::string, int64_t, std::less<>> versions_;
+    std::string storeVersion_;
+    int feedbackReplies_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,66 @@
+// bus-sim: the simulator as a process for the run command and end-to-end runs.
+//   bus-sim [--port N] [--seed S]
+// Serves until SIGINT or SIGTERM and logs one line per request to standard error.
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "sim/Simulator.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: bus-sim [--port N] [--seed S]\n");
+    return 2;
+}
+
+void logLine(const sim::Call& call, int status) {
+    std::string what = call.path;
+    if (call.has("method")) what += " " + call.param("method");
+    std::fprintf(stderr, "%s %s host=%s at=%s -> %s\n", call.method.c_str(), what.c_str(), call.host.c_str(),
+                 call.address.c_str(), status ? std::to_string(status).c_str() : "no answer");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = sim::Simulator::defaultPort();
+    uint64_t seed = sim::City::kDefaultSeed;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(argv[++i], &end, 10);
+        if (*end != '\0') return usage();
+        if (arg == "--port") port = int(value);
+        else if (arg == "--seed") seed = value;
+        else return usage();
+    }
+
+    // Block the stop signals before the server threads start, so that they inherit
+    // the mask and only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::Simulator simulator(seed);
+    simulator.setLogger(logLine);
+    if (!simulator.start(port)) {
+        std::fprintf(stderr, "bus-sim: cannot listen on port %d of every loopback address\n", port);
+        return 1;
+    }
+    for (const auto& address : simulator.addresses()) std::fprintf(stderr, "bus-sim: listening on %s\n", address.c_str());
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "bus-sim: stopping\n");
+    simulator.stop();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The network mode follows the device's network as the probe host's watcher reports it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Connect.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
+#include "kit/net/Reachability.h"
+
+namespace {
+
+using kit::net::NetworkStatus;
+using kit::net::Reachability;
+
+class ConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi); }
+    void TearDown() override {
+        Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
+        drain();
+    }
+    // Changes reach the watchers at the run loop's next turn.
+    static void drain() { kit::RunLoop::main().runOnce(); }
+};
+
+TEST_F(ConnectTest, AssumesWiFiUntilAChangeIsReported) {
+    Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
+    drain();
+    auto connect = kit::make<Connect>();
+    drain();
+    EXPECT_EQ(connect->mode(), Connect::WiFi);
+}
+
+TEST_F(ConnectTest, FollowsEveryChangeOfTheDevicesNetwork) {
+    auto connect = kit::make<Connect>();
+    struct Step {
+        NetworkStatus device;
+        unsigned mode;
+    };
+    const Step steps[] = {
+        {NetworkStatus::NotReachable, Connect::NoNetwork},
+        {NetworkStatus::ReachableViaWWAN, Connect::Cellular},
+        {NetworkStatus::ReachableViaWiFi, Connect::WiFi},
+        {NetworkStatus::ReachableViaWWAN, Connect::Cellular},
+        {NetworkStatus::NotReachable, Connect::NoNetwork},
+    };
+    for (const Step& step : steps) {
+        Reachability::setDeviceStatus(step.device);
+        drain();
+        EXPECT_EQ(connect->mode(), step.mode) << int(step.device);
+    }
+}
+
+TEST_F(ConnectTest, WatchesTheProbeHostForItsWholeLife) {
+    auto connect = kit::make<Connect>();
+    ASSERT_EQ(connect->reaches().size(), 1u);
+    EXPECT_EQ(connect->reaches()[0]->host(), kit::Settings::shared().string("hosts.probe"));
+    EXPECT_FALSE(connect->reaches()[0]->host().empty());
+}
+
+TEST_F(ConnectTest, IsOneInstanceForTheProcess) {
+    EXPECT_EQ(Connect::sharedConnect(), Connect::sharedConnect());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Db.h"
+#include "kit/foundation/Paths.h"
+
+using kit::Value;
+
+namespace {
+
+// The schema the store expects; the application itself never creates it. The check
+// on line names lets a test make one insert fail.
+const kit::Array kSchema = {
+    "DROP TABLE IF EXISTS stations",
+    "DROP TABLE IF EXISTS lines",
+    "DROP TABLE IF EXISTS lines_stations",
+    "DROP TABLE IF EXISTS infos",
+    "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT, lat INTEGER, lng INTEGER, bd_lat INTEGER, "
+    "bd_lng INTEGER, type TEXT, original_name TEXT)",
+    "CREATE TABLE lines (id INTEGER PRIMARY KEY, name TEXT CHECK (name <> 'broken'), direction INTEGER, "
+    "start_station TEXT, end_station TEXT, price TEXT, service_time TEXT, isopen BOOLEAN, update_at INTEGER, "
+    "original_name TEXT, type TEXT, company TEXT)",
+    "CREATE TABLE lines_stations (line_id INTEGER, station_id INTEGER, seq INTEGER, distance INTEGER, "
+    "waittime INTEGER, PRIMARY KEY (line_id, seq))",
+    "CREATE TABLE infos (key TEXT, value TEXT)",
+};
+
+Value station(int64_t id, const char* name) {
+    return Value::dictionary({{"id", id}, {"name", name}, {"lat", 22543096}, {"lng", 114057865},
+                              {"blat", 22549000}, {"blng", 114064000}, {"source", "bus"}, {"original_name", name}});
+}
+
+Value line(int64_t id, const char* name, kit::Array stations = {}) {
+    return Value::dictionary({{"id", id}, {"name", name}, {"dir", 1}, {"start", "科技园"}, {"end", "火车站"},
+                              {"price", "2元"}, {"time", "06:30-22:30"}, {"isopen", true}, {"modi_time", 1399000000},
+                              {"original_name", name}, {"type", "普通"}, {"company", "巴士集团"},
+                              {"stations", Value(std::move(stations))}});
+}
+
+Value stop(int64_t stationId, int seq) {
+    return Value::dictionary({{"staid", stationId}, {"seq", seq}, {"dist", seq * 800}, {"tm", seq * 120}});
+}
+
+Value update(const char* version, kit::Array stations, kit::Array lines) {
+    return Value::dictionary(
+        {{"lastmodified", version}, {"stations", Value(std::move(stations))}, {"lines", Value(std::move(lines))}});
+}
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.updateFromSQL(kSchema); }
+
+    // Runs the update and counts the completions.
+    int apply(const Value& u) {
+        int completions = 0;
+        db.updateAllData(u, [&] { ++completions; });
+        return completions;
+    }
+    kit::Array rows(const std::string& sql) { return db.selectFromSQL(sql); }
+
+    Db& db = *Db::sharedDb();
+};
+
+TEST_F(DbTest, IsOneSharedStoreInTheDocumentsFolder) {
+    EXPECT_EQ(Db::sharedDb(), Db::sharedDb());
+    EXPECT_EQ(Db::filePath(), kit::paths::join(kit::paths::documents(), "qvpm.shenzhen"));
+    EXPECT_TRUE(kit::paths::fileExists(Db::filePath()));
+}
+
+TEST_F(DbTest, TheVersionIsZeroUntilOneIsStoredAndThenKeptIntact) {
+    EXPECT_EQ(db.getLastModified(), "0");
+    for (const char* version : {"20140513", "2014-05-13 10:00'00", "1'); DELETE FROM infos; --", "版本\"7\""}) {
+        SCOPED_TRACE(version);
+        db.setLastModified(version);
+        EXPECT_EQ(db.getLastModified(), version);
+        EXPECT_EQ(rows("SELECT * FROM infos").size(), 1u);
+    }
+}
+
+TEST_F(DbTest, PlainSqlRunsInOrderAndFailuresGiveNoRows) {
+    const kit::Array statements = {"INSERT INTO infos VALUES ('a', '1')", Value(7), "INSERT INTO nowhere VALUES (1)",
+                                   "INSERT INTO infos VALUES ('b', '2')"};
+    EXPECT_TRUE(db.updateFromSQL(statements));
+    EXPECT_EQ(rows("SELECT key FROM infos ORDER BY rowid"),
+              (kit::Array{Value::dictionary({{"key", "a"}}), Value::dictionary({{"key", "b"}})}));
+    EXPECT_TRUE(rows("SELECT * FROM nowhere").empty());
+    EXPECT_TRUE(rows("SELECT * FROM stations").empty());
+}
+
+TEST_F(DbTest, AnUpdateWithoutBothArraysDoesNothing) {
+    db.setLastModified("100");
+    const Value cases[] = {
+        Value::dictionary({{"lastmodified", "200"}, {"lines", Value::array()}}),
+        Value::dictionary({{"lastmodified", "200"}, {"stations", Value::array()}}),
+        Value::dictionary({{"lastmodified", "200"}, {"stations", "none"}, {"lines", Value::array()}}),
+        Value::dictionary({{"lastmodified", "200"}, {"stations", Value::array()}, {"lines", Value::dictionary()}}),
+        Value("not an update"),
+    };
+    for (const auto& u : cases) {
+        SCOPED_TRACE(u.toJSON());
+        EXPECT_EQ(apply(u), 0);
+        EXPECT_EQ(db.getLastModified(), "100");
+    }
+}
+
+TEST_F(DbTest, EmptyArraysStoreTheNewVersion) {
+    db.setLastModified("100");
+    EXPECT_EQ(apply(update("200", {}, {})), 1);
+    EXPECT_EQ(db.getLastModified(), "200");
+    EXPECT_EQ(apply(Value::dictionary({{"stations", Value::array()}, {"lines", Value::array()}})), 1);
+    EXPECT_EQ(db.getLastModified(), "0") << "an update without a version leaves none";
+}
+
+TEST_F(DbTest, AnUpdateWritesStationsLinesAndTheirStops) {
+    const int64_t bigId = 5000000001;
+    Value sparse = Value::dictionary({{"id", "7"}});
+    EXPECT_EQ(apply(update("300", {station(bigId, "深大北门"), sparse},
+                           {line(bigId, "M101", {stop(bigId, 1), stop(7, 2)})})),
+              1);
+
+    EXPECT_EQ(rows("SELECT * FROM stations ORDER BY id"),
+              (kit::Array{Value::dictionary({{"id", 7}, {"name", ""}, {"lat", 0}, {"lng", 0}, {"bd_lat", 0},
+                                             {"bd_lng", 0}, {"type", ""}, {"original_name", ""}}),
+                          Value::dictionary({{"id", bigId}, {"name", "深大北门"}, {"lat", 22543096},
+                                             {"lng", 114057865}, {"bd_lat", 22549000}, {"bd_lng", 114064000},
+                                             {"type", "bus"}, {"original_name", "深大北门"}})}));
+    EXPECT_EQ(rows("SELECT * FROM lines"), kit::Array{Value::dictionary({{"id", bigId},
+                                                                         {"name", "M101"},
+                                                                         {"direction", 1},
+                                                                         {"start_station", "科技园"},
+                                                                         {"end_station", "火车站"},
+                                                                         {"price", "2元"},
+                                                                         {"service_time", "06:30-22:30"},
+                                                                         {"isopen", 1},
+                                                                         {"update_at", 1399000000},
+                                                                         {"original_name", "M101"},
+                                                                         {"type", "普通"},
+                                                                         {"company", "巴士集团"}})});
+    EXPECT_EQ(
+        rows("SELECT * FROM lines_stations ORDER BY seq"),
+        (kit::Array{Value::dictionary(
+                        {{"line_id", bigId}, {"station_id", bigId}, {"seq", 1}, {"distance", 800}, {"waittime", 120}}),
+                    Value::dictionary(
+                        {{"line_id", bigId}, {"station_id", 7}, {"seq", 2}, {"distance", 1600}, {"waittime", 240}})}));
+    EXPECT_EQ(db.getLastModified(), "300");
+}
+
+TEST_F(DbTest, ALaterUpdateReplacesRowsAndKeepsStopsOfLinesSentWithoutThem) {
+    apply(update("1", {station(1, "旧名")},
+                 {line(10, "1路", {stop(1, 1), stop(2, 2), stop(3, 3)}), line(11, "2路", {stop(1, 1)})}));
+    apply(update("2", {station(1, "新名")}, {line(10, "1路", {stop(4, 1)}), line(11, "2路新")}));
+
+    EXPECT_EQ(rows("SELECT id, name FROM stations"), kit::Array{Value::dictionary({{"id", 1}, {"name", "新名"}})});
+    EXPECT_EQ(rows("SELECT name FROM lines ORDER BY id"),
+              (kit::Array{Value::dictionary({{"name", "1路"}}), Value::dictionary({{"name", "2路新"}})}));
+    EXPECT_EQ(rows("SELECT line_id, station_id FROM lines_stations ORDER BY line_id, seq"),
+              (kit::Array{Value::dictionary({{"line_id", 10}, {"station_id", 4}}),
+                          Value::dictionary({{"line_id", 11}, {"station_id", 1}})}));
+}
+
+TEST_F(DbTest, AFailingThirdLineRollsBackEverythingAndKeepsTheOldVersion) {
+    apply(update("100", {station(1, "旧名")}, {}));
+    const int completions =
+        apply(update("200", {station(1, "新名"), station(2, "新站")},
+                     {line(10, "1路", {stop(1, 1)}), line(11, "2路"), line(12, "broken"), line(13, "4路")}));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(rows("SELECT id, name FROM stations"), kit::Array{Value::dictionary({{"id", 1}, {"name", "旧名"}})});
+    EXPECT_TRUE(rows("SELECT * FROM lines").empty());
+    EXPECT_TRUE(rows("SELECT * FROM lines_stations").empty());
+    // The update is fetched again because the version did not move.
+    EXPECT_EQ(db.getLastModified(), "100");
+    // And the store is usable afterwards: the transaction did end.
+    EXPECT_EQ(apply(update("300", {}, {line(12, "3路")})), 1);
+    EXPECT_EQ(db.getLastModified(), "300");
+}
+
+TEST_F(DbTest, ACollectionIsWrittenAsStationsThenLinesWithReplacingInserts) {
+    const Value item = Value::dictionary({{"id", 3}, {"name", "华强北"}, {"lat", 22.5431239}, {"lng", -114.0579999},
+                                          {"bd_lat", "22.549"}, {"bd_lng", 114.064}, {"type", "地铁"},
+                                          {"dir", 2}, {"stations", Value::array({stop(3, 1)})}});
+    db.updateData({item, Value("skipped"), item});
+    EXPECT_EQ(rows("SELECT * FROM stations"),
+              kit::Array{Value::dictionary({{"id", 3}, {"name", "华强北"}, {"lat", 22543123}, {"lng", -114057999},
+                                            {"bd_lat", 22549000}, {"bd_lng", 114064000}, {"type", "地铁"},
+                                            {"original_name", ""}})});
+    EXPECT_EQ(rows("SELECT id, name, direction FROM lines"),
+              kit::Array{Value::dictionary({{"id", 3}, {"name", "华强北"}, {"direction", 2}})});
+    EXPECT_EQ(rows("SELECT line_id, station_id, seq FROM lines_stations"),
+              kit::Array{Value::dictionary({{"line_id", 3}, {"station_id", 3}, {"seq", 1}})});
+}
+
+TEST_F(DbTest, DeleteAllDataEmptiesTheLinesOnly) {
+    apply(update("5", {station(1, "站")}, {line(10, "1路", {stop(1, 1)})}));
+    EXPECT_TRUE(db.deleteAllData());
+    EXPECT_TRUE(rows("SELECT * FROM lines").empty());
+    EXPECT_EQ(rows("SELECT * FROM stations").size(), 1u);
+    EXPECT_EQ(rows("SELECT * FROM lines_stations").size(), 1u);
+    db.updateFromSQL({"DROP TABLE lines"});
+    EXPECT_FALSE(db.deleteAllData());
+}
+
+TEST_F(DbTest, DictionaryWritersSucceedWithoutWriting) {
+    EXPECT_TRUE(db.insertDataFromDictionary("stations", station(1, "站")));
+    EXPECT_TRUE(db.updateDataFromDictionary("stations", station(1, "站")));
+    EXPECT_TRUE(rows("SELECT * FROM stations").empty());
+}
+
+}  // namespace

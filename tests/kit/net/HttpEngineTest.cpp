@@ -1,0 +1,469 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "TestServer.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
+#include "kit/net/HttpEngine.h"
+#include "kit/net/Reachability.h"
+
+using namespace kit;
+using namespace kit::net;
+using nettest::TestServer;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+using State = HttpOperation::State;
+
+// What reached an operation's blocks.
+struct Outcome {
+    int completions = 0;
+    int errors = 0;
+    HttpError error;
+    bool done() const { return completions + errors > 0; }
+};
+
+// A loopback port where nothing listens.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::shared_ptr<HttpOperation> operation(const std::string& url, const Value& parameters = {},
+                                         const std::string& method = "GET") {
+    return std::make_shared<HttpOperation>(url, parameters, method);
+}
+
+std::shared_ptr<Outcome> observe(HttpOperation& op) {
+    auto outcome = std::make_shared<Outcome>();
+    op.onCompletion([outcome](HttpOperation&) { ++outcome->completions; });
+    op.onError([outcome](HttpOperation&, const HttpError& error) {
+        ++outcome->errors;
+        outcome->error = error;
+    });
+    return outcome;
+}
+
+std::vector<State> states(const std::vector<std::shared_ptr<HttpOperation>>& operations) {
+    std::vector<State> result;
+    for (const auto& op : operations) result.push_back(op->state());
+    return result;
+}
+
+// The device's network comes back and time is real again whatever a test did.
+class NetworkEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        Reachability::resetForTests();
+        HttpEngine::clearHostMappings();
+    }
+    void TearDown() override {
+        Reachability::resetForTests();
+        Clock::setCurrent(nullptr);
+    }
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+};
+
+class HttpEngineTest : public NetworkEnvironment {
+protected:
+    std::shared_ptr<Outcome> send(const std::shared_ptr<HttpOperation>& op) {
+        auto outcome = observe(*op);
+        engine.enqueue(op);
+        return outcome;
+    }
+    // Sends and waits (in real time) for one of the blocks.
+    std::shared_ptr<Outcome> exchange(const std::shared_ptr<HttpOperation>& op) {
+        auto outcome = send(op);
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); })) << op->url();
+        return outcome;
+    }
+    bool serverReceives(size_t count) {
+        return RunLoop::main().runUntil([&] { return server.receivedCount() >= count; });
+    }
+
+    TestServer server;
+    HttpEngine engine;  // after the server: gone before it stops
+};
+
+// ----- building requests -----
+
+TEST(UrlEncodingTest, KeepsUnreservedAndEscapesTheRestAsUtf8) {
+    EXPECT_EQ(urlEncode("AZaz09-_.~"), "AZaz09-_.~");
+    EXPECT_EQ(urlEncode("a b&c=d/e?+%"), "a%20b%26c%3Dd%2Fe%3F%2B%25");
+    EXPECT_EQ(urlEncode("路"), "%E8%B7%AF");
+    EXPECT_EQ(queryString(Value::dictionary({{"线路", "1路"}, {"n", 12}, {"on", true}, {"x", 1.5}})),
+              "%E7%BA%BF%E8%B7%AF=1%E8%B7%AF&n=12&on=1&x=1.5");
+    EXPECT_EQ(queryString(Value::array({1, 2})), "");
+}
+
+TEST(HttpOperationTest, PlacesParametersByMethod) {
+    struct Case {
+        std::string method, url, expectedURL, expectedBody;
+    };
+    const Value parameters = Value::dictionary({{"a", 1}, {"b", "x y"}});
+    for (const auto& c : std::vector<Case>{
+             {"GET", "http://h/p", "http://h/p?a=1&b=x%20y", ""},
+             {"GET", "http://h/p?k=v", "http://h/p?k=v&a=1&b=x%20y", ""},
+             {"DELETE", "http://h/p", "http://h/p?a=1&b=x%20y", ""},
+             {"POST", "http://h/p", "http://h/p", "a=1&b=x%20y"},
+             {"PUT", "http://h/p", "http://h/p", "a=1&b=x%20y"},
+         }) {
+        HttpOperation op(c.url, parameters, c.method);
+        EXPECT_EQ(op.url(), c.expectedURL) << c.method;
+        EXPECT_EQ(op.baseURL(), c.url);
+        EXPECT_EQ(op.body(), c.expectedBody) << c.method;
+    }
+    EXPECT_EQ(HttpOperation("http://h/p", Value::dictionary(), "GET").url(), "http://h/p");
+}
+
+TEST(HttpOperationTest, SetHeaderReplacesRegardlessOfCase) {
+    HttpOperation op("http://h/p", {}, "GET");
+    op.setHeader("X-Client", "one");
+    op.setHeader("Accept", "*/*");
+    op.setHeader("x-client", "two");
+    using Header = std::pair<std::string, std::string>;
+    EXPECT_THAT(op.headers(), ElementsAre(Header{"x-client", "two"}, Header{"Accept", "*/*"}));
+}
+
+TEST(HttpOperationTest, EachOperationHasItsOwnBoundary) {
+    HttpOperation a("http://h/p", {}, "POST"), b("http://h/p", {}, "POST");
+    EXPECT_NE(a.boundary(), b.boundary());
+    a.addPart({"file", "a.txt", "text/plain", "data"});
+    EXPECT_EQ(a.contentType(), "multipart/form-data; boundary=" + a.boundary());
+    EXPECT_THAT(a.body(), HasSubstr("--" + a.boundary() + "--\r\n"));
+}
+
+// ----- what the server receives -----
+
+TEST_F(HttpEngineTest, GetSendsUtf8QueryAndHeaders) {
+    auto op = operation(server.url("/echo?city=sz"), Value::dictionary({{"name", "科技园 站"}, {"n", 5}}));
+    op->setHeader("X-Client", "bus");
+    op->setHeader("x-client", "rider");
+    auto outcome = exchange(op);
+
+    EXPECT_EQ(outcome->completions, 1);
+    EXPECT_EQ(op->state(), State::Finished);
+    EXPECT_EQ(op->statusCode(), 200);
+    EXPECT_EQ(op->responseData(), "ok");
+    EXPECT_EQ(op->responseHeader("CONTENT-TYPE"), "text/plain");
+    EXPECT_EQ(op->responseHeader("X-Absent"), "");
+    auto request = server.received().at(0);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.params.find("name")->second, "科技园 站");
+    EXPECT_EQ(request.params.find("n")->second, "5");
+    EXPECT_EQ(request.params.find("city")->second, "sz");
+    EXPECT_EQ(request.headers.count("X-Client"), 1u);
+    EXPECT_EQ(request.header("X-Client"), "rider");
+}
+
+TEST_F(HttpEngineTest, PostSendsFormBody) {
+    auto op = operation(server.url("/echo"), Value::dictionary({{"line", "1路"}, {"dir", 0}}), "POST");
+    EXPECT_EQ(exchange(op)->completions, 1);
+
+    auto request = server.received().at(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, "line=1%E8%B7%AF&dir=0");
+    EXPECT_THAT(request.header("Content-Type"), StartsWith("application/x-www-form-urlencoded"));
+    EXPECT_EQ(request.params.find("line")->second, "1路");
+}
+
+TEST_F(HttpEngineTest, MultipartSendsParametersAndParts) {
+    const std::string image("\xff\xd8\0binary\r\n--data", 17);
+    auto op = operation(server.url("/echo"), Value::dictionary({{"title", "反馈"}, {"uid", 42}}), "POST");
+    op->addPart({"photo", "shot.jpg", "image/jpeg", image});
+    EXPECT_EQ(exchange(op)->completions, 1);
+
+    auto request = server.received().at(0);
+    EXPECT_EQ(request.header("Content-Type"), "multipart/form-data; boundary=" + op->boundary());
+    ASSERT_EQ(request.files.size(), 3u);
+    EXPECT_EQ(request.files.find("title")->second.content, "反馈");
+    EXPECT_EQ(request.files.find("uid")->second.content, "42");
+    const auto& photo = request.files.find("photo")->second;
+    EXPECT_EQ(photo.filename, "shot.jpg");
+    EXPECT_EQ(photo.content_type, "image/jpeg");
+    EXPECT_EQ(photo.content, image);
+}
+
+TEST_F(HttpEngineTest, GzipReplyIsDecompressed) {
+    auto op = operation(server.url("/gzip"));
+    EXPECT_EQ(exchange(op)->completions, 1);
+    EXPECT_EQ(op->responseData(), nettest::kGzipText);
+    EXPECT_EQ(op->responseHeader("content-encoding"), "gzip");
+}
+
+TEST_F(HttpEngineTest, RedirectIsFollowed) {
+    auto op = operation(server.url("/redirect"));
+    EXPECT_EQ(exchange(op)->completions, 1);
+    EXPECT_EQ(op->responseData(), "ok");
+    EXPECT_EQ(server.received().back().path, "/echo");
+}
+
+// ----- outcomes -----
+
+TEST_F(HttpEngineTest, StatusDecidesTheBlock) {
+    for (int status : {200, 201, 204, 302, 404, 500, 503}) {
+        auto op = operation(server.url("/status/" + std::to_string(status)));
+        // A 302 without Location is a reply of its own, not a redirect.
+        auto outcome = exchange(op);
+        EXPECT_EQ(op->statusCode(), status);
+        if (status < 300) {
+            EXPECT_EQ(outcome->completions, 1) << status;
+            EXPECT_EQ(outcome->errors, 0) << status;
+        } else {
+            EXPECT_EQ(outcome->completions, 0) << status;
+            EXPECT_EQ(outcome->error.code, status);
+            EXPECT_EQ(outcome->error.description, "Expected status code in (200-299), got " + std::to_string(status));
+        }
+    }
+}
+
+TEST_F(HttpEngineTest, RefusedConnectionCannotConnectToHost) {
+    auto outcome = exchange(operation("http://127.0.0.1:" + std::to_string(closedPort()) + "/echo"));
+    EXPECT_EQ(outcome->error.code, HttpError::CannotConnectToHost);
+    EXPECT_EQ(outcome->error.description, "Could not connect to the server.");
+}
+
+TEST_F(HttpEngineTest, SilentServerTimesOutOnTheClock) {
+    auto op = operation(server.url("/hang"));
+    auto outcome = send(op);
+    ASSERT_TRUE(serverReceives(1));
+
+    RunLoop::main().runFor(29.5);
+    EXPECT_FALSE(outcome->done());
+    EXPECT_EQ(op->state(), State::Running);
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(outcome->errors, 1);
+    EXPECT_EQ(outcome->error.code, HttpError::TimedOut);
+    EXPECT_EQ(outcome->error.description, "The request timed out.");
+    EXPECT_TRUE(engine.operations().empty());
+}
+
+TEST_F(HttpEngineTest, OwnTimeoutIsHonoured) {
+    auto op = operation(server.url("/hang"));
+    op->setTimeout(5);
+    auto outcome = send(op);
+    RunLoop::main().runFor(5);
+    EXPECT_EQ(outcome->error.code, HttpError::TimedOut);
+}
+
+TEST_F(HttpEngineTest, OfflineDeviceFailsOnTheNextTurnWithoutSending) {
+    Reachability::setDeviceStatus(NetworkStatus::NotReachable);
+    auto outcome = send(operation(server.url("/echo")));
+    EXPECT_FALSE(outcome->done());  // never inside enqueue
+    RunLoop::main().runOnce();
+    EXPECT_EQ(outcome->errors, 1);
+    EXPECT_EQ(outcome->error.code, HttpError::NotConnectedToInternet);
+    EXPECT_EQ(outcome->error.description, "The Internet connection appears to be offline.");
+    EXPECT_EQ(server.receivedCount(), 0u);
+
+    Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
+    EXPECT_EQ(exchange(operation(server.url("/echo")))->completions, 1);
+}
+
+// ----- queue and cancelling -----
+
+TEST_F(HttpEngineTest, CancelBySubstringAndPredicateCallsNoBlock) {
+    engine.setMaxConcurrent(2);
+    auto running = operation(server.url("/hang?id=1"));
+    auto tagged = operation(server.url("/hang?id=2"));
+    tagged->setTag("LineViewController");
+    auto queued = operation(server.url("/echo?id=3"));
+    auto kept = operation(server.url("/echo?id=4"));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (const auto& op : {running, tagged, queued, kept}) outcomes.push_back(send(op));
+    ASSERT_TRUE(serverReceives(2));
+
+    engine.cancelOperationsContaining("id=3");
+    engine.cancelOperations([](const HttpOperation& op) { return op.tag() == "LineViewController"; });
+    engine.cancelOperationsContaining("id=1");
+    EXPECT_EQ(running->state(), State::Cancelled);
+    EXPECT_EQ(queued->state(), State::Cancelled);
+    EXPECT_TRUE(tagged->isCancelled());
+    EXPECT_THAT(engine.operations(), ElementsAre(kept));
+
+    server.release();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcomes[3]->done(); }));
+    RunLoop::main().runUntil([] { return false; }, 0.1);  // late replies of the cancelled ones
+    EXPECT_EQ(outcomes[3]->completions, 1);
+    for (int i : {0, 1, 2}) EXPECT_FALSE(outcomes[i]->done()) << i;
+    EXPECT_EQ(server.receivedCount(), 3u);  // the queued one never went out
+}
+
+TEST_F(HttpEngineTest, CancelFromInsideAnotherOperationsBlock) {
+    auto slow = operation(server.url("/hang"));
+    auto slowOutcome = send(slow);
+    ASSERT_TRUE(serverReceives(1));
+    auto fast = operation(server.url("/echo"));
+    int completions = 0;
+    fast->onCompletion([&](HttpOperation& self) {
+        ++completions;
+        engine.cancelOperationsContaining("/hang");
+        self.cancel();  // already answered: nothing left to stop
+    });
+    engine.enqueue(fast);
+
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return completions > 0; }));
+    EXPECT_TRUE(slow->isCancelled());
+    EXPECT_TRUE(engine.operations().empty());
+    server.release();
+    RunLoop::main().runFor(60);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(slowOutcome->done());
+}
+
+TEST_F(HttpEngineTest, OperationCancelledByItselfBeforeAnswer) {
+    auto op = operation(server.url("/hang"));
+    auto outcome = send(op);
+    op->cancel();
+    op->cancel();
+    EXPECT_TRUE(engine.operations().empty());
+    RunLoop::main().runFor(60);
+    EXPECT_FALSE(outcome->done());
+}
+
+TEST_F(HttpEngineTest, MaxConcurrentBoundsRunningTransfers) {
+    engine.setMaxConcurrent(2);
+    std::vector<std::shared_ptr<HttpOperation>> ops;
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 5; ++i) {
+        ops.push_back(operation(server.url("/slow")));
+        outcomes.push_back(send(ops.back()));
+    }
+    EXPECT_EQ(engine.operations(), ops);
+    EXPECT_THAT(states(ops), ElementsAre(State::Running, State::Running, State::Queued, State::Queued, State::Queued));
+
+    EXPECT_TRUE(RunLoop::main().runUntil([&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->completions == 1; });
+    }));
+    EXPECT_LE(server.maxActive(), 2);
+    EXPECT_TRUE(engine.operations().empty());
+}
+
+TEST_F(HttpEngineTest, QueueIsFirstInFirstOut) {
+    engine.setMaxConcurrent(1);
+    std::vector<std::string> completed;
+    for (std::string id : {"a", "b", "c", "d"}) {
+        auto op = operation(server.url("/echo"), Value::dictionary({{"id", id}}));
+        op->onCompletion([&completed, id](HttpOperation&) { completed.push_back(id); });
+        engine.enqueue(op);
+    }
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return completed.size() == 4; }));
+    EXPECT_THAT(completed, ElementsAre("a", "b", "c", "d"));
+    std::vector<std::string> arrived;
+    for (const auto& request : server.received()) arrived.push_back(request.params.find("id")->second);
+    EXPECT_THAT(arrived, ElementsAre("a", "b", "c", "d"));
+}
+
+TEST_F(HttpEngineTest, RaisingTheLimitStartsWaitingOperations) {
+    engine.setMaxConcurrent(1);
+    std::vector<std::shared_ptr<HttpOperation>> ops;
+    for (int i = 0; i < 3; ++i) {
+        ops.push_back(operation(server.url("/hang")));
+        engine.enqueue(ops.back());
+    }
+    EXPECT_THAT(states(ops), ElementsAre(State::Running, State::Queued, State::Queued));
+    engine.setMaxConcurrent(3);
+    EXPECT_THAT(states(ops), ElementsAre(State::Running, State::Running, State::Running));
+}
+
+TEST_F(HttpEngineTest, DestroyedEngineCallsNoBlock) {
+    auto engine = std::make_unique<HttpEngine>();
+    engine->setMaxConcurrent(1);
+    auto running = operation(server.url("/hang")), queued = operation(server.url("/echo"));
+    auto runningOutcome = observe(*running), queuedOutcome = observe(*queued);
+    engine->enqueue(running);
+    engine->enqueue(queued);
+    ASSERT_TRUE(serverReceives(1));
+
+    engine.reset();
+    running->cancel();
+    server.release();
+    RunLoop::main().runFor(60);
+    EXPECT_FALSE(runningOutcome->done());
+    EXPECT_FALSE(queuedOutcome->done());
+    EXPECT_TRUE(queued->isCancelled());
+}
+
+TEST_F(HttpEngineTest, EngineDestroyedByABlock) {
+    auto owned = std::make_unique<HttpEngine>();
+    auto first = operation(server.url("/echo")), second = operation(server.url("/hang"));
+    bool destroyed = false;
+    first->onCompletion([&](HttpOperation&) {
+        owned.reset();
+        destroyed = true;
+    });
+    auto secondOutcome = observe(*second);
+    owned->enqueue(second);
+    owned->enqueue(first);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return destroyed; }));
+    server.release();
+    RunLoop::main().runFor(60);
+    EXPECT_FALSE(secondOutcome->done());
+    EXPECT_TRUE(second->isCancelled());
+}
+
+// ----- host mapping -----
+
+TEST_F(HttpEngineTest, MappedHostKeepsItsNameAndGoesToTheAddress) {
+    TestServer mirror("127.0.0.2");
+    HttpEngine mirrorEngine;  // closes its connections before the mirror stops
+    HttpEngine::setHostMapping("mirror.test.local:80", mirror.address());
+    auto op = operation("http://mirror.test.local/echo", Value::dictionary({{"q", 1}}));
+    auto outcome = observe(*op);
+    mirrorEngine.enqueue(op);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }));
+    EXPECT_EQ(outcome->completions, 1);
+    ASSERT_EQ(mirror.receivedCount(), 1u);
+    EXPECT_EQ(mirror.received()[0].header("Host"), "mirror.test.local");
+    EXPECT_EQ(op->url(), "http://mirror.test.local/echo?q=1");
+}
+
+// A fresh process, where the engine reads the settings' map at first use.
+TEST(HostMappingDeathTest, SettingsMapIsReadAtFirstUseAndOverridden) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto requestsThroughSettings = [] {
+        int completed = 0;
+        {
+            TestServer mirror("127.0.0.2");
+            std::string settings = paths::join(std::getenv("BUS_SANDBOX"), "net-settings.json");
+            std::ofstream(settings) << Value::dictionary({{"network", Value::dictionary({{"hostMap", Value::dictionary({
+                                           {"a.test.local:80", mirror.address()},
+                                           {"b.test.local:80", "127.0.0.1:1"},
+                                       })}})}})
+                                           .toJSON();
+            setenv("BUS_SETTINGS", settings.c_str(), 1);
+            Settings::shared().reload();
+            HttpEngine::setHostMapping("b.test.local:80", mirror.address());
+
+            HttpEngine engine;
+            for (const char* url : {"http://a.test.local/echo", "http://b.test.local/echo"}) {
+                auto op = operation(url);
+                op->onCompletion([&](HttpOperation&) { ++completed; });
+                engine.enqueue(op);
+            }
+            RunLoop::main().runUntil([&] { return completed == 2; });
+        }
+        std::exit(completed == 2 ? 0 : 1);
+    };
+    EXPECT_EXIT(requestsThroughSettings(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

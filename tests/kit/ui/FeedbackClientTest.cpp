@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/net/HttpEngine.h"
+#include "kit/services/FeedbackClient.h"
+#include "sim/Simulator.h"
+
+using namespace kit;
+using kit::services::FeedbackClient;
+
+namespace {
+
+class FeedbackClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start());
+        for (const auto& [host, address] : sim.hostMappings()) net::HttpEngine::setHostMapping(host, address);
+        NotificationCenter::defaultCenter().addObserver(
+            owner, FeedbackClient::checkFinishedNotification,
+            [this](const Notification& n) { posted.push_back(n.userInfo); });
+    }
+    void TearDown() override {
+        FeedbackClient::resetForTests();
+        NotificationCenter::defaultCenter().removeObserver(owner.get());
+        net::HttpEngine::clearHostMappings();
+    }
+
+    // The user info of the one notification the check posts.
+    std::optional<Value> check(const std::string& appKey = "5f3c2a9e81b04d67c2e9a013") {
+        posted.clear();
+        FeedbackClient::checkReplies(appKey);
+        if (!RunLoop::main().runUntil([&] { return !posted.empty(); })) return std::nullopt;
+        RunLoop::main().runUntil([] { return false; }, 0.05);  // a second notification would show now
+        EXPECT_EQ(posted.size(), 1u);
+        return posted.front();
+    }
+
+    sim::Simulator sim;
+    std::shared_ptr<int> owner = std::make_shared<int>();
+    std::vector<Value> posted;
+};
+
+TEST_F(FeedbackClientTest, NewRepliesComeAsUserInfo) {
+    sim.world().setFeedbackReplies(3);
+    EXPECT_EQ(check(), Value::dictionary({{"newReplies", 3}}));
+
+    const auto requests = sim.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/feedback/check");
+    EXPECT_EQ(requests[0].host, "feedback.sim.local");
+    EXPECT_EQ(requests[0].param("appkey"), "5f3c2a9e81b04d67c2e9a013");
+    EXPECT_EQ(requests[0].param("uid"), FeedbackClient::deviceId());
+    EXPECT_EQ(FeedbackClient::deviceId().size(), 32u);
+}
+
+TEST_F(FeedbackClientTest, NoRepliesOrAFailedCheckComeWithoutUserInfo) {
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault::Kind> fault;
+    } cases[] = {
+        {"no new replies", std::nullopt},
+        {"server error", sim::Fault::Kind::Status},
+        {"connection dropped", sim::Fault::Kind::Drop},
+        {"not JSON", sim::Fault::Kind::NotJson},
+        {"empty body", sim::Fault::Kind::Empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.reset();
+        sim.world().setFeedbackReplies(c.fault ? 2 : 0);
+        if (c.fault) {
+            sim::Fault fault;
+            fault.kind = *c.fault;
+            sim.setFault("/feedback/check", fault);
+        }
+        const auto userInfo = check();
+        ASSERT_TRUE(userInfo);
+        EXPECT_TRUE(userInfo->isNull()) << userInfo->toJSON();
+    }
+}
+
+TEST_F(FeedbackClientTest, TheDeviceIdStaysTheSame) {
+    const std::string id = FeedbackClient::deviceId();
+    check();
+    check();
+    const auto requests = sim.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].param("uid"), id);
+    EXPECT_EQ(requests[1].param("uid"), id);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include <chrono>
+#include <functional>
+
+#include "SimFixture.h"
+
+using namespace simtest;
+using kit::Value;
+using Kind = sim::Fault::Kind;
+
+namespace {
+
+sim::Fault fault(Kind kind, bool sticky = false) {
+    sim::Fault f;
+    f.kind = kind;
+    f.sticky = sticky;
+    return f;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const Params kCities{{"lastmodi", "0"}};
+
+}  // namespace
+
+class Faults : public SimFixture {};
+
+TEST_F(Faults, RepliesThatTheClientCannotUse) {
+    const std::string normal = operation("get_realtime_city", kCities)->body;
+    const Value normalJson = *Value::parseJSON(normal);
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        std::function<void(const httplib::Response&)> check;
+    };
+    sim::Fault envelope = fault(Kind::Envelope);
+    envelope.errcode = 10002;
+    envelope.msg = "暂无数据";
+    sim::Fault body = fault(Kind::Body);
+    body.body = R"({"success": true})";
+    sim::Fault unavailable = fault(Kind::Status);
+    unavailable.status = 503;
+    const Case cases[] = {
+        {"status", fault(Kind::Status), [](auto& r) { EXPECT_EQ(r.status, 500); }},
+        {"chosen status", unavailable, [](auto& r) { EXPECT_EQ(r.status, 503); }},
+        {"empty", fault(Kind::Empty),
+         [](auto& r) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_EQ(r.body, "");
+         }},
+        {"truncated", fault(Kind::Truncated),
+         [&](auto& r) {
+             EXPECT_FALSE(r.body.empty());
+             EXPECT_EQ(normal.substr(0, r.body.size()), r.body);
+             EXPECT_FALSE(Value::parseJSON(r.body));
+         }},
+        {"not JSON", fault(Kind::NotJson),
+         [](auto& r) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_FALSE(Value::parseJSON(r.body));
+         }},
+        {"data as text", fault(Kind::DataAsText),
+         [&](auto& r) {
+             Value v = *Value::parseJSON(r.body);
+             ASSERT_TRUE(v["data"].isString());
+             EXPECT_EQ(*Value::parseJSON(v["data"].asString()), normalJson["data"]);
+             EXPECT_TRUE(v["success"].asBool());
+         }},
+        {"numbers as text", fault(Kind::NumbersAsText),
+         [&](auto& r) {
+             Value v = *Value::parseJSON(r.body);
+             EXPECT_EQ(v["tm"], Value(normalJson["tm"].description()));
+             EXPECT_TRUE(v["success"].isBool());
+         }},
+        {"envelope failure", envelope,
+         [](auto& r) {
+             Value v = *Value::parseJSON(r.body);
+             EXPECT_EQ(v["success"], Value(false));
+             EXPECT_EQ(v["errcode"].asInt64(), 10002);
+             EXPECT_EQ(v["msg"].asString(), "暂无数据");
+         }},
+        {"body", body, [](auto& r) { EXPECT_EQ(r.body, R"({"success": true})"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFault("get_realtime_city", c.fault);
+        auto res = operation("get_realtime_city", kCities);
+        ASSERT_TRUE(res);
+        c.check(*res);
+        // One-shot: the next request is answered normally.
+        EXPECT_EQ(operation("get_realtime_city", kCities)->body, normal);
+    }
+}
+
+TEST_F(Faults, KeysSelectTheOperationThePathOrEverything) {
+    sim.setFault("getnotices", fault(Kind::Status, true));
+    EXPECT_EQ(operation("get_realtime_city", kCities)->status, 200);
+    EXPECT_EQ(operation("getnotices")->status, 500);
+    EXPECT_EQ(operation("getnotices")->status, 500);  // sticky
+    sim.clearFaults();
+    EXPECT_EQ(operation("getnotices")->status, 200);
+
+    sim.setFault("/lookup", fault(Kind::Status));
+    EXPECT_EQ(operation("getnotices")->status, 200);
+    EXPECT_EQ(get("/lookup", {{"id", "1"}}, "storeLookup")->status, 500);
+
+    sim.setFault("/v1/bus/mbcommonservice", fault(Kind::Status));
+    EXPECT_EQ(operation("get_track", {{"sublineID", "1001"}})->status, 500);
+
+    sim.setFault("*", fault(Kind::Status, true));
+    EXPECT_EQ(get("/feedback/check", {{"appkey", "k"}}, "feedback")->status, 500);
+    EXPECT_EQ(operation("getnotices")->status, 500);
+    // The control paths stay usable whatever is set.
+    EXPECT_EQ(control("/_sim/reset")->status, 200);
+    EXPECT_EQ(operation("getnotices")->status, 200);
+}
+
+TEST_F(Faults, DelayAnswersLate) {
+    sim::Fault late = fault(Kind::Delay);
+    late.delay = 0.3;
+    sim.setFault("getnotices", late);
+    auto start = std::chrono::steady_clock::now();
+    auto res = operation("getnotices");
+    EXPECT_GE(secondsSince(start), 0.3);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_TRUE(Value::parseJSON(res->body));
+}
+
+TEST_F(Faults, TimeoutHoldsTheConnectionUntilTheServerStops) {
+    sim.setFault("getnotices", fault(Kind::Timeout));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(operation("getnotices", {}, 0.3));
+    EXPECT_GE(secondsSince(start), 0.3);
+    EXPECT_EQ(sim.requests().size(), 1u);  // it arrived, it was never answered
+
+    start = std::chrono::steady_clock::now();
+    sim.stop();
+    EXPECT_LT(secondsSince(start), 2.0);
+}
+
+TEST_F(Faults, DropClosesWithoutAnswer) {
+    sim.setFault("getnotices", fault(Kind::Drop));
+    auto res = operation("getnotices");
+    EXPECT_FALSE(res);
+    EXPECT_NE(res.error(), httplib::Error::Connection);  // connected, then nothing came
+    EXPECT_EQ(operation("getnotices")->status, 200);
+}
+
+TEST_F(Faults, ARefusingAddressRefusesConnections) {
+    ASSERT_TRUE(sim.setRefusing("mirrorCU", true));
+    auto refused = get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCU");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), httplib::Error::Connection);
+    EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCT")->status, 200);
+
+    ASSERT_TRUE(sim.setRefusing("mirrorCU", false));
+    EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCU")->status, 200);
+    EXPECT_FALSE(sim.setRefusing("noSuchHost", true));
+}
+
+TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
+    auto ok = [&](const std::string& path, const std::string& body) {
+        auto res = control(path, body);
+        EXPECT_TRUE(res && res->status == 200) << path << " " << body << ": " << (res ? res->body : "no answer");
+        return res ? Value::parseJSON(res->body).value_or(Value()) : Value();
+    };
+
+    ok("/_sim/fault", R"({"key": "getnotices", "kind": "envelope", "errcode": 10001, "msg": "", "sticky": true})");
+    EXPECT_EQ(Value::parseJSON(operation("getnotices")->body)->find("errcode")->asInt64(), 10001);
+    EXPECT_EQ(Value::parseJSON(operation("getnotices")->body)->find("errcode")->asInt64(), 10001);
+
+    Value log = Value::parseJSON(get("/_sim/requests")->body).value_or(Value());
+    ASSERT_EQ(log.size(), 2u);  // control requests are not logged
+    EXPECT_EQ(log[0]["params"]["method"].asString(), "getnotices");
+    EXPECT_EQ(log[0]["address"].asString(), sim.addressFor("busApi"));
+    EXPECT_EQ(log[0]["host"].asString(), "bus.sim.local");
+
+    EXPECT_EQ(ok("/_sim/time", R"({"now": 1700000000})")["now"].asDouble(), 1700000000.0);
+    EXPECT_EQ(sim.world().now(), 1700000000.0);
+
+    int64_t tm = sim.world().version("track");
+    EXPECT_EQ(ok("/_sim/version", R"({"dataset": "track"})")["tm"].asInt64(), tm + 1);
+
+    ok("/_sim/store", R"({"version": "3.0"})");
+    EXPECT_EQ(sim.world().storeVersion(), "3.0");
+    ok("/_sim/feedback", R"({"newReplies": 4})");
+    EXPECT_EQ(sim.world().feedbackReplies(), 4);
+
+    ok("/_sim/refuse", R"({"host": "mirrorCM", "refuse": true})");
+    EXPECT_FALSE(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCM"));
+
+    // Reset brings back the first state: no faults, no log, versions, listening.
+    ok("/_sim/reset", "");
+    EXPECT_EQ(operation("getnotices")->status, 200);
+    EXPECT_EQ(Value::parseJSON(operation("getnotices")->body)->find("success")->asBool(), true);
+    EXPECT_EQ(sim.requests().size(), 2u);
+    EXPECT_EQ(sim.world().version("track"), tm);
+    EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCM")->status, 200);
+
+    ok("/_sim/time", R"({"now": null})");
+    EXPECT_GT(sim.world().now(), kMorning);  // the real clock again
+}
+
+TEST_F(Faults, ControlPathRejectsWhatItCannotDo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/_sim/fault", R"({"kind": "status"})"},
+        {"/_sim/fault", R"({"key": "getnotices", "kind": "meltdown"})"},
+        {"/_sim/fault", "not json"},
+        {"/_sim/version", R"({"dataset": "weather"})"},
+        {"/_sim/refuse", R"({"host": "busApi"})"},  // the address the request came through
+        {"/_sim/refuse", R"({"host": "nowhere"})"},
+        {"/_sim/nothing", "{}"},
+    };
+    for (const auto& [path, body] : cases) {
+        auto res = control(path, body);
+        ASSERT_TRUE(res) << path;
+        EXPECT_GE(res->status, 400) << path << " " << body;
+    }
+    EXPECT_EQ(operation("getnotices")->status, 200);
+}
