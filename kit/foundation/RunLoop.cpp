@@ -274,7 +274,8 @@ void RunLoop::reset() {
         timer->loop_ = nullptr;
         timer->invalidate();
     }
-    impl_->watches.clear();
+    // Watched descriptors stay: they belong to long-lived owners (the HTTP engines),
+    // which unwatch them themselves.
     impl_->stopped = false;
 }
 

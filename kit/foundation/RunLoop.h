@@ -95,7 +95,8 @@ public:
     TimeInterval nextFireDate() const;
 
     void addTimer(const std::shared_ptr<Timer>& timer);
-    // Drops all timers, tasks and watched descriptors (between tests).
+    // Drops all timers and posted tasks (between tests). Watched descriptors stay with
+    // their owners, who unwatch them.
     void reset();
 
     RunLoop();

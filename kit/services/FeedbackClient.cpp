@@ -36,12 +36,13 @@ void FeedbackClient::checkReplies(std::string_view appKey) {
     const std::string url = "http://" + Settings::shared().string("hosts.feedback") + "/feedback/check";
     auto operation = std::make_shared<net::HttpOperation>(
         url, Value::dictionary({{"appkey", appKey}, {"uid", deviceId()}}), "GET");
+    // Only an answer is news: a failed check posts nothing, so what was known stays.
     operation->onCompletion([](net::HttpOperation& op) {
         const auto reply = Value::parseJSON(op.responseData());
-        const int64_t newReplies = reply ? (*reply)["newReplies"].asInt64() : 0;
+        if (!reply || !reply->isDictionary()) return;
+        const int64_t newReplies = (*reply)["newReplies"].asInt64();
         postFinished(newReplies > 0 ? Value::dictionary({{"newReplies", newReplies}}) : Value());
     });
-    operation->onError([](net::HttpOperation&, const net::HttpError&) { postFinished({}); });
     engine().enqueue(operation);
 }
 

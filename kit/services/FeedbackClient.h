@@ -3,7 +3,7 @@
 // replies to the user's feedback are waiting. The answer is posted on the default
 // center, on the main thread, as checkFinishedNotification: with userInfo
 // {"newReplies": N} when there are new replies, without userInfo (null) when there
-// are none or the check failed.
+// are none. A check that fails posts nothing, so what was known before stays.
 
 #include <string>
 #include <string_view>

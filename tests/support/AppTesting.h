@@ -1,6 +1,7 @@
 #pragma once
-// The whole application in-process on a virtual clock, driven like a rider, with
-// every process-wide service back to its first state before each test.
+// The whole application in-process on a virtual clock, driven like a rider, talking
+// over loopback to the in-process simulator, with every process-wide service back to
+// its first state before each test.
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,22 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "core/Connect.h"
+#include "core/TarvexEngine.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/HttpEngine.h"
+#include "kit/net/Reachability.h"
 #include "kit/services/ServicesRegistry.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Driver.h"
+#include "sim/Simulator.h"
 
 namespace testing_support {
 
@@ -29,10 +35,15 @@ protected:
         kit::Clock::setCurrent(clock);
         resetProcessState();
         kit::UserDefaults::standard().resetForTests();
+        ASSERT_TRUE(simulator.start());
+        for (const auto& [hostAndPort, address] : simulator.hostMappings())
+            kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }
     void TearDown() override {
         kit::dispatch::waitForBackgroundWork();
         resetProcessState();
+        simulator.stop();
+        kit::net::HttpEngine::clearHostMappings();
         kit::Clock::setCurrent(nullptr);
     }
 
@@ -40,6 +51,9 @@ protected:
     void resetProcessState() {
         kit::dispatch::waitForBackgroundWork();
         driver.reset();
+        TarvexEngine::shareEngine()->engine().cancelAll();
+        kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::ReachableViaWiFi);
+        Connect::sharedConnect()->setMode(1);
         kit::Application::shared().resetForTests();
         kit::RunLoop::main().reset();
         kit::NotificationCenter::defaultCenter().reset();
@@ -67,6 +81,13 @@ protected:
         return alerts.empty() ? nullptr : std::dynamic_pointer_cast<kit::AlertView>(alerts.back());
     }
     size_t alertCount() const { return kit::Application::shared().visibleAlerts().size(); }
+    // Lets replies arrive (real input/output; the virtual clock does not move).
+    bool awaitRequests(size_t count) {
+        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
+    }
+    void settle(double seconds = 0.3) { kit::RunLoop::main().runUntil([] { return false; }, seconds); }
+
+    sim::Simulator simulator;
 
     std::shared_ptr<kit::VirtualClock> clock;
     std::unique_ptr<kit::Driver> driver;

@@ -60,29 +60,27 @@ TEST_F(FeedbackClientTest, NewRepliesComeAsUserInfo) {
     EXPECT_EQ(FeedbackClient::deviceId().size(), 32u);
 }
 
-TEST_F(FeedbackClientTest, NoRepliesOrAFailedCheckComeWithoutUserInfo) {
-    struct Case {
-        const char* name;
-        std::optional<sim::Fault::Kind> fault;
-    } cases[] = {
-        {"no new replies", std::nullopt},
-        {"server error", sim::Fault::Kind::Status},
-        {"connection dropped", sim::Fault::Kind::Drop},
-        {"not JSON", sim::Fault::Kind::NotJson},
-        {"empty body", sim::Fault::Kind::Empty},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST_F(FeedbackClientTest, NoRepliesComeWithoutUserInfo) {
+    sim.world().setFeedbackReplies(0);
+    const auto userInfo = check();
+    ASSERT_TRUE(userInfo);
+    EXPECT_TRUE(userInfo->isNull()) << userInfo->toJSON();
+}
+
+TEST_F(FeedbackClientTest, AFailedCheckPostsNothing) {
+    for (auto kind : {sim::Fault::Kind::Status, sim::Fault::Kind::Drop, sim::Fault::Kind::NotJson,
+                      sim::Fault::Kind::Empty}) {
+        SCOPED_TRACE(int(kind));
         sim.reset();
-        sim.world().setFeedbackReplies(c.fault ? 2 : 0);
-        if (c.fault) {
-            sim::Fault fault;
-            fault.kind = *c.fault;
-            sim.setFault("/feedback/check", fault);
-        }
-        const auto userInfo = check();
-        ASSERT_TRUE(userInfo);
-        EXPECT_TRUE(userInfo->isNull()) << userInfo->toJSON();
+        sim.world().setFeedbackReplies(2);
+        sim::Fault fault;
+        fault.kind = kind;
+        sim.setFault("/feedback/check", fault);
+        posted.clear();
+        FeedbackClient::checkReplies("5f3c2a9e81b04d67c2e9a013");
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !sim.requests().empty(); }));
+        RunLoop::main().runUntil([] { return false; }, 0.3);
+        EXPECT_TRUE(posted.empty());
     }
 }
 
