@@ -425,12 +425,29 @@ struct HttpEngine::Impl {
     }
 };
 
+namespace {
+
+// Every live engine, so a front end can wait until the network is quiet.
+std::vector<const HttpEngine*>& liveEngines() {
+    static std::vector<const HttpEngine*> engines;
+    return engines;
+}
+
+}  // namespace
+
 HttpEngine::HttpEngine() {
     initializeCurlOnce();
     impl_ = std::make_unique<Impl>(*this);
+    liveEngines().push_back(this);
 }
 
-HttpEngine::~HttpEngine() = default;
+HttpEngine::~HttpEngine() { std::erase(liveEngines(), this); }
+
+bool HttpEngine::anyInFlight() {
+    for (const HttpEngine* engine : liveEngines())
+        if (!engine->operations().empty()) return true;
+    return false;
+}
 
 void HttpEngine::enqueue(const std::shared_ptr<HttpOperation>& operation) {
     if (operation && operation->state() == HttpOperation::State::Ready) impl_->enqueue(operation);

@@ -126,6 +126,9 @@ public:
     // Queued and running operations, oldest first.
     std::vector<std::shared_ptr<HttpOperation>> operations() const;
 
+    // Whether any engine of the process has a request queued or running (main thread).
+    static bool anyInFlight();
+
     int maxConcurrent() const { return maxConcurrent_; }
     void setMaxConcurrent(int n);  // a raised limit starts waiting operations at once
 

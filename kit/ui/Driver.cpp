@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Telephony.h"
 #include "kit/ui/Application.h"
@@ -17,6 +18,9 @@
 #include "kit/ui/Window.h"
 
 namespace kit {
+
+// Real seconds the console waits for requests in flight before the next command.
+constexpr double kConsoleNetworkPatience = 5.0;
 
 namespace {
 
@@ -476,6 +480,9 @@ std::optional<std::string> Driver::runCommand(const std::string& line) {
 void Driver::runConsole(std::istream& in, std::ostream& out) {
     std::string line;
     while (!quit_ && std::getline(in, line)) {
+        // Time is virtual, but the network is not: a typed session sees the answers
+        // of what it started before it goes on, as a rider who looks again would.
+        RunLoop::main().runUntil([] { return !net::HttpEngine::anyInFlight(); }, kConsoleNetworkPatience);
         if (auto result = runCommand(line)) out << *result << '\n' << std::flush;
     }
 }
