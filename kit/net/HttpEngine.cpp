@@ -339,6 +339,8 @@ struct HttpEngine::Impl {
             entry->operation->state_ = HttpOperation::State::Running;
             if (Reachability::deviceStatus() == NetworkStatus::NotReachable) {
                 failAfter(entry, kOffline, 0);
+            } else if (auto stubbed = responder() ? responder()(*entry->operation) : std::nullopt) {
+                answerSoon(entry, std::move(*stubbed));
             } else {
                 start(*entry);
                 failAfter(entry, kTimedOut, entry->operation->timeout());
@@ -352,6 +354,22 @@ struct HttpEngine::Impl {
         std::weak_ptr<Entry> weak = entry;
         entry->timer = Timer::scheduledTimer(delay, [this, weak, error](Timer&) {
             if (auto failed = weak.lock()) finish(failed, error);
+        });
+    }
+
+    // A stubbed answer arrives on the next turn of the run loop, as a real one would.
+    void answerSoon(const std::shared_ptr<Entry>& entry, StubResponse response) {
+        std::weak_ptr<Entry> weak = entry;
+        entry->timer = Timer::scheduledTimer(0, [this, weak, response = std::move(response)](Timer&) {
+            auto answered = weak.lock();
+            if (!answered) return;
+            answered->response = response.body;
+            answered->operation->statusCode_ = response.status;
+            std::optional<HttpError> error;
+            if (response.status < 200 || response.status >= 300)
+                error = HttpError{response.status,
+                                  text::format("Expected status code in (200-299), got %d", response.status)};
+            finish(answered, error);
         });
     }
 
@@ -442,6 +460,13 @@ HttpEngine::HttpEngine() {
 }
 
 HttpEngine::~HttpEngine() { std::erase(liveEngines(), this); }
+
+HttpEngine::Responder& HttpEngine::responder() {
+    static Responder stub;
+    return stub;
+}
+
+void HttpEngine::setResponder(Responder responder) { HttpEngine::responder() = std::move(responder); }
 
 bool HttpEngine::anyInFlight() {
     for (const HttpEngine* engine : liveEngines())

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,6 +127,16 @@ public:
     // Queued and running operations, oldest first.
     std::vector<std::shared_ptr<HttpOperation>> operations() const;
 
+    // Answers in place of the network, for fuzzing and tests of reply handling: when
+    // set and it returns a response for a request, that response arrives on the next
+    // run-loop turn without any connection. Process-wide; nullptr removes it.
+    struct StubResponse {
+        int status = 200;
+        std::string body;
+    };
+    using Responder = std::function<std::optional<StubResponse>(const HttpOperation&)>;
+    static void setResponder(Responder responder);
+
     // Whether any engine of the process has a request queued or running (main thread).
     static bool anyInFlight();
 
@@ -141,6 +152,7 @@ public:
 
 private:
     struct Impl;
+    static Responder& responder();
     std::unique_ptr<Impl> impl_;
     int maxConcurrent_ = 6;
 };
