@@ -43,13 +43,6 @@ constexpr double kArrivalAlertLifetime = 5.0;
 
 std::string setting(const char* key) { return kit::Settings::shared().string(key, ""); }
 
-// A text the user info holds under a key: texts as they are, numbers in their text
-// form, anything else (or nothing) empty.
-std::string textForKey(const Value& dict, const char* key) {
-    Value v = getStringValueForKey(dict, key, Value(""));
-    return v.isString() ? v.asString() : (v.isNumber() ? v.description() : std::string());
-}
-
 // An id of a share service is only matched when it is configured: an empty id would
 // be contained in every URL.
 bool urlContains(const std::string& url, const std::string& id) {
@@ -164,11 +157,11 @@ void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const
     const Value& results = data["results"];
     if (!results.isArray() || results.size() == 0) return;
     const Value& latest = results[results.size() - 1];
-    std::string storeVersion = textForKey(latest, "version");
+    std::string storeVersion = textValueForKey(latest, "version");
     auto& defaults = kit::UserDefaults::standard();
     defaults.removeObjectForKey("lastVersion");
     if (Public::versionEqualString(Public::versionString(), storeVersion)) {
-        versionUrl_ = textForKey(latest, "trackViewUrl");
+        versionUrl_ = textValueForKey(latest, "trackViewUrl");
         defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), "lastVersion");
         auto alert = makeAlert("提示", "发现新版本,是否更新?", self<AppDelegate>(), "取消", {"更新"});
         alert->setTag(kAlertTagUpdate);
@@ -181,7 +174,7 @@ void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const
 void AppDelegate::checkNotice() {
     Value params = Value::dictionary({{"method", "getnotices"}, {"type", "1"}});
     Value cache = kit::UserDefaults::standard().valueForKey("noticeCache");
-    if (cache.isArray() && cache.size() > 0) params.set("looktime", textForKey(cache[0], "modifytime"));
+    if (cache.isArray() && cache.size() > 0) params.set("looktime", textValueForKey(cache[0], "modifytime"));
     Value other = Value::dictionary({{"showErrorDefaultMessage", "NO"}});
     TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", other, this,
                                          [](const ApiError* error, const Value& notices) {
@@ -249,7 +242,7 @@ void AppDelegate::clearAPNS() {
 }
 
 void AppDelegate::networkDidReceiveMessage(const kit::Notification& notification) {
-    makeAlert(textForKey(notification.userInfo, "title"), textForKey(notification.userInfo, "content"),
+    makeAlert(textValueForKey(notification.userInfo, "title"), textValueForKey(notification.userInfo, "content"),
               nullptr, "确定")
         ->show();
 }
@@ -286,7 +279,7 @@ void AppDelegate::didReceiveLocalNotification(std::shared_ptr<kit::LocalNotifica
     }
 
     app.playSystemSound(kArrivalAlertSound);
-    std::string msg = textForKey(info, "msg");
+    std::string msg = textValueForKey(info, "msg");
     if (msgtype == kMsgTypeOffRemind) {
         auto alert = makeAlert("下车提醒", msg, self<AppDelegate>(), "确定", {"不再提醒"});
         alert->setTag(kAlertTagStopOffRemind);

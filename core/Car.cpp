@@ -8,7 +8,7 @@ std::shared_ptr<Car> Car::initWithDict(const kit::Value& dict) {
     auto car = std::make_shared<Car>();
     if (!dict.isDictionary()) return car;
     car->key_ = getLongLongValueValueForKey(dict, "carid", car->key_);
-    car->name_ = stringValueFromValue(getStringValueForKey(dict, "name", car->name_));
+    car->name_ = textValueForKey(dict, "name", car->name_);
     car->number_ = car->name_;
     car->stationId_ = getLongLongValueValueForKey(dict, "stationid", car->stationId_);
     car->stationState_ = getIntValueForKey(dict, "stationstate", car->stationState_);

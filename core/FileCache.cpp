@@ -89,14 +89,14 @@ std::shared_ptr<SubBus> buildLine(const LineRequest& request, const kit::Value& 
 
     auto line = SubBus::initWithDict(chosen);
     const kit::Value& info = staticData["lineinfo"];
-    line->setName(stringValueFromValue(getStringValueForKey(info, "name", "")));
+    line->setName(textValueForKey(info, "name", ""));
     line->setIsOpen(getBoolValueForKey(info, "isopen", false));
-    line->setOriginal_name(stringValueFromValue(getStringValueForKey(info, "original_name", "")));
+    line->setOriginal_name(textValueForKey(info, "original_name", ""));
     line->setStations(Station::buildUpWithValue(chosen["stations"]));
     if (twoWays) {
         const kit::Value& other = pickLast ? first : last;
         line->setReturnKey(getLongLongValueValueForKey(other, "id", 0));
-        line->setReturnEndStation(stringValueFromValue(getStringValueForKey(other, "end_station", "")));
+        line->setReturnEndStation(textValueForKey(other, "end_station", ""));
     }
 
     line->setReferStation(Station::initWithDict(data["station"]));
@@ -160,8 +160,8 @@ void FileCache::onGetTrackFromParam(const kit::Value& param, ListHandler complet
 }
 
 void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completionHandler) {
-    const std::string type = stringValueFromValue(getStringValueForKey(param, "type", std::string(kTypeId)));
-    const std::string name = stringValueFromValue(getStringValueForKey(param, "name", ""));
+    const std::string type = textValueForKey(param, "type", std::string(kTypeId));
+    const std::string name = textValueForKey(param, "name", "");
     LineRequest request;
     request.path = kit::paths::join(cityFolder(), fileNameForLine(name));
     request.byId = type == kTypeId;
@@ -198,7 +198,7 @@ void FileCache::clearLocalData() {
 }
 
 std::string FileCache::lastmodiFromPath(const std::string& path) {
-    return stringValueFromValue(getStringValueForKey(storedDictionary(path), "tm", "0"));
+    return textValueForKey(storedDictionary(path), "tm", "0");
 }
 
 kit::Value FileCache::dataFromPath(const std::string& path) { return storedDictionary(path)["data"]; }

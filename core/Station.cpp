@@ -1,5 +1,7 @@
 #include "core/Station.h"
 
+#include "core/Db.h"
+
 #include "util/DictionaryHelpers.h"
 #include "util/Model.h"
 #include "util/ObjectHelpers.h"
@@ -19,7 +21,7 @@ std::shared_ptr<Station> Station::initWithDict(const kit::Value& dict) {
     auto station = std::make_shared<Station>();
     if (!dict.isDictionary()) return station;
     station->key_ = getLongLongValueValueForKey(dict, "id", station->key_);
-    station->name_ = stringValueFromValue(getStringValueForKey(dict, "name", station->name_));
+    station->name_ = textValueForKey(dict, "name", station->name_);
     station->seq_ = getIntValueForKey(dict, "seq", station->seq_);
     station->coordinate_ = degreesFrom(getDoubleValueForKey(dict, "lat", 0), getDoubleValueForKey(dict, "lng", 0));
     return station;
@@ -27,4 +29,11 @@ std::shared_ptr<Station> Station::initWithDict(const kit::Value& dict) {
 
 std::vector<std::shared_ptr<Station>> Station::buildUpWithValue(const kit::Value& value) {
     return ::buildUpWithValue<Station>(value);
+}
+
+std::vector<std::string> Station::allStations() {
+    std::vector<std::string> names;
+    for (const kit::Value& row : Db::sharedDb()->selectFromSQL("SELECT DISTINCT name FROM stations ORDER BY name"))
+        names.push_back(stringValueFromValue(row["name"]));
+    return names;
 }

@@ -15,6 +15,8 @@ public:
     // else gives a station with every field at its default.
     static std::shared_ptr<Station> initWithDict(const kit::Value& dict);
     static std::vector<std::shared_ptr<Station>> buildUpWithValue(const kit::Value& value);
+    // The distinct station names of the local line store, in name order.
+    static std::vector<std::string> allStations();
 
     int64_t key() const { return key_; }
     void setKey(int64_t key) { key_ = key; }

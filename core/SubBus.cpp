@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/Db.h"
+#include "core/LocationManager.h"
+#include "core/Public.h"
 #include "kit/foundation/Text.h"
 #include "util/DateHelpers.h"
 #include "util/DictionaryHelpers.h"
@@ -14,10 +18,6 @@ namespace {
 constexpr const char* kArriving = "即将到站，请做好准备";
 // Closing time is printed as the last departure; buses still run a little after it.
 constexpr kit::TimeInterval kServiceGrace = 600;
-
-std::string textForKey(const kit::Value& dict, std::string_view key, const std::string& defaultValue) {
-    return stringValueFromValue(getStringValueForKey(dict, key, defaultValue));
-}
 
 // A reply may carry any number of seconds; cut it to a whole count that cannot overflow.
 int64_t wholeSeconds(double seconds) {
@@ -40,6 +40,21 @@ std::optional<kit::TimeInterval> timeOfDay(std::string_view text) {
     return dateFromString(kit::text::trim(text), "HH:mm");
 }
 
+Db& lineStore() { return *Db::sharedDb(); }
+
+// The store takes plain SQL, so texts are written into the statement, quoted so that
+// no name can end it.
+std::string sqlText(std::string_view text) { return "'" + kit::text::replaceAll(text, "'", "''") + "'"; }
+
+// The direction with its stations and its opposite; nullptr when the store has none.
+std::shared_ptr<SubBus> storedLine(int64_t key) {
+    auto found = SubBus::dataFromSQL("SELECT * FROM lines WHERE id = " + std::to_string(key));
+    if (found.empty()) return nullptr;
+    found.front()->buildStationsFromDb();
+    found.front()->buildReturnLine();
+    return found.front();
+}
+
 }  // namespace
 
 std::shared_ptr<SubBus> SubBus::initWithDict(const kit::Value& dict) {
@@ -48,14 +63,14 @@ std::shared_ptr<SubBus> SubBus::initWithDict(const kit::Value& dict) {
     line->key_ = getLongLongValueValueForKey(dict, "id", line->key_);
     if (line->key_ == 0) line->key_ = getLongLongValueValueForKey(dict, "sublineid", line->key_);
     line->returnKey_ = getLongLongValueValueForKey(dict, "sublineid2", line->returnKey_);
-    line->returnEndStation_ = textForKey(dict, "end_station2", line->returnEndStation_);
-    line->name_ = textForKey(dict, "name", line->name_);
-    if (line->name_.empty()) line->name_ = textForKey(dict, "line_name", line->name_);
-    line->original_name_ = textForKey(dict, "original_name", line->original_name_);
-    line->begin_station_ = textForKey(dict, "start_station", line->begin_station_);
-    line->end_station_ = textForKey(dict, "end_station", line->end_station_);
-    line->price_ = textForKey(dict, "price", line->price_);
-    line->service_time_ = textForKey(dict, "service_time", line->service_time_);
+    line->returnEndStation_ = textValueForKey(dict, "end_station2", line->returnEndStation_);
+    line->name_ = textValueForKey(dict, "name", line->name_);
+    if (line->name_.empty()) line->name_ = textValueForKey(dict, "line_name", line->name_);
+    line->original_name_ = textValueForKey(dict, "original_name", line->original_name_);
+    line->begin_station_ = textValueForKey(dict, "start_station", line->begin_station_);
+    line->end_station_ = textValueForKey(dict, "end_station", line->end_station_);
+    line->price_ = textValueForKey(dict, "price", line->price_);
+    line->service_time_ = textValueForKey(dict, "service_time", line->service_time_);
     line->isOpen_ = getBoolValueForKey(dict, "isopen", line->isOpen_);
     line->direction_ = getIntValueForKey(dict, "direction", line->direction_);
     return line;
@@ -112,4 +127,83 @@ int32_t SubBus::calculateIndexFromStationKey(int64_t stationKey) const {
     const auto found = std::find_if(stations_.begin(), stations_.end(),
                                     [&](const auto& station) { return station && station->key() == stationKey; });
     return found == stations_.end() ? 0 : int32_t(found - stations_.begin());
+}
+
+std::vector<std::string> SubBus::dataFromDb() {
+    std::vector<std::string> names;
+    const kit::Array rows = lineStore().selectFromSQL("SELECT DISTINCT name FROM lines WHERE isopen = 1 ORDER BY name");
+    for (const kit::Value& row : rows) names.push_back(stringValueFromValue(row["name"]));
+    return names;
+}
+
+std::vector<std::shared_ptr<SubBus>> SubBus::dataFromSQL(const std::string& sql) {
+    const kit::Value rows(lineStore().selectFromSQL(sql));
+    // The rows carry the reply's keys; only the version is the store's own.
+    auto lines = buildUpWithValue(rows);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i]->update_at_ = getLongLongValueValueForKey(rows[i], "update_at", 0);
+    return lines;
+}
+
+std::vector<std::shared_ptr<SubBus>> SubBus::allOpenLines() {
+    return dataFromSQL(
+        "SELECT * FROM lines WHERE isopen = 1 OR name IN (SELECT original_name FROM lines WHERE isopen = 1) "
+        "ORDER BY name, direction");
+}
+
+void SubBus::deleteWithID(int64_t key) {
+    const std::string id = std::to_string(key);
+    lineStore().updateFromSQL({kit::Value("DELETE FROM lines WHERE id = " + id),
+                               kit::Value("DELETE FROM lines_stations WHERE line_id = " + id)});
+}
+
+std::shared_ptr<SubBus> SubBus::buildWithIDAndCoordinate(int64_t key, kit::Coordinate2D coordinate) {
+    auto line = storedLine(key);
+    if (line) line->buildReferStation(coordinate);
+    return line;
+}
+
+std::shared_ptr<SubBus> SubBus::buildWithID(int64_t key) {
+    const std::optional<kit::Location>& here = LocationManager::sharedManager()->location();
+    if (!here) return storedLine(key);
+    return buildWithIDAndCoordinate(key, Public::baiduCoorForWgs84(here->coordinate()));
+}
+
+std::vector<std::shared_ptr<SubBus>> SubBus::buildFromWhere(std::string_view name) {
+    const std::string quoted = sqlText(name);
+    auto lines = dataFromSQL("SELECT * FROM lines WHERE name = " + quoted + " COLLATE NOCASE OR original_name = " +
+                             quoted + " COLLATE NOCASE ORDER BY name, direction");
+    for (const auto& line : lines) line->buildStationsFromDb();
+    return lines;
+}
+
+std::vector<std::shared_ptr<SubBus>> SubBus::buildRecently() const { return buildFromWhere(name_); }
+
+void SubBus::buildReferStation(kit::Coordinate2D coordinate) {
+    if (stations_.empty()) return;
+    const kit::Location here(coordinate.latitude, coordinate.longitude);
+    auto distance = [&](const std::shared_ptr<Station>& station) {
+        const kit::Coordinate2D at = station->coordinate();
+        return here.distanceFromLocation(kit::Location(at.latitude, at.longitude));
+    };
+    const auto nearest = std::min_element(stations_.begin(), stations_.end(),
+                                          [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    referStation_ = *nearest;
+    referIndex_ = int32_t(nearest - stations_.begin());
+}
+
+void SubBus::buildStationsFromDb() {
+    stations_ = Station::buildUpWithValue(kit::Value(lineStore().selectFromSQL(
+        "SELECT s.id, s.name, ls.seq, s.bd_lat AS lat, s.bd_lng AS lng FROM lines_stations ls "
+        "JOIN stations s ON s.id = ls.station_id WHERE ls.line_id = " +
+        std::to_string(key_) + " ORDER BY ls.seq")));
+}
+
+void SubBus::buildReturnLine() {
+    const kit::Array rows = lineStore().selectFromSQL("SELECT id, end_station FROM lines WHERE name = " +
+                                                      sqlText(name_) + " AND id <> " + std::to_string(key_) +
+                                                      " ORDER BY direction LIMIT 1");
+    if (rows.empty()) return;
+    returnKey_ = getLongLongValueValueForKey(rows.front(), "id", 0);
+    returnEndStation_ = textValueForKey(rows.front(), "end_station", "");
 }

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Car.h"
 #include "core/Station.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
+#include "kit/location/Location.h"
 
 class SubBus {
 public:
@@ -36,6 +38,34 @@ public:
     int comparService(kit::TimeInterval date) const;
     // Index of the first station with that key; 0 when there is none.
     int32_t calculateIndexFromStationKey(int64_t stationKey) const;
+
+    // The local line store (`Db`). Nothing in the application reads it; these are kept
+    // so that its paths can be built. Positions there are micro-degrees in the map
+    // platform's system ("bd_lat", "bd_lng").
+    // The distinct names of the open lines, in name order.
+    static std::vector<std::string> dataFromDb();
+    // Line directions from the rows of a query over `lines`, their version included.
+    static std::vector<std::shared_ptr<SubBus>> dataFromSQL(const std::string& sql);
+    // The open directions, and those of the lines their original names name, by name
+    // and direction.
+    static std::vector<std::shared_ptr<SubBus>> allOpenLines();
+    // Forgets a direction and its stations.
+    static void deleteWithID(int64_t key);
+    // One direction with its stations, its opposite and the waiting station nearest to
+    // the position (map coordinates); nullptr when the store has no such direction.
+    static std::shared_ptr<SubBus> buildWithIDAndCoordinate(int64_t key, kit::Coordinate2D coordinate);
+    // The same near the device's last known position; without one, no waiting station.
+    static std::shared_ptr<SubBus> buildWithID(int64_t key);
+    // The directions whose name or original name is the given name, ignoring case, with
+    // their stations.
+    static std::vector<std::shared_ptr<SubBus>> buildFromWhere(std::string_view name);
+    // buildFromWhere with this direction's name.
+    std::vector<std::shared_ptr<SubBus>> buildRecently() const;
+    // The station of `stations` nearest to the position becomes the waiting station.
+    void buildReferStation(kit::Coordinate2D coordinate);
+    void buildStationsFromDb();
+    // The other direction of the same line name becomes `returnKey` / `returnEndStation`.
+    void buildReturnLine();
 
     int64_t key() const { return key_; }
     void setKey(int64_t key) { key_ = key; }

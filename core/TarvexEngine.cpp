@@ -220,7 +220,7 @@ TarvexEngine::Reply TarvexEngine::readReply(const HttpOperation& request, const 
     const kit::Value& envelope = *parsed;
     if (!getBoolValueForKey(envelope, "success", false))
         return {ApiError{getIntValueForKey(envelope, "errcode", 0),
-                         stringValueFromValue(getStringValueForKey(envelope, "msg", ""))},
+                         textValueForKey(envelope, "msg", "")},
                 {}};
     const kit::Value* data = envelope.find("data");
     const kit::Value* tm = envelope.find("tm");

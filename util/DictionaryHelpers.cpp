@@ -96,3 +96,9 @@ std::string buildUpWithParameters(const kit::Value& dict) {
     }
     return kit::text::join(pairs, "&");
 }
+
+std::string textValueForKey(const kit::Value& dict, std::string_view key, std::string_view defaultValue) {
+    const kit::Value* value = dict.find(key);
+    if (!value || value->isNull()) return std::string(defaultValue);
+    return value->isString() ? value->asString() : stringValueFromValue(*value);
+}

@@ -14,6 +14,9 @@
 
 // The stored value itself, unconverted: a number stays a number.
 kit::Value getStringValueForKey(const kit::Value& dict, std::string_view key, kit::Value defaultValue);
+// The string getter's value as the text a "%@" would make of it (numbers in decimal,
+// other kinds ""): what models keep in their text fields.
+std::string textValueForKey(const kit::Value& dict, std::string_view key, std::string_view defaultValue = {});
 int32_t getIntValueForKey(const kit::Value& dict, std::string_view key, int32_t defaultValue);
 int64_t getLongLongValueValueForKey(const kit::Value& dict, std::string_view key, int64_t defaultValue);
 double getDoubleValueForKey(const kit::Value& dict, std::string_view key, double defaultValue);

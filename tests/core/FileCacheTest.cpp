@@ -97,8 +97,10 @@ protected:
         window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
         clearToast();
+        // Only this cache's files: the city folder, the cities and the tracks (named by number).
         for (const std::string& name : kit::paths::contentsOfDirectory(kit::paths::documents()))
-            kit::paths::removeItem(documentsFile(name));
+            if (name == kCity || name == "OpenCities" || name.find_first_not_of("0123456789") == std::string::npos)
+                kit::paths::removeItem(documentsFile(name));
         ASSERT_TRUE(kit::paths::createDirectories(documentsFile(kCity)));
         ASSERT_TRUE(simulator.start());
         simulator.setNow(kMorning);
@@ -109,6 +111,9 @@ protected:
     void TearDown() override {
         TarvexEngine::shareEngine()->engine().cancelAll();
         simulator.stop();
+        // The engine keeps connections alive; let it see them closed with the simulator,
+        // so that no later test inherits a dead one.
+        kit::RunLoop::main().runUntil([] { return false; }, 0.05);
         kit::net::HttpEngine::clearHostMappings();
         kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
         clearToast();
@@ -279,6 +284,7 @@ TEST(FileCacheFiles, StoredVersionAndData) {
     ASSERT_TRUE(kit::paths::createDirectories(path));
     EXPECT_EQ(FileCache::lastmodiFromPath(path), "0");
     EXPECT_TRUE(FileCache::dataFromPath(path).isNull());
+    kit::paths::removeItem(path);
 }
 
 // --- One line ------------------------------------------------------------------------
@@ -443,6 +449,7 @@ TEST_F(FileCacheTest, LineNamesAreFilesInsideTheCityFolder) {
     const sim::Line& busLine = lineWithDirections(2);
     lines();
     const std::string allLines = contents(cityFile("alllines"));
+    const std::vector<std::string> documents = kit::paths::contentsOfDirectory(kit::paths::documents());
 
     const std::vector<std::string> names = {"../x", "a/b", "", ".", "alllines", "%2E.%2Fx"};
     for (const std::string& name : names) {
@@ -454,7 +461,7 @@ TEST_F(FileCacheTest, LineNamesAreFilesInsideTheCityFolder) {
     }
     EXPECT_EQ(kit::paths::contentsOfDirectory(documentsFile(kCity)).size(), names.size() + 1);
     EXPECT_EQ(contents(cityFile("alllines")), allLines);
-    EXPECT_EQ(kit::paths::contentsOfDirectory(kit::paths::documents()), std::vector<std::string>{kCity});
+    EXPECT_EQ(kit::paths::contentsOfDirectory(kit::paths::documents()), documents);
 }
 
 TEST_F(FileCacheTest, IdsBeyond32BitsAreSentWhole) {
@@ -621,7 +628,8 @@ TEST_F(FileCacheTest, ABadReplyLeavesTheStoredFilesAlone) {
         // The lines always do.
         EXPECT_EQ(allLines.lines.size(), stored.size());
         EXPECT_EQ(data.line != nullptr, !c.failed);
-        for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(contents(files[i]) == before[i]) << files[i] << " replaced";
+        for (size_t i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(contents(files[i]) == before[i]) << files[i] << " replaced";
         simulator.clearFaults();
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Car.h"
+#include "core/Db.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
 #include "kit/foundation/Value.h"
@@ -22,34 +23,32 @@ struct StationCase {
     double latitude, longitude;
 };
 
-class StationFromJSON : public ::testing::TestWithParam<StationCase> {};
-
-TEST_P(StationFromJSON, ReadsFields) {
-    const StationCase& c = GetParam();
-    const auto station = Station::initWithDict(json(c.json));
-    EXPECT_EQ(station->key(), c.key);
-    EXPECT_EQ(station->name(), c.name);
-    EXPECT_EQ(station->seq(), c.seq);
-    EXPECT_DOUBLE_EQ(station->coordinate().latitude, c.latitude);
-    EXPECT_DOUBLE_EQ(station->coordinate().longitude, c.longitude);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Models, StationFromJSON,
-    ::testing::Values(
-        StationCase{R"({"id":12,"name":"市民中心","seq":3,"lat":22.5,"lng":114.0})", 12, "市民中心", 3, 22.5, 114.0},
-        StationCase{R"({"id":"12","name":7,"seq":"3abc","lat":"22.54","lng":"114.06"})", 12, "7", 3, 22.54, 114.06},
-        StationCase{R"({"id":null,"name":null,"seq":null,"lat":null,"lng":null})", 0, "", 0, 0, 0},
-        StationCase{R"({})", 0, "", 0, 0, 0},
-        StationCase{R"("市民中心")", 0, "", 0, 0, 0},
+TEST(Models, StationFromJSON) {
+    const std::vector<StationCase> cases = {
+        {R"({"id":12,"name":"市民中心","seq":3,"lat":22.5,"lng":114.0})", 12, "市民中心", 3, 22.5, 114.0},
+        {R"({"id":"12","name":7,"seq":"3abc","lat":"22.54","lng":"114.06"})", 12, "7", 3, 22.54, 114.06},
+        {R"({"id":null,"name":null,"seq":null,"lat":null,"lng":null})", 0, "", 0, 0, 0},
+        {R"({})", 0, "", 0, 0, 0},
+        {R"("市民中心")", 0, "", 0, 0, 0},
         // Both above 180: micro-degrees.
-        StationCase{R"({"lat":22540000,"lng":114060000})", 0, "", 0, 22.54, 114.06},
-        StationCase{R"({"lat":"22540000","lng":"114060000"})", 0, "", 0, 22.54, 114.06},
+        {R"({"lat":22540000,"lng":114060000})", 0, "", 0, 22.54, 114.06},
+        {R"({"lat":"22540000","lng":"114060000"})", 0, "", 0, 22.54, 114.06},
         // Only one above 180: both kept as they are.
-        StationCase{R"({"lat":22.5,"lng":114060000})", 0, "", 0, 22.5, 114060000},
-        StationCase{R"({"lat":180,"lng":114060000})", 0, "", 0, 180, 114060000},
+        {R"({"lat":22.5,"lng":114060000})", 0, "", 0, 22.5, 114060000},
+        {R"({"lat":180,"lng":114060000})", 0, "", 0, 180, 114060000},
         // Ids beyond 32 bits are kept whole.
-        StationCase{R"({"id":8605150000012})", 8605150000012, "", 0, 0, 0}));
+        {R"({"id":8605150000012})", 8605150000012, "", 0, 0, 0},
+    };
+    for (const StationCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto station = Station::initWithDict(json(c.json));
+        EXPECT_EQ(station->key(), c.key);
+        EXPECT_EQ(station->name(), c.name);
+        EXPECT_EQ(station->seq(), c.seq);
+        EXPECT_DOUBLE_EQ(station->coordinate().latitude, c.latitude);
+        EXPECT_DOUBLE_EQ(station->coordinate().longitude, c.longitude);
+    }
+}
 
 TEST(Models, CarReadsFieldsAndKeepsDefaults) {
     ScopedNow now(1400000123.0);
@@ -84,27 +83,26 @@ struct LineCase {
     bool isOpen;
 };
 
-class SubBusFromJSON : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(SubBusFromJSON, ReadsKeyNameAndService) {
-    const LineCase& c = GetParam();
-    const auto line = SubBus::initWithDict(json(c.json));
-    EXPECT_EQ(line->key(), c.key);
-    EXPECT_EQ(line->name(), c.name);
-    EXPECT_EQ(line->isOpen(), c.isOpen);
+TEST(Models, SubBusKeyNameAndServiceFromJSON) {
+    const std::vector<LineCase> cases = {
+        {R"({"id":0,"sublineid":52,"name":"1路","isopen":1})", 52, "1路", true},
+        {R"({"id":51,"sublineid":52})", 51, "", false},
+        {R"({"id":null,"sublineid":"52"})", 52, "", false},
+        {R"({"id":"abc","sublineid":"52"})", 52, "", false},
+        {R"({"name":"","line_name":"M101","isopen":"YES"})", 0, "M101", true},
+        {R"({"name":"2路","line_name":"M101","isopen":"NO"})", 0, "2路", false},
+        {R"({"name":null,"line_name":"M101","isopen":null})", 0, "M101", false},
+        {R"({"id":9007199254740993})", 9007199254740993, "", false},
+        {R"(null)", 0, "", false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto line = SubBus::initWithDict(json(c.json));
+        EXPECT_EQ(line->key(), c.key);
+        EXPECT_EQ(line->name(), c.name);
+        EXPECT_EQ(line->isOpen(), c.isOpen);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Models, SubBusFromJSON,
-    ::testing::Values(LineCase{R"({"id":0,"sublineid":52,"name":"1路","isopen":1})", 52, "1路", true},
-                      LineCase{R"({"id":51,"sublineid":52})", 51, "", false},
-                      LineCase{R"({"id":null,"sublineid":"52"})", 52, "", false},
-                      LineCase{R"({"id":"abc","sublineid":"52"})", 52, "", false},
-                      LineCase{R"({"name":"","line_name":"M101","isopen":"YES"})", 0, "M101", true},
-                      LineCase{R"({"name":"2路","line_name":"M101","isopen":"NO"})", 0, "2路", false},
-                      LineCase{R"({"name":null,"line_name":"M101","isopen":null})", 0, "M101", false},
-                      LineCase{R"({"id":9007199254740993})", 9007199254740993, "", false},
-                      LineCase{R"(null)", 0, "", false}));
 
 TEST(Models, SubBusReadsTheRestOfTheDirection) {
     const auto line = SubBus::initWithDict(json(R"({"id":51,"sublineid2":"52","end_station2":"火车站",
@@ -277,6 +275,131 @@ TEST(Models, DescriptionShowsAFareOnlyWhenThereIsOne) {
         line.setPrice(price);
         EXPECT_EQ(line.description(), text) << price;
     }
+}
+
+// --- The local line store ----------------------------------------------------------
+
+// Line 1路 both ways (51 out, 52 back), M101 (open, once called 101路), the closed 101路
+// and the closed 3路, over five stations.
+class LineStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.updateFromSQL({
+            "DROP TABLE IF EXISTS stations",
+            "DROP TABLE IF EXISTS lines",
+            "DROP TABLE IF EXISTS lines_stations",
+            "DROP TABLE IF EXISTS infos",
+            "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT, lat INTEGER, lng INTEGER, bd_lat INTEGER, "
+            "bd_lng INTEGER, type TEXT, original_name TEXT)",
+            "CREATE TABLE lines (id INTEGER PRIMARY KEY, name TEXT, direction INTEGER, start_station TEXT, "
+            "end_station TEXT, price TEXT, service_time TEXT, isopen BOOLEAN, update_at INTEGER, "
+            "original_name TEXT, type TEXT, company TEXT)",
+            "CREATE TABLE lines_stations (line_id INTEGER, station_id INTEGER, seq INTEGER, distance INTEGER, "
+            "waittime INTEGER, PRIMARY KEY (line_id, seq))",
+            "CREATE TABLE infos (key TEXT, value TEXT)",
+        });
+        kit::Array stations;
+        for (int i = 0; i < 5; ++i)
+            stations.push_back(kit::Value::dictionary({{"id", 100 + i},
+                                                       {"name", kNames[i]},
+                                                       {"blat", 22540000 + i * 1000},
+                                                       {"blng", 114060000 + i * 1000}}));
+        kit::Array lines = {
+            line(51, "1路", 0, "", true, {100, 101, 102, 103}),
+            line(52, "1路", 1, "", true, {103, 102, 101, 100}),
+            line(60, "M101", 0, "101路", true, {104, 100}),
+            line(61, "101路", 0, "", false, {100, 104}),
+            line(70, "3路", 0, "", false, {}),
+        };
+        db.updateAllData(kit::Value::dictionary(
+            {{"lastmodified", "1"}, {"stations", kit::Value(stations)}, {"lines", kit::Value(lines)}}));
+    }
+
+    static kit::Value line(int64_t id, const char* name, int direction, const char* originalName, bool open,
+                           const std::vector<int>& stationIds) {
+        kit::Array stops;
+        for (size_t i = 0; i < stationIds.size(); ++i)
+            stops.push_back(kit::Value::dictionary({{"staid", stationIds[i]}, {"seq", int(i)}}));
+        return kit::Value::dictionary({{"id", id},
+                                       {"name", name},
+                                       {"dir", direction},
+                                       {"end", stationIds.empty() ? "" : kNames[stationIds.back() - 100]},
+                                       {"time", "06:30-22:30"},
+                                       {"isopen", open},
+                                       {"modi_time", 1400000000 + id},
+                                       {"original_name", originalName},
+                                       {"stations", kit::Value(stops)}});
+    }
+
+    static std::vector<int64_t> keys(const std::vector<std::shared_ptr<SubBus>>& lines) {
+        std::vector<int64_t> found;
+        for (const auto& line : lines) found.push_back(line->key());
+        return found;
+    }
+
+    static constexpr const char* kNames[] = {"科技园", "深大", "桃园", "大新", "南头"};
+    Db& db = *Db::sharedDb();
+};
+
+TEST_F(LineStore, ListsNamesAndOpenLines) {
+    EXPECT_EQ(SubBus::dataFromDb(), (std::vector<std::string>{"1路", "M101"}));
+    EXPECT_EQ(Station::allStations(), (std::vector<std::string>{"南头", "大新", "桃园", "深大", "科技园"}));
+    // The closed 101路 comes with the open line that used to carry its name.
+    const auto open = SubBus::allOpenLines();
+    EXPECT_EQ(keys(open), (std::vector<int64_t>{61, 51, 52, 60}));
+    EXPECT_EQ(open[1]->update_at(), 1400000051);
+    EXPECT_EQ(open[1]->service_time(), "06:30-22:30");
+    EXPECT_TRUE(open[1]->isOpen());
+    EXPECT_FALSE(open[0]->isOpen());
+}
+
+TEST_F(LineStore, BuildsADirectionWithStationsReturnAndWaitingStation) {
+    const auto line = SubBus::buildWithIDAndCoordinate(52, {22.5420, 114.0620});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->name(), "1路");
+    EXPECT_EQ(line->direction(), 1);
+    ASSERT_EQ(line->stations().size(), 4u);
+    EXPECT_EQ(line->stations()[0]->key(), 103);
+    EXPECT_EQ(line->stations()[3]->name(), "科技园");
+    EXPECT_DOUBLE_EQ(line->stations()[0]->coordinate().latitude, 22.543);
+    EXPECT_EQ(line->returnKey(), 51);
+    EXPECT_EQ(line->returnEndStation(), "大新");
+    ASSERT_TRUE(line->referStation());
+    EXPECT_EQ(line->referStation()->key(), 102);
+    EXPECT_EQ(line->referIndex(), 1);
+
+    const auto oneWay = SubBus::buildWithIDAndCoordinate(60, {22.5440, 114.0640});
+    ASSERT_TRUE(oneWay);
+    EXPECT_EQ(oneWay->returnKey(), 0);
+    EXPECT_EQ(oneWay->referIndex(), 0);
+    // Without stations there is no waiting station to choose.
+    const auto empty = SubBus::buildWithIDAndCoordinate(70, {22.5440, 114.0640});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->referStation(), nullptr);
+    EXPECT_EQ(SubBus::buildWithIDAndCoordinate(99, {22.5440, 114.0640}), nullptr);
+}
+
+TEST_F(LineStore, FindsByNameOrOriginalNameIgnoringCase) {
+    EXPECT_EQ(keys(SubBus::buildFromWhere("m101")), (std::vector<int64_t>{60}));
+    const auto both = SubBus::buildFromWhere("101路");
+    EXPECT_EQ(keys(both), (std::vector<int64_t>{61, 60}));
+    EXPECT_EQ(both[1]->stations().size(), 2u);
+    EXPECT_EQ(keys(SubBus::initWithDict(json(R"({"name":"1路"})"))->buildRecently()), (std::vector<int64_t>{51, 52}));
+    // A quote in a name stays part of the name.
+    EXPECT_TRUE(SubBus::buildFromWhere("1路' OR '1'='1").empty());
+}
+
+TEST_F(LineStore, DeletingADirectionTakesItsStationsAlong) {
+    SubBus::deleteWithID(52);
+    EXPECT_EQ(SubBus::buildWithIDAndCoordinate(52, {}), nullptr);
+    SubBus gone;
+    gone.setKey(52);
+    gone.buildStationsFromDb();
+    EXPECT_TRUE(gone.stations().empty());
+    const auto other = SubBus::buildWithIDAndCoordinate(51, {});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->stations().size(), 4u);
+    EXPECT_EQ(other->returnKey(), 0);
 }
 
 }  // namespace
