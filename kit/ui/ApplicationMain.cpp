@@ -1,28 +1,66 @@
 #include "kit/ui/ApplicationMain.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/render/WindowFrontEnd.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Driver.h"
 
 namespace kit {
 
+namespace {
+
+enum class FrontEnd { Any, Console, Window };
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+}  // namespace
+
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
+    FrontEnd wanted = FrontEnd::Any;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--console") {
-            std::cerr << "usage: " << argv[0] << " [--console]\n";
+        std::string arg = argv[i];
+        if (arg == "--console") {
+            wanted = FrontEnd::Console;
+        } else if (arg == "--window") {
+            wanted = FrontEnd::Window;
+        } else {
+            std::cerr << "usage: " << argv[0] << " [--console | --window]\n";
             return 2;
         }
     }
     RunLoop::main().adoptCurrentThread();
-    // Time moves with `wait`, so a scripted session runs the same however fast it is typed.
-    Clock::setCurrent(std::make_shared<VirtualClock>(RealClock().now()));
+
+    std::unique_ptr<render::WindowFrontEnd> window;
+    if (wanted == FrontEnd::Window || (wanted == FrontEnd::Any && hasDisplay())) {
+        std::string error;
+        window = render::WindowFrontEnd::open(error);
+        if (!window && wanted == FrontEnd::Window) {
+            std::cerr << argv[0] << ": cannot open a window: " << error << '\n';
+            return 1;
+        }
+    }
+    // A rider at the window lives in real time; a scripted console session moves time
+    // with `wait`, so it runs the same however fast it is typed.
+    if (window)
+        Clock::setCurrent(nullptr);
+    else
+        Clock::setCurrent(std::make_shared<VirtualClock>(RealClock().now()));
+
     Driver driver(std::move(makeDelegate));
     driver.launch();
-    driver.runConsole(std::cin, std::cout);
+    if (window)
+        window->run(driver);
+    else
+        driver.runConsole(std::cin, std::cout);
     return 0;
 }
 

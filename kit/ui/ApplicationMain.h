@@ -9,9 +9,12 @@ namespace kit {
 
 class ApplicationDelegate;
 
-// `--console` (also the default): a virtual clock starting at the real time, the
-// application launched headless, then one driver command a line from standard input
-// with the results on standard output, until the input ends or `quit`.
+// `--console`: a virtual clock starting at the real time, the application launched
+// headless, then one driver command a line from standard input with the results on
+// standard output, until the input ends or `quit`.
+// `--window`: the phone's screen in a desktop window on the real clock, until the
+// window closes; an error when no window can be opened.
+// Without either: the window when there is a display to open it on, else the console.
 // Returns the process exit code.
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate);
 

@@ -10,6 +10,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
 #include "kit/net/HttpEngine.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Telephony.h"
 #include "kit/ui/Application.h"
@@ -261,6 +262,15 @@ bool Driver::touchDown(Point windowPoint) {
     return true;
 }
 
+bool Driver::touchMove(Point windowPoint) {
+    if (auto view = alertTouch_.lock()) {
+        view->touchesMoved({Touch{windowPoint, view}});
+        return true;
+    }
+    auto window = Application::shared().keyWindow();
+    return window && window->touchMove(windowPoint);
+}
+
 bool Driver::touchUp(Point windowPoint) {
     if (auto view = std::exchange(alertTouch_, {}).lock()) {
         view->touchesEnded({Touch{windowPoint, view}});
@@ -274,6 +284,14 @@ bool Driver::type(const std::string& text) {
     auto responder = Responder::currentFirstResponder();
     if (!responder) return false;
     responder->insertText(text);
+    settle();
+    return true;
+}
+
+bool Driver::deleteBackward() {
+    auto responder = Responder::currentFirstResponder();
+    if (!responder) return false;
+    responder->deleteBackward();
     settle();
     return true;
 }
@@ -361,6 +379,12 @@ bool Driver::setCarrier(const std::string& code) {
     return true;
 }
 
+bool Driver::shot(const std::string& path) {
+    auto window = Application::shared().keyWindow();
+    if (!window) return false;
+    return render::Renderer().writePNG(*window, path);
+}
+
 // ---- Console -------------------------------------------------------------------
 
 void Driver::registerCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
@@ -444,6 +468,9 @@ void Driver::registerBuiltInCommands() {
         const bool heard = args == "cancel" ? services::SpeechRecognizer::deliverCancel()
                                             : services::SpeechRecognizer::deliverResult(args);
         return done(heard, "nothing is listening");
+    });
+    registerCommand("shot", [this, done](const std::string& path) {
+        return done(!path.empty() && shot(path), path.empty() ? "shot needs a file name" : "could not write " + path);
     });
     registerCommand("quit", [this](const std::string&) {
         quit();

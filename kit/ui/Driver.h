@@ -53,10 +53,13 @@ public:
     // Raw touches in window coordinates, as the front ends deliver them: to the topmost
     // visible alert while one is up, else to the key window. False when nothing took it.
     bool touchDown(Point windowPoint);
+    bool touchMove(Point windowPoint);
     bool touchUp(Point windowPoint);
 
     // Into the first responder; "\n" is the return key. False without a first responder.
     bool type(const std::string& text);
+    // The delete key: the character before the caret. False without a first responder.
+    bool deleteBackward();
     void shake();
     void wait(double seconds);
     void background();
@@ -68,6 +71,10 @@ public:
     bool openURL(const std::string& url, const std::string& sourceApplication = {});
     // Taps the button with that title on the topmost visible alert or action sheet.
     bool alert(const std::string& buttonTitle);
+    // What the screen shows now (the key window, the status bar, the visible alerts) as
+    // a PNG at the device's scale; a relative path is taken from the current directory.
+    // False without a key window or when the file cannot be written.
+    bool shot(const std::string& path);
     // Terminates the application; the console stops reading.
     void quit();
     bool hasQuit() const { return quit_; }

@@ -287,6 +287,9 @@ Size GraphicsContext::drawText(std::string_view text, const Rect& rect, const Fo
         pango_cairo_show_layout(cr_, layout);
         cairo_restore(cr_);
     });
+    // The move to the text's origin is not part of the saved state; left as the current
+    // point it would join the next path drawn to the text.
+    cairo_new_path(cr_);
     return {std::min(drawn.width, rect.width() > 0 ? rect.width() : drawn.width), std::min(drawn.height, rect.height())};
 }
 
@@ -308,12 +311,9 @@ void GraphicsContext::composite(const std::function<void()>& draw) {
 
 void GraphicsContext::drawShadow(cairo_pattern_t* layer) {
     const State& s = states_.back();
-    cairo_surface_t* target = cairo_get_target(cr_);
-    bool image = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
-    int width = image ? cairo_image_surface_get_width(target) : int(std::ceil(size_.width * scale_));
-    int height = image ? cairo_image_surface_get_height(target) : int(std::ceil(size_.height * scale_));
+    auto [width, height] = targetPixels();
 
-    // The layer's coverage in device pixels, blurred.
+    // The layer's coverage in device pixels.
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* m = cairo_create(mask);
     cairo_matrix_t layerMatrix, identity;
@@ -324,18 +324,95 @@ void GraphicsContext::drawShadow(cairo_pattern_t* layer) {
     cairo_paint(m);
     cairo_destroy(m);
     cairo_pattern_set_matrix(layer, &layerMatrix);
+    paintShadowMask(mask, {}, s.shadowOffset, s.shadowBlur, s.shadowColor);
+    cairo_surface_destroy(mask);
+}
+
+void GraphicsContext::drawPathShadow(const Path& path, Size offset, double blur, const Color& color) {
+    if (color.a <= 0 || path.empty()) return;
+    // Only the pixels the blurred path can reach get a mask, not the whole target.
+    cairo_new_path(cr_);
+    addPath(path);
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+    double corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (auto& corner : corners) {
+        cairo_user_to_device(cr_, &corner[0], &corner[1]);
+        minX = std::min(minX, corner[0]);
+        minY = std::min(minY, corner[1]);
+        maxX = std::max(maxX, corner[0]);
+        maxY = std::max(maxY, corner[1]);
+    }
+    // Three box passes spread the coverage by three radii. Coverage farther off the
+    // target than the spread and the offset can carry never shows.
+    double spread = 3 * std::ceil(std::max(0.0, blur) * scale_ / 2) + 1;
+    double reachX = spread + std::abs(offset.width) * scale_, reachY = spread + std::abs(offset.height) * scale_;
+    auto [targetWidth, targetHeight] = targetPixels();
+    int left = int(std::floor(std::max(minX - spread, -reachX)));
+    int top = int(std::floor(std::max(minY - spread, -reachY)));
+    int width = int(std::ceil(std::min(maxX + spread, targetWidth + reachX))) - left;
+    int height = int(std::ceil(std::min(maxY + spread, targetHeight + reachY))) - top;
+    if (width <= 0 || height <= 0) {
+        cairo_new_path(cr_);
+        return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* m = cairo_create(mask);
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(cr_, &userToDevice);
+    userToDevice.x0 -= left;
+    userToDevice.y0 -= top;
+    cairo_set_matrix(m, &userToDevice);
+    cairo_path_t* outline = cairo_copy_path(cr_);
+    cairo_append_path(m, outline);
+    cairo_path_destroy(outline);
+    cairo_fill(m);
+    cairo_destroy(m);
+    cairo_new_path(cr_);
+    paintShadowMask(mask, {double(left), double(top)}, offset, blur, color);
+    cairo_surface_destroy(mask);
+}
+
+void GraphicsContext::paintShadowMask(cairo_surface_t* mask, Point origin, Size offset, double blur,
+                                      const Color& color) {
     cairo_surface_flush(mask);
-    int radius = int(std::lround(s.shadowBlur * scale_ / 2));
+    int radius = int(std::lround(blur * scale_ / 2));
     if (radius > 0)
-        boxBlur(cairo_image_surface_get_data(mask), width, height, cairo_image_surface_get_stride(mask), radius);
+        boxBlur(cairo_image_surface_get_data(mask), cairo_image_surface_get_width(mask),
+                cairo_image_surface_get_height(mask), cairo_image_surface_get_stride(mask), radius);
     cairo_surface_mark_dirty(mask);
 
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    cairo_set_source_rgba(cr_, s.shadowColor.r, s.shadowColor.g, s.shadowColor.b, s.shadowColor.a);
-    cairo_mask_surface(cr_, mask, s.shadowOffset.width * scale_, s.shadowOffset.height * scale_);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(cr_, mask, origin.x + offset.width * scale_, origin.y + offset.height * scale_);
     cairo_restore(cr_);
-    cairo_surface_destroy(mask);
+}
+
+std::pair<int, int> GraphicsContext::targetPixels() const {
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        return {cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    return {int(std::ceil(size_.width * scale_)), int(std::ceil(size_.height * scale_))};
+}
+
+Rect GraphicsContext::clipBoundingBox() const {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+void GraphicsContext::beginTransparencyLayer() {
+    cairo_push_group(cr_);  // saves the Cairo state, as saveState does
+    states_.push_back(states_.back());
+}
+
+void GraphicsContext::endTransparencyLayer(double alpha) {
+    if (states_.size() == 1) return;
+    states_.pop_back();
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
 }
 
 }  // namespace kit

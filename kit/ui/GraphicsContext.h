@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/foundation/Geometry.h"
@@ -17,6 +18,7 @@
 
 struct _cairo;
 struct _cairo_pattern;
+struct _cairo_surface;
 
 namespace kit {
 
@@ -81,6 +83,18 @@ public:
     // Intersects the clip with the current path (and empties it), or with a rectangle.
     void clip();
     void clipToRect(const Rect& r);
+    // The smallest rectangle holding everything drawing can still touch, in user space.
+    Rect clipBoundingBox() const;
+
+    // What is drawn until endTransparencyLayer goes into a layer of its own, which is
+    // then composited at the alpha as one picture (overlapping parts do not show
+    // through each other). Layers nest; each also saves and restores the state.
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha);
+
+    // Only the shadow the filled path casts, not the path itself: what a layer with a
+    // shadow draws beneath its content. Offset in points (y down), blur as setShadow.
+    void drawPathShadow(const Path& path, Size offset, double blur, const Color& color);
 
     // Fills the clip with colours along the line from start to end; nothing beyond its ends.
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);
@@ -115,6 +129,11 @@ private:
     // as one layer: its shadow beneath, then the layer at the alpha.
     void composite(const std::function<void()>& draw);
     void drawShadow(_cairo_pattern* layer);
+    // Width and height of what the context draws into, in device pixels.
+    std::pair<int, int> targetPixels() const;
+    // Blurs the coverage in the A8 mask (device pixels) and paints the colour through
+    // it, the mask's top left at the device pixel origin moved by offset (points).
+    void paintShadowMask(_cairo_surface* mask, Point origin, Size offset, double blur, const Color& color);
 
     _cairo* cr_;
     bool ownsCairo_;

@@ -28,6 +28,9 @@ public:
     double opacity = 1;
     bool hidden = false;
     Color backgroundColor = Color::clear();
+    // What the owning view's custom drawing last produced, at the bounds' size: kept and
+    // shown until the view needs display again.
+    std::shared_ptr<const Image> contents;
 
     // Shape layer: drawn when path is set.
     std::optional<Path> path;

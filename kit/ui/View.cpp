@@ -312,7 +312,10 @@ void View::layoutIfNeeded() {
 
 void View::sizeToFit() { setFrame(Rect(frame_.origin, sizeThatFits(bounds_.size))); }
 
-void View::setNeedsDisplay() { ++generation; }
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+    ++generation;
+}
 
 uint64_t View::displayGeneration() { return generation; }
 
@@ -529,6 +532,21 @@ Rect View::presentationFrame() const {
     pruneAnimations();
     auto v = inFlight(animations_, "frame");
     return v && v->size() == 4 ? Rect((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : frame_;
+}
+
+Rect View::presentationBounds() const {
+    pruneAnimations();
+    Rect shown = bounds_;
+    if (auto v = inFlight(animations_, "bounds"); v && v->size() == 4) shown = Rect((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    if (auto v = inFlight(animations_, "contentOffset"); v && v->size() == 2) shown.origin = Point((*v)[0], (*v)[1]);
+    return shown;
+}
+
+AffineTransform View::presentationTransform() const {
+    pruneAnimations();
+    auto v = inFlight(animations_, "transform");
+    if (!v || v->size() != 6) return transform_;
+    return {(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]};
 }
 
 }  // namespace kit

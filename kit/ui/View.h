@@ -145,6 +145,11 @@ public:
     // Custom drawing in the view's bounds (badges, placeholders). The default draws nothing.
     virtual void drawRect(GraphicsContext& context, const Rect& rect) {}
     virtual bool hasCustomDrawing() const { return false; }
+    // As on the phone, custom drawing runs again only once the view needs display: from
+    // its creation and after setNeedsDisplay until the renderer has redrawn its layer's
+    // contents. Drawing code that moves other views then runs once, not every frame.
+    bool needsDisplay() const { return needsDisplay_; }
+    void clearNeedsDisplay() { needsDisplay_ = false; }
     // Bumped at every change that alters what is drawn; the front ends redraw on change.
     static uint64_t displayGeneration();
 
@@ -198,6 +203,9 @@ public:
     // the model value. The renderer draws these; the driver reads visibility from them.
     double presentationAlpha() const;
     Rect presentationFrame() const;
+    // Bounds (a scroll view's offset too) and transform on screen now, likewise.
+    Rect presentationBounds() const;
+    AffineTransform presentationTransform() const;
 
 protected:
     // For subclasses that animate properties of their own.
@@ -233,6 +241,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = true;
+    bool needsDisplay_ = true;
     Layer layer_;
     std::string name_;
     std::string accessibilityLabel_;

@@ -181,9 +181,31 @@ TEST_F(DriverTest, ViewsThatAreCoveredOrHiddenCannotBeTapped) {
 
 TEST_F(DriverTest, TypesIntoTheFirstResponder) {
     EXPECT_FALSE(driver.type("1"));
+    EXPECT_FALSE(driver.deleteBackward());
     ASSERT_TRUE(driver.tap("[线路]").ok);
     EXPECT_TRUE(driver.type("12路"));
     EXPECT_EQ(tiny->field->text(), "12路");
+    EXPECT_TRUE(driver.deleteBackward());
+    EXPECT_EQ(tiny->field->text(), "12");
+}
+
+TEST_F(DriverTest, RawTouchesFollowTheFingerOutOfAButtonAndBack) {
+    auto go = std::dynamic_pointer_cast<Button>(driver.find("#5/1"));
+    ASSERT_TRUE(go);
+    const Point inside{60, 52}, outside{200, 52};
+    EXPECT_FALSE(driver.touchMove(inside));  // no finger down yet
+    ASSERT_TRUE(driver.touchDown(inside));
+    EXPECT_TRUE(driver.touchMove(outside));
+    EXPECT_FALSE(go->isHighlighted());
+    driver.touchUp(outside);
+    EXPECT_EQ(tiny->taps, 0);
+
+    driver.touchDown(inside);
+    driver.touchMove(outside);
+    driver.touchMove(inside);
+    EXPECT_TRUE(go->isHighlighted());
+    driver.touchUp(inside);
+    EXPECT_EQ(tiny->taps, 1);
 }
 
 TEST_F(DriverTest, AnAlertTakesTheTapsUntilAnswered) {

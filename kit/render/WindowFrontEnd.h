@@ -1,0 +1,78 @@
+#pragma once
+// The window front end: shows the key window and the alerts above it in a desktop
+// window at the device's scale, and turns the mouse and keyboard into the rider's
+// touches, typing and gestures. The run loop is the main loop; it wakes only for the
+// display's events, the application's own work and the frames of running animations,
+// so an idle application costs no processor time.
+//
+// Keys: F1 or Ctrl+S shakes the phone, F2 sends the application to the background and
+// F3 brings it back; Escape or closing the window quits. With env BUS_WINDOW_SHOT set,
+// SIGUSR1 writes the current frame there as a PNG (for scripted checks).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_Keysym;
+
+namespace kit {
+
+class Driver;
+class Timer;
+struct Point;
+
+namespace render {
+
+class WindowFrontEnd {
+public:
+    // Opens the window, or returns nullptr with the reason in error when there is no
+    // display to open it on.
+    static std::unique_ptr<WindowFrontEnd> open(std::string& error);
+    ~WindowFrontEnd();
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    // Shows the application the driver launched until the rider quits.
+    void run(Driver& driver);
+
+private:
+    WindowFrontEnd() = default;
+
+    void pumpEvents();
+    void handle(const SDL_Event& event);
+    void handleKey(const SDL_Keysym& key);
+    void quit();
+    Point pointAt(int x, int y) const;
+    // Draws a frame when what is drawn has changed or an animation runs, and keeps
+    // the frame timer going exactly while animations do.
+    void refresh();
+    void present();
+    void writeShot();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int displayFd_ = -1;  // the X server connection; -1 on other video drivers
+    int shotFd_ = -1;     // signalled by SIGUSR1
+    std::string shotPath_;
+    double scale_ = 1;
+
+    Renderer renderer_;
+    uint64_t drawnGeneration_ = 0;
+    bool frameDue_ = true;
+    std::shared_ptr<Timer> frameTimer_, pumpTimer_;
+
+    Driver* driver_ = nullptr;
+    bool pumping_ = false;
+    bool touching_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace render
+}  // namespace kit
