@@ -23,10 +23,10 @@ using kit::net::HttpOperation;
 using kit::services::Statistics;
 
 struct TarvexEngine::Switches {
-    bool showErrorDefaultMessage = true;
-    bool returnDataFromKey = true;
-    bool cancelOperationsFromURL = true;
-    bool isFileCache = false;
+    bool showErrorDefaultMessage;
+    bool returnDataFromKey;
+    bool cancelOperationsFromURL;
+    bool isFileCache;
 
     explicit Switches(const kit::Value& otherParameters)
         : showErrorDefaultMessage(getBoolValueForKey(otherParameters, "showErrorDefaultMessage", true)),
@@ -117,6 +117,8 @@ std::string TarvexEngine::busOperationURL() { return "http://" + shareEngine()->
 TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
                                             const std::string& method, const kit::Value& otherParameters,
                                             const kit::Object* delegate, ResponseHandler responseHandler) {
+    if (!responseHandler)
+        return pathURL(url, parameters, method, otherParameters, delegate, CompletionHandler(), ErrorHandler());
     auto handler = std::make_shared<ResponseHandler>(std::move(responseHandler));
     return pathURL(
         url, parameters, method, otherParameters, delegate,
@@ -150,6 +152,7 @@ TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::V
         if (durationLabel) Public::endEvent(durationEvent, *durationLabel);
     };
 
+    // The shared client lives for the process, so its requests' blocks may hold it plainly.
     request->onCompletion([this, switches, urlString, endDuration, completionHandler,
                            errorHandler](HttpOperation& finished) {
         endDuration();
