@@ -256,7 +256,9 @@ double doubleValue(std::string_view s) {
 
 bool boolValue(std::string_view s) {
     size_t i = skipSpace(s);
-    while (i < s.size() && (s[i] == '+' || s[i] == '-' || s[i] == '0')) ++i;
+    // One sign at most, and only before the zeros: "+-1" and "0+1" read NO.
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && s[i] == '0') ++i;
     if (i >= s.size()) return false;
     char c = s[i];
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');

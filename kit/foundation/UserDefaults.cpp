@@ -71,7 +71,10 @@ Dictionary UserDefaults::dictionaryForKey(std::string_view key) const { return v
 
 void UserDefaults::setObject(Value value, std::string key) {
     std::lock_guard lock(mutex_);
-    store_.set(std::move(key), std::move(value));
+    // Storing nothing removes the key, as on the phone: a reader then gets its default
+    // instead of a null it never expects.
+    if (value.isNull()) store_.remove(key);
+    else store_.set(std::move(key), std::move(value));
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {

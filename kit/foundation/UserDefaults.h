@@ -28,7 +28,7 @@ public:
     Array arrayForKey(std::string_view key) const;            // empty unless an array
     Dictionary dictionaryForKey(std::string_view key) const;  // empty unless a dictionary
 
-    void setObject(Value value, std::string key);
+    void setObject(Value value, std::string key);  // a null value removes the key
     void setBool(bool value, std::string key) { setObject(Value(value), std::move(key)); }
     void setInteger(int64_t value, std::string key) { setObject(Value(value), std::move(key)); }
     void setDouble(double value, std::string key) { setObject(Value(value), std::move(key)); }

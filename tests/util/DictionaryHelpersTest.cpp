@@ -126,6 +126,9 @@ TEST(DictionaryHelpers, BoolGetterReadsTextsByTheirFirstSignificantCharacter) {
         {Value("007"), false, true},
         {Value(" +y"), false, true},
         {Value("-1"), false, true},
+        {Value("-007"), false, true},
+        {Value("+-1"), false, false},  // one sign at most
+        {Value("0+1"), false, false},  // and only before the zeros
         {Value("00"), true, false},
         {Value("0"), true, false},
         {Value("false"), true, false},
@@ -150,6 +153,22 @@ TEST(DictionaryHelpers, StringGetterHandsBackTheStoredValueUnconverted) {
     EXPECT_EQ(getStringValueForKey(dictWith(Value()), "k", Value("d")), Value("d"));
     EXPECT_EQ(getStringValueForKey(dictWith(std::nullopt), "k", Value("d")), Value("d"));
     EXPECT_TRUE(getStringValueForKey(dictWith(std::nullopt), "k", Value()).isNull());
+}
+
+TEST(DictionaryHelpers, TextOfAValueIsWhatAFormatPlaceholderWouldShow) {
+    struct Case {
+        std::optional<Value> stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Value("1路"), "1路"},  {Value(123), "123"}, {Value(2.5), "2.5"}, {Value(2.0), "2"},
+        {Value(true), "1"},     {Value(""), ""},      {Value(), "d"},      {std::nullopt, "d"},
+        {Value::array({1}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored->toJSON() : "absent");
+        EXPECT_EQ(textValueForKey(dictWith(c.stored), "k", "d"), c.expected);
+    }
 }
 
 TEST(DictionaryHelpers, DateGetterReadsSecondsSince1970) {

@@ -45,8 +45,10 @@ TEST_F(UserDefaultsTest, SynchronizedValuesSurviveARestart) {
 TEST_F(UserDefaultsTest, RemovedKeysStayRemoved) {
     defaults.setObject("x", "a");
     defaults.setObject("y", "b");
+    defaults.setObject("z", "c");
     defaults.synchronize();
     defaults.removeObjectForKey("a");
+    defaults.setObject(Value(), "c");  // storing null removes too
     defaults.synchronize();
     defaults.reload();
     EXPECT_EQ(defaults.dictionaryRepresentation().keys(), std::vector<std::string>{"b"});
