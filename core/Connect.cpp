@@ -23,8 +23,9 @@ void Connect::didInit() {
 }
 
 void Connect::reachabilityChanged(const kit::net::Reachability& reachability) {
-    mode_ = NoNetwork;
-    if (reachability.isReachableViaWWAN()) mode_ = Cellular;
+    unsigned mode = NoNetwork;
+    if (reachability.isReachableViaWWAN()) mode = Cellular;
     // Wi-Fi wins when both routes are reported.
-    if (reachability.isReachableViaWiFi()) mode_ = WiFi;
+    if (reachability.isReachableViaWiFi()) mode = WiFi;
+    setMode(mode);
 }

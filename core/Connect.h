@@ -3,6 +3,7 @@
 // bus API's carrier mirror (cellular only), the default error text and the label of
 // failure statistics. A reachability watcher on a fixed probe host keeps it current.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,8 @@ public:
     static std::shared_ptr<Connect> sharedConnect();
 
     // Wi-Fi is assumed until the watcher reports a change.
-    unsigned mode() const { return mode_; }
-    void setMode(unsigned mode) { mode_ = mode; }
+    unsigned mode() const { return mode_.load(std::memory_order_relaxed); }
+    void setMode(unsigned mode) { mode_.store(mode, std::memory_order_relaxed); }
 
     // The probe host's watcher, kept (and running) for the object's lifetime.
     const std::vector<std::shared_ptr<kit::net::Reachability>>& reaches() const { return reaches_; }
@@ -28,6 +29,7 @@ public:
 private:
     void reachabilityChanged(const kit::net::Reachability& reachability);
 
-    unsigned mode_ = WiFi;
+    // Written on the main thread; read also by requests built on other threads.
+    std::atomic<unsigned> mode_ = WiFi;
     std::vector<std::shared_ptr<kit::net::Reachability>> reaches_;
 };

@@ -21,9 +21,10 @@ const std::string kLineStationColumns =
 
 int64_t integer(const Value& dict, std::string_view key) { return getLongLongValueValueForKey(dict, key, 0); }
 Value text(const Value& dict, std::string_view key) { return getStringValueForKey(dict, key, ""); }
-// Degrees kept as whole micro-degrees, the fraction cut off.
+// Degrees kept as whole micro-degrees, the fraction cut off. A value no position can
+// have still gives a number (saturated) rather than an undefined conversion.
 int64_t microDegrees(const Value& dict, std::string_view key) {
-    return int64_t(getDoubleValueForKey(dict, key, 0) * 1000000);
+    return Value(getDoubleValueForKey(dict, key, 0) * 1000000).asInt64();
 }
 
 // The values in the order of kStationColumns, kLineColumns and kLineStationColumns.

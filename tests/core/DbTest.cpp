@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,12 @@ TEST_F(DbTest, ACollectionIsWrittenAsStationsThenLinesWithReplacingInserts) {
               kit::Array{Value::dictionary({{"id", 3}, {"name", "华强北"}, {"direction", 2}})});
     EXPECT_EQ(rows("SELECT line_id, station_id, seq FROM lines_stations"),
               kit::Array{Value::dictionary({{"line_id", 3}, {"station_id", 3}, {"seq", 1}})});
+
+    // Degrees beyond any whole micro-degree count are stored at the limit.
+    db.updateData({Value::dictionary({{"id", 4}, {"lat", 1e300}, {"lng", -1e300}})});
+    EXPECT_EQ(rows("SELECT lat, lng FROM stations WHERE id = 4"),
+              kit::Array{Value::dictionary({{"lat", std::numeric_limits<int64_t>::max()},
+                                            {"lng", std::numeric_limits<int64_t>::min()}})});
 }
 
 TEST_F(DbTest, DeleteAllDataEmptiesTheLinesOnly) {

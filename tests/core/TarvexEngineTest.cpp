@@ -370,6 +370,7 @@ TEST_F(TarvexEngineTest, ReadsRepliesByTheEnvelopeAndTheSwitches) {
         {"a reply split over lines", "{\"success\":true,\r\n\"data\":\r\n{\"a\":\"x\r\ny\"}}\r\n", {},
          Value::dictionary({{"a", "xy"}}), ""},
         {"malformed unicode", "{\"success\":true,\"data\":\"a\xff\"}", {}, Value("a\xEF\xBF\xBD"), ""},
+        {"an unpaired surrogate escape", R"({"success":true,"data":"a\ud800b"})", {}, Value("a\xEF\xBF\xBD" "b"), ""},
         {"a success without data", R"({"success":true})", {}, Value(), ""},
         {"success as a text", R"({"success":"true","data":7})", {}, Value(7), ""},
         {"no success", R"({"data":1})", {}, std::nullopt, "查询失败"},
