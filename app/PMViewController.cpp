@@ -15,6 +15,15 @@ constexpr kit::TimeInterval tipAfterHUDDelay = 0.3;
 // Needs nothing of the screen, so a toast asked for just before leaving still shows.
 void showToast(const std::string& text) { GlobalPopupAlert::show(text, tipDuration); }
 
+// The topmost overlay that is still up. One that is fading out stays a subview until its
+// fade ends; a second hide landing on it would leave the overlay beneath on screen for good.
+std::shared_ptr<kit::ProgressHUD> shownHUD(kit::View* view) {
+    auto huds = kit::ProgressHUD::allHUDsForView(view);
+    for (auto it = huds.rbegin(); it != huds.rend(); ++it)
+        if ((*it)->isShowing()) return *it;
+    return nullptr;
+}
+
 }  // namespace
 
 void PMViewController::viewDidLoad() {
@@ -34,12 +43,17 @@ void PMViewController::showHUDFromTitle(const std::string& title) {
 }
 
 void PMViewController::setHUDTitle(const std::string& title) {
-    if (auto hud = kit::ProgressHUD::HUDForView(view().get())) hud->setLabelText(title);
+    if (auto hud = shownHUD(view().get())) hud->setLabelText(title);
 }
 
 void PMViewController::hideHUD() {
     kit::dispatch::main([weak = weakSelf<PMViewController>()] {
-        if (auto screen = weak.lock()) kit::ProgressHUD::hideHUDForView(screen->view().get(), true);
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto hud = shownHUD(screen->view().get())) {
+            hud->setRemoveFromSuperViewOnHide(true);
+            hud->hide(true);
+        }
     });
 }
 

@@ -117,17 +117,23 @@ TEST_F(ToastTest, FadesOverOneSecondAfterTheDelay) {
 }
 
 TEST_F(ToastTest, ASecondToastReplacesTheFirstAndFadesOnItsOwnTime) {
-    GlobalPopupAlert::show("第一条", 1.5);
-    kit::RunLoop::main().runFor(1.8);
-    kit::TimeInterval second = clock->now();
-    GlobalPopupAlert::show("第二条", 1.5);
-    EXPECT_EQ(label()->text(), "第二条");
-    EXPECT_EQ(std::count(window->subviews().begin(), window->subviews().end(), box()), 1);
-    auto animation = fade();
-    ASSERT_TRUE(animation);
-    EXPECT_EQ(animation->from, std::vector<double>{1});
-    EXPECT_DOUBLE_EQ(animation->start, second + 1.5);
-    EXPECT_EQ(box()->runningAnimations().size(), 1u);
+    // Right away, while the first still waits for its fade, and while it fades.
+    for (kit::TimeInterval gap : {0.0, 1.8}) {
+        SCOPED_TRACE(gap);
+        GlobalPopupAlert::show("第一条", 1.5);
+        kit::RunLoop::main().runFor(gap);
+        kit::TimeInterval second = clock->now();
+        GlobalPopupAlert::show("第二条", 1.5);
+        EXPECT_EQ(label()->text(), "第二条");
+        EXPECT_EQ(std::count(window->subviews().begin(), window->subviews().end(), box()), 1);
+        auto animation = fade();
+        ASSERT_TRUE(animation);
+        EXPECT_EQ(animation->from, std::vector<double>{1});
+        EXPECT_DOUBLE_EQ(animation->start, second + 1.5);
+        EXPECT_DOUBLE_EQ(animation->duration, 1.0);
+        EXPECT_EQ(box()->runningAnimations().size(), 1u);
+        kit::RunLoop::main().runFor(3);
+    }
 }
 
 TEST_F(ToastTest, InLandscapeTheBoxStandsRotatedWithItsSidesSwapped) {
@@ -203,6 +209,27 @@ TEST_F(BaseScreenTest, EachShowAddsAnOverlayAndEachHideRemovesOne) {
     screen->hideHUD();
     kit::RunLoop::main().runFor(1);
     EXPECT_EQ(kit::ProgressHUD::allHUDsForView(screen->view().get()).size(), 1u);
+}
+
+// Two requests finishing together: the second hide must not land on the overlay
+// that is still fading out, or the other one stays over the screen for good.
+TEST_F(BaseScreenTest, HidesInQuickSuccessionEachTakeTheirOwnOverlay) {
+    screen->showHUDFromTitle("一");
+    screen->showHUDFromTitle("二");
+    kit::RunLoop::main().runFor(0);
+    auto huds = kit::ProgressHUD::allHUDsForView(screen->view().get());
+    ASSERT_EQ(huds.size(), 2u);
+
+    screen->hideHUD();
+    kit::RunLoop::main().runFor(0);
+    // The title goes to the overlay that is still up.
+    screen->setHUDTitle("正在提交...");
+    EXPECT_EQ(huds[0]->labelText(), "正在提交...");
+    EXPECT_EQ(huds[1]->labelText(), "二");
+
+    screen->hideHUD();
+    kit::RunLoop::main().runFor(1);
+    EXPECT_TRUE(kit::ProgressHUD::allHUDsForView(screen->view().get()).empty());
 }
 
 TEST_F(BaseScreenTest, TipWaitHUDShowsTheToastThreeTenthsOfASecondLater) {
