@@ -10,7 +10,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
 #include "kit/ui/GraphicsContext.h"
-#include "kit/ui/ImageView.h"
+#include "kit/render/Renderer.h"
 
 namespace {
 
@@ -20,31 +20,6 @@ using kit::Image;
 using kit::ImageOrientation;
 using kit::Rect;
 using kit::Size;
-
-// Draws the view with its top left at the origin, then its subviews over it.
-void drawTree(GraphicsContext& g, const kit::View& view, double alpha) {
-    if (view.isHidden()) return;
-    alpha *= view.alpha();
-    if (alpha <= 0) return;
-    const Rect bounds = view.bounds();
-    const Rect local({0, 0}, bounds.size);
-    g.saveState();
-    g.setAlpha(alpha);
-    if (view.clipsToBounds()) g.clipToRect(local);
-    if (!view.backgroundColor().isClear()) {
-        g.setFillColor(view.backgroundColor());
-        g.fillRect(local);
-    }
-    if (auto imageView = dynamic_cast<const kit::ImageView*>(&view))
-        if (auto shown = imageView->currentImage()) g.drawImage(*shown, local);
-    for (const auto& subview : view.subviews()) {
-        g.saveState();
-        g.translate(subview->frame().x() - bounds.x(), subview->frame().y() - bounds.y());
-        drawTree(g, *subview, alpha);
-        g.restoreState();
-    }
-    g.restoreState();
-}
 
 bool isSideways(ImageOrientation o) {
     return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
@@ -133,8 +108,14 @@ kit::ImagePtr image(const Image& image, Size box) {
     return GraphicsContext::render(fitted, 1, [&](GraphicsContext& g) { g.drawImage(image, Rect({0, 0}, fitted)); });
 }
 
-kit::ImagePtr imageFromView(const kit::View& view) {
-    return GraphicsContext::render(view.frame().size, 1, [&](GraphicsContext& g) { drawTree(g, view, 1); });
+kit::ImagePtr imageFromView(kit::View& view) {
+    return GraphicsContext::render(view.frame().size, 1, [&](GraphicsContext& g) {
+        // The renderer draws a view where its superview has it; the snapshot starts at
+        // the view's own top left.
+        const kit::Point origin = view.presentationFrame().origin;
+        g.translate(-origin.x, -origin.y);
+        kit::render::Renderer().drawView(view, g);
+    });
 }
 
 kit::ImagePtr fixOrientation(const kit::ImagePtr& image) {

@@ -23,9 +23,9 @@ kit::Size fitSize(kit::Size size, kit::Size box);
 // The image redrawn upright at scale 1 in the size fitSize gives for the box.
 kit::ImagePtr image(const kit::Image& image, kit::Size box);
 
-// The view and its subviews (background colours and images) at scale 1 in an image of
-// the view's frame size.
-kit::ImagePtr imageFromView(const kit::View& view);
+// The view as the screen shows it (backgrounds, borders, text, images and subviews) at
+// scale 1 in an image of the view's frame size.
+kit::ImagePtr imageFromView(kit::View& view);
 
 // The image redrawn so that its pixels stand upright (orientation up), as a server that
 // ignores the camera's orientation tag needs it. An upright image comes back as it is.

@@ -29,7 +29,10 @@ void configureLeftBarButtonUniformly(kit::ViewController& vc) {
     // Weak: the screen owns the button through its navigation item.
     std::weak_ptr<kit::ViewController> screen = vc.weakSelf<kit::ViewController>();
     configureLeftBarButtonItemImage(vc, kit::Image::named("nav_back.png"), [screen](kit::Control&) {
-        if (auto strong = screen.lock()) back(*strong);
+        auto strong = screen.lock();
+        if (!strong) return;
+        if (auto* own = dynamic_cast<BackOverride*>(strong.get())) own->back();
+        else back(*strong);
     });
 }
 

@@ -11,7 +11,8 @@
 
 // From system 7.0 on, keeps the screen's content out from under the bars.
 void configureStatusBar(kit::ViewController& vc);
-// configureStatusBar, then a "nav_back.png" button at the left of the bar that calls back().
+// configureStatusBar, then a "nav_back.png" button at the left of the bar that leaves
+// through the screen's own back() when it has one (BackOverride), else through back().
 void configureLeftBarButtonUniformly(kit::ViewController& vc);
 // configureStatusBar, then "home_bg.png" repeated behind the screen.
 void configureBackground(kit::ViewController& vc);
@@ -23,6 +24,15 @@ void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr imag
 // its navigation stack when the stack holds two or more, else dismisses the modal
 // presentation the screen belongs to.
 void back(kit::ViewController& vc);
+
+// A screen with state of its own to clear before it leaves (a refresh timer, a
+// reminder) derives from this as well and ends its back() with ::back(*this); the
+// uniform back button then runs the screen's own way out.
+class BackOverride {
+public:
+    virtual ~BackOverride() = default;
+    virtual void back() = 0;
+};
 
 // Systems before 5.0 present and dismiss without a completion.
 void presentViewController(kit::ViewController& vc, std::shared_ptr<kit::ViewController> controller,

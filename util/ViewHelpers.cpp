@@ -180,7 +180,7 @@ std::shared_ptr<kit::ViewController> viewController(const kit::View& view) {
     return nullptr;
 }
 
-std::shared_ptr<kit::ImageView> imageViewFromView(const kit::View& view) {
+std::shared_ptr<kit::ImageView> imageViewFromView(kit::View& view) {
     return kit::make<kit::ImageView>(imageFromView(view));
 }
 

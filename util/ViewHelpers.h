@@ -79,7 +79,7 @@ std::shared_ptr<kit::SegmentedControl> segmentedControlWithItems(const std::vect
 // controller is not counted).
 std::shared_ptr<kit::ViewController> viewController(const kit::View& view);
 // An image view showing a snapshot of the view.
-std::shared_ptr<kit::ImageView> imageViewFromView(const kit::View& view);
+std::shared_ptr<kit::ImageView> imageViewFromView(kit::View& view);
 // Lets the view take touches and adds a tap recognizer for that many taps.
 void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Object> target,
                                        kit::GestureRecognizer::Action action, int numberOfTapsRequired = 1);

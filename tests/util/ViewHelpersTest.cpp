@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TarvexEngine.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapView.h"
@@ -52,25 +53,53 @@ protected:
     }
 };
 
-TEST_F(ViewHelpersTest, BackPopsAPushedScreen) {
+// A class of its own, so that only the leaving screen's requests carry its tag.
+class LeavingScreen : public kit::ViewController {};
+
+// A request whose failure arrives as soon as the run loop turns (nothing listens on
+// port 1), unless it is cancelled first; counts its handler's calls.
+std::shared_ptr<int> refusedRequest(const kit::Object& owner, const std::string& path) {
+    auto calls = std::make_shared<int>(0);
+    TarvexEngine::shareEngine()->pathURL("http://127.0.0.1:1/" + path, kit::Value(), "GET",
+                                         kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}), &owner,
+                                         [calls](const ApiError*, const kit::Value&) { ++*calls; });
+    return calls;
+}
+
+// After back(): the leaving screen's request never answers, while another screen's,
+// made at the same time, does.
+void expectOnlyTheLeavingScreensRequestCancelled(const std::shared_ptr<int>& leaving,
+                                                 const std::shared_ptr<int>& staying) {
+    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return *staying > 0; }, 10));
+    kit::RunLoop::main().runFor(1);
+    EXPECT_EQ(*leaving, 0);
+    EXPECT_EQ(*staying, 1);
+}
+
+TEST_F(ViewHelpersTest, BackCancelsTheScreensRequestsAndPopsAPushedScreen) {
     auto root = kit::make<kit::ViewController>();
-    auto pushed = kit::make<kit::ViewController>();
+    auto pushed = kit::make<LeavingScreen>();
     auto navigation = kit::make<kit::NavigationController>(root);
     auto window = showOnWindow(navigation);
     navigation->pushViewController(pushed, false);
+    auto leaving = refusedRequest(*pushed, "a");
+    auto staying = refusedRequest(*root, "b");
 
     back(*pushed);
     settle();
 
     EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<kit::ViewController>>{root});
+    expectOnlyTheLeavingScreensRequestCancelled(leaving, staying);
 }
 
-TEST_F(ViewHelpersTest, BackDismissesThePresentedRootOfANavigationController) {
+TEST_F(ViewHelpersTest, BackCancelsTheScreensRequestsAndDismissesThePresentedRootOfANavigationController) {
     auto home = kit::make<kit::ViewController>();
     auto window = showOnWindow(home);
-    auto root = kit::make<kit::ViewController>();
+    auto root = kit::make<LeavingScreen>();
     auto navigation = kit::make<kit::NavigationController>(root);
     home->presentViewController(navigation, false);
+    auto leaving = refusedRequest(*root, "a");
+    auto staying = refusedRequest(*home, "b");
 
     back(*root);
     settle();
@@ -78,6 +107,7 @@ TEST_F(ViewHelpersTest, BackDismissesThePresentedRootOfANavigationController) {
     EXPECT_EQ(home->presentedViewController(), nullptr);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_EQ(navigation->view()->superview(), nullptr);
+    expectOnlyTheLeavingScreensRequestCancelled(leaving, staying);
 }
 
 TEST_F(ViewHelpersTest, TheUniformBackButtonLeavesTheScreenWithoutKeepingItAlive) {
@@ -99,6 +129,34 @@ TEST_F(ViewHelpersTest, TheUniformBackButtonLeavesTheScreenWithoutKeepingItAlive
     std::weak_ptr<kit::ViewController> gone = pushed;
     pushed.reset();
     EXPECT_TRUE(gone.expired());
+}
+
+// A screen that stops work of its own before it leaves, as the arrival board stops its
+// refresh timer.
+class TimedScreen : public kit::ViewController, public BackOverride {
+public:
+    void back() override {
+        ++stopped;
+        ::back(*this);
+    }
+    int stopped = 0;
+};
+
+TEST_F(ViewHelpersTest, TheUniformBackButtonRunsTheScreensOwnWayOut) {
+    auto root = kit::make<kit::ViewController>();
+    auto screen = kit::make<TimedScreen>();
+    auto navigation = kit::make<kit::NavigationController>(root);
+    auto window = showOnWindow(navigation);
+    navigation->pushViewController(screen, false);
+    configureLeftBarButtonUniformly(*screen);
+    auto button = std::dynamic_pointer_cast<kit::Button>(screen->navigationItem()->leftBarButtonItem()->customView());
+    ASSERT_NE(button, nullptr);
+
+    button->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    settle();
+
+    EXPECT_EQ(screen->stopped, 1);
+    EXPECT_EQ(navigation->topViewController(), root);
 }
 
 TEST_F(ViewHelpersTest, ButtonWithImageTakesTheImageSizeForTheZeroFrame) {
@@ -251,24 +309,38 @@ TEST_F(ViewHelpersTest, FixOrientationDrawsEveryOrientationAsTheScreenShowsIt) {
     EXPECT_EQ(fixOrientation(up), up);
 }
 
-TEST_F(ViewHelpersTest, ImageFromViewDrawsBackgroundsAndVisibleSubviews) {
-    auto view = kit::make<kit::View>(Rect(50, 50, 10, 10));
+TEST_F(ViewHelpersTest, ImageFromViewDrawsTheViewAsTheScreenShowsIt) {
+    // Placed away from the origin: the snapshot starts at the view's own corner.
+    auto view = kit::make<kit::View>(Rect(50, 50, 40, 40));
     view->setBackgroundColor(Color::red());
-    auto inner = kit::make<kit::View>(Rect(5, 5, 5, 5));
+    const Color frameColour = Color::rgb255(0, 128, 255);
+    configureWithBorderColor(*view, frameColour, 2, 0);
+    auto inner = kit::make<kit::View>(Rect(20, 20, 20, 20));
     inner->setBackgroundColor(Color::blue());
     view->addSubview(inner);
-    auto hidden = kit::make<kit::View>(Rect(0, 5, 5, 5));
+    auto hidden = kit::make<kit::View>(Rect(0, 20, 20, 20));
     hidden->setBackgroundColor(Color::green());
     hidden->setHidden(true);
     view->addSubview(hidden);
-    view->addSubview(imageViewWithFrame(Rect(0, 0, 2, 2), Image::filled({1, 1}, Color::white())));
+    view->addSubview(imageViewWithFrame(Rect(0, 0, 4, 4), Image::filled({1, 1}, Color::white())));
+    // A shared wait carries its text: the snapshot must show labels, not only colours.
+    view->addSubview(labelWithFrame(Rect(4, 4, 16, 16), "站", Color::black(), kit::TextAlignment::Center,
+                                    kit::Font(14)));
 
     auto snapshot = imageFromView(*view);
-    ASSERT_EQ(snapshot->size(), (Size{10, 10}));
-    EXPECT_EQ(snapshot->pixel(3, 3), Color::red());
-    EXPECT_EQ(snapshot->pixel(7, 7), Color::blue());
-    EXPECT_EQ(snapshot->pixel(2, 7), Color::red());
-    EXPECT_EQ(snapshot->pixel(1, 1), Color::white());
+    ASSERT_EQ(snapshot->size(), (Size{40, 40}));
+    EXPECT_EQ(snapshot->pixel(30, 30), Color::blue());
+    EXPECT_EQ(snapshot->pixel(8, 30), Color::red());  // the hidden subview adds nothing
+    EXPECT_EQ(snapshot->pixel(3, 3), Color::white());
+    EXPECT_EQ(snapshot->pixel(1, 1), frameColour);  // the border lies over the subviews
+    EXPECT_EQ(snapshot->pixel(39, 10), frameColour);
+    int inked = 0;
+    for (int y = 4; y < 20; ++y)
+        for (int x = 4; x < 20; ++x) {
+            const Color c = snapshot->pixel(x, y);
+            if (c.r < 0.5 && c.g < 0.5 && c.b < 0.5) ++inked;
+        }
+    EXPECT_GT(inked, 0);
 }
 
 TEST_F(ViewHelpersTest, PixelFiltersWorkOnEachColour) {
