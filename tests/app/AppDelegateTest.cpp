@@ -7,6 +7,7 @@
 
 #include "app/ASTableViewController.h"
 #include "bus/EleStationViewController.h"
+#include "core/LocationManager.h"
 #include "core/Public.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
@@ -113,7 +114,6 @@ TEST_F(AppDelegateTest, LocalNotificationInEachApplicationState) {
         SCOPED_TRACE(c.name);
         resetProcessState();
         launch();
-        if (c.state == kit::ApplicationState::Background) driver->background();
         if (c.state != kit::ApplicationState::Active) driver->background();
         size_t cancelledBefore = app().cancelledLocalNotifications().size();
         auto n = kit::make<kit::LocalNotification>();
@@ -178,10 +178,15 @@ TEST_F(AppDelegateTest, TwoArrivalAlertsWithinFiveSecondsTheFirstTimerTakesTheSe
 TEST_F(AppDelegateTest, GetOffReminderWhileActive) {
     launch();
     auto& defaults = kit::UserDefaults::standard();
+    auto locator = LocationManager::sharedManager();
     for (const char* button : {"确定", "不再提醒"}) {
         SCOPED_TRACE(button);
         defaults.setObject(Value::dictionary({{"latitude", 22.5}}), "lastLocation");
         defaults.synchronize();
+        // The get-off reminder keeps the locator running past its first fix.
+        locator->setStopUpdatingWhenSuccess(false);
+        locator->startUpdatingLocation();
+        ASSERT_TRUE(locator->locationManager()->isUpdating());
         driver->notifyLocal(reminder(9998, "下一站是终点站"));
         ASSERT_EQ(alertCount(), 1u) << "the get-off alert shows at once";
         EXPECT_EQ(topAlert()->title(), "下车提醒");
@@ -189,6 +194,8 @@ TEST_F(AppDelegateTest, GetOffReminderWhileActive) {
         EXPECT_EQ(topAlert()->tag(), kAlertTagStopOffRemind);
         EXPECT_TRUE(driver->alert(button));
         bool stopped = std::string(button) == "不再提醒";
+        EXPECT_EQ(locator->locationManager()->isUpdating(), !stopped);
+        EXPECT_EQ(locator->stopUpdatingWhenSuccess(), stopped);
         EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped);
         kit::UserDefaults::standard().reload();
         EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped) << "the removal is synchronized";
@@ -290,6 +297,9 @@ TEST_F(AppDelegateTest, CallbackURLsGoToTheShareClientWhoseIdTheyContain) {
         {weibo + "-2", nullptr, nullptr},
         {wechat + "0", "微信分享", "微信朋友圈分享成功!"},
         {wechat + "-2", "微信分享", "微信朋友圈分享失败!"},
+        // Only the results of a share are reported, not those of other requests.
+        {"wb" + setting("weibo.appKey") + "://response?type=auth&statusCode=0", nullptr, nullptr},
+        {setting("wechat.appId") + "://response?type=auth&errCode=0", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

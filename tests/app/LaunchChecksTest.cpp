@@ -8,6 +8,7 @@
 #include "core/FileCache.h"
 #include "core/Public.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ImageView.h"
 #include "support/AppTesting.h"
@@ -29,11 +30,21 @@ protected:
         ASSERT_TRUE(awaitRequests(4));
         settle();
     }
+    std::vector<sim::Call> callsFor(const std::string& operation) {
+        std::vector<sim::Call> found;
+        for (const auto& call : simulator.requests())
+            if (call.operation() == operation) found.push_back(call);
+        return found;
+    }
     std::vector<std::string> requestsFor(const std::string& method) {
         std::vector<std::string> found;
-        for (const auto& call : simulator.requests())
-            if (call.param("method") == method || call.path == method) found.push_back(call.param("looktime"));
+        for (const auto& call : callsFor(method)) found.push_back(call.param("looktime"));
         return found;
+    }
+    // Nothing new among the notices, so that only the check under test moves the marker.
+    void storeSeenNotices() {
+        defaults().setObject(Value::array({Value::dictionary({{"modifytime", "4102444800"}})}), "noticeCache");
+        defaults().synchronize();
     }
     kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
     bool markerShown() {
@@ -41,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(LaunchChecksTest, NothingNewLeavesTheMarkerHidden) {
+TEST_F(LaunchChecksTest, FirstLaunchAsksForEveryNoticeAndMarksThemNew) {
     launchAndCheck();
     EXPECT_FALSE(defaults().boolForKey("moreFeedback"));
     EXPECT_EQ(defaults().objectForKey("lastVersion"), nullptr);
@@ -49,8 +60,14 @@ TEST_F(LaunchChecksTest, NothingNewLeavesTheMarkerHidden) {
     // The simulator has notices, and this is a first launch with none stored.
     EXPECT_TRUE(defaults().boolForKey("moreNotice"));
     EXPECT_TRUE(markerShown());
-    ASSERT_EQ(requestsFor("getnotices").size(), 1u);
-    EXPECT_EQ(requestsFor("getnotices")[0], "") << "no looktime without stored notices";
+    auto notices = callsFor("getnotices");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].param("type"), "1");
+    EXPECT_FALSE(notices[0].has("looktime")) << "no looktime without stored notices";
+    // The store is asked about this product by its id.
+    auto lookups = callsFor("/lookup");
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0].param("id"), kit::Settings::shared().string("app.storeId"));
     // The city check stored the cities with real-time service.
     EXPECT_GT(FileCache::sharedCache()->openCities().size(), 0u);
 }
@@ -69,8 +86,7 @@ TEST_F(LaunchChecksTest, StoredNoticesSendTheNewestTimeAndAnEmptyAnswerClearsThe
 
 TEST_F(LaunchChecksTest, ANewerVersionInTheStoreIsOfferedOnceAndShowsTheMarker) {
     simulator.world().setStoreVersion("9.0");
-    defaults().setObject(Value::array({Value::dictionary({{"modifytime", "4102444800"}})}), "noticeCache");
-    defaults().synchronize();
+    storeSeenNotices();
     launchAndCheck();
 
     const Value* last = defaults().objectForKey("lastVersion");
@@ -81,13 +97,15 @@ TEST_F(LaunchChecksTest, ANewerVersionInTheStoreIsOfferedOnceAndShowsTheMarker) 
     ASSERT_EQ(alertCount(), 1u);
     EXPECT_EQ(topAlert()->title(), "提示");
     EXPECT_EQ(topAlert()->message(), "发现新版本,是否更新?");
+    EXPECT_EQ(topAlert()->tag(), kAlertTagUpdate);
+    EXPECT_EQ(topAlert()->buttonTitleAtIndex(0), "取消");
     EXPECT_TRUE(markerShown());
     EXPECT_TRUE(driver->alert("更新"));
     EXPECT_EQ(kit::Application::shared().openedURLs().back(), delegate()->versionUrl());
 }
 
 TEST_F(LaunchChecksTest, TheSameVersionRemovesAnOldRecordAndAnEmptyStoreAnswerKeepsIt) {
-    defaults().setObject(Value::array({Value::dictionary({{"modifytime", "4102444800"}})}), "noticeCache");
+    storeSeenNotices();
     defaults().setObject(Value::dictionary({{"version", "9.0"}, {"url", "u"}}), "lastVersion");
     defaults().synchronize();
 
@@ -106,15 +124,89 @@ TEST_F(LaunchChecksTest, TheSameVersionRemovesAnOldRecordAndAnEmptyStoreAnswerKe
     EXPECT_FALSE(markerShown());
 }
 
-TEST_F(LaunchChecksTest, FeedbackRepliesSetTheirFlagAndAFailedCheckChangesNothing) {
-    defaults().setObject(Value::array({Value::dictionary({{"modifytime", "4102444800"}})}), "noticeCache");
-    defaults().synchronize();
+TEST_F(LaunchChecksTest, TheFeedbackAnswerSetsOrClearsItsFlag) {
+    struct Case {
+        const char* name;
+        int replies;
+        bool storedFlag, flag;
+    } cases[] = {{"new replies", 2, false, true}, {"none", 0, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSeenNotices();
+        defaults().setBool(c.storedFlag, "moreFeedback");
+        defaults().synchronize();
+        simulator.world().setFeedbackReplies(c.replies);
+        simulator.clearRequests();
+        relaunch();
+        ASSERT_TRUE(awaitRequests(4));
+        settle();
+        EXPECT_EQ(defaults().boolForKey("moreFeedback"), c.flag);
+        defaults().reload();
+        EXPECT_EQ(defaults().boolForKey("moreFeedback"), c.flag) << "the flag is synchronized";
+        EXPECT_EQ(markerShown(), c.flag);
+    }
+}
+
+// Store replies as they may come: the last result is the one that counts, and a reply
+// that is not the expected shape changes nothing.
+TEST_F(LaunchChecksTest, TheStoreReplyIsReadFromItsLastResult) {
+    const std::string running = Public::versionString();
+    struct Case {
+        const char* name;
+        std::string body;
+        bool keepsOldRecord, offersUpdate;
+    } cases[] = {
+        {"newer last", R"({"results": [{"version": ")" + running + R"("}, {"version": "9.9", "trackViewUrl": "u9"}]})",
+         false, true},
+        {"same last", R"({"results": [{"version": "9.9", "trackViewUrl": "u9"}, {"version": ")" + running + R"("}]})",
+         false, false},
+        {"results not a list", R"({"results": {"version": "9.9"}})", true, false},
+        {"not JSON", "<html>busy</html>", true, false},
+        {"a list instead of the reply", R"([{"version": "9.9"}])", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSeenNotices();
+        const Value old = Value::dictionary({{"version", "8.0"}, {"url", "u8"}});
+        defaults().setObject(old, "lastVersion");
+        defaults().synchronize();
+        sim::Fault reply;
+        reply.kind = sim::Fault::Kind::Body;
+        reply.body = c.body;
+        simulator.setFault("/lookup", reply);
+        simulator.clearRequests();
+        relaunch();
+        ASSERT_TRUE(awaitRequests(4));
+        settle();
+
+        const Value* last = defaults().objectForKey("lastVersion");
+        if (c.keepsOldRecord) {
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(*last, old);
+        } else if (c.offersUpdate) {
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(*last, Value::dictionary({{"version", "9.9"}, {"url", "u9"}}));
+        } else {
+            EXPECT_EQ(last, nullptr);
+        }
+        EXPECT_EQ(alertCount(), c.offersUpdate ? 1u : 0u);
+        if (c.offersUpdate) {
+            EXPECT_EQ(delegate()->versionUrl(), "u9");
+        }
+    }
+}
+
+TEST_F(LaunchChecksTest, FailedChecksKeepTheStoredFlagsAndShowNothing) {
+    storeSeenNotices();
     simulator.world().setFeedbackReplies(2);
     launchAndCheck();
     EXPECT_TRUE(defaults().boolForKey("moreFeedback"));
     EXPECT_TRUE(markerShown());
 
-    // Every service failing: the flags stay as stored, and no toast is shown.
+    // Every service failing: what the last answers stored stays, and no toast is shown.
+    defaults().setBool(true, "moreNotice");
+    defaults().setObject(Value::dictionary({{"version", "9.0"}, {"url", "u"}}), "lastVersion");
+    defaults().synchronize();
     sim::Fault failing;
     failing.status = 500;
     failing.sticky = true;
@@ -124,6 +216,8 @@ TEST_F(LaunchChecksTest, FeedbackRepliesSetTheirFlagAndAFailedCheckChangesNothin
     ASSERT_TRUE(awaitRequests(4));
     settle();
     EXPECT_TRUE(defaults().boolForKey("moreFeedback"));
-    EXPECT_TRUE(defaults().boolForKey("moreNotice") == false);
+    EXPECT_TRUE(defaults().boolForKey("moreNotice"));
+    EXPECT_NE(defaults().objectForKey("lastVersion"), nullptr);
+    EXPECT_EQ(alertCount(), 0u);
     EXPECT_EQ(driver->screenText().find("查询失败"), std::string::npos);
 }

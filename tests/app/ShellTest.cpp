@@ -213,6 +213,14 @@ TEST_F(ShellTest, ABadgeActsLikeTheTabButtonItSitsOn) {
     EXPECT_EQ(badges[1]->frame(), kit::Rect(40, 0, 30, 20));
     EXPECT_EQ(badges[1]->badgeColor(), kit::Color::blue());
 
+    // From another tab, a touch on the badge switches back to its tab and nothing more.
+    window->tap(centerOf(*shell->buttons()[2]));
+    window->tap(centerOf(*badges[1]));
+    kit::RunLoop::main().runFor(1);
+    EXPECT_EQ(shell->selectedIndex(), 0);
+    expectSelected(0);
+    EXPECT_EQ(navigation(0)->viewControllers().size(), 2u);
+
     window->tap(centerOf(*badges[1]));
     kit::RunLoop::main().runFor(1);
     EXPECT_EQ(navigation(0)->viewControllers().size(), 1u);
