@@ -373,7 +373,7 @@ TEST_F(Operations, EveryHostReachesItsOwnAddressAndIsLogged) {
     // The mappings a test hands to the HTTP engine lead to the same addresses.
     bool mapped = false;
     for (const auto& [host, address] : sim.hostMappings())
-        if (host == "cu.bus.sim.local:80") mapped = address == sim.addressFor("mirrorCU");
+        if (host == "bus-cu.sim.local:80") mapped = address == sim.addressFor("mirrorCU");
     EXPECT_TRUE(mapped);
 }
 
