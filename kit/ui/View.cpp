@@ -473,9 +473,17 @@ bool View::isInsideAnimationBlock() { return !animations().open.empty(); }
 
 void View::recordAnimation(const std::string& property, std::vector<double> from, std::vector<double> to) {
     const auto& state = animations();
-    if (state.open.empty() || !state.enabled) return;
-    const AnimationBlock& block = state.open.back();
     pruneAnimations();
+    if (state.open.empty() || !state.enabled) {
+        // A change made without animation shows at once: a slide or fade still in
+        // flight must not keep drawing the value it was heading for (a bar slid out
+        // and at once put back stays in place).
+        std::erase_if(animations_, [&](const PropertyAnimation& a) {
+            return a.property == property || (property == "bounds" && a.property == "contentOffset");
+        });
+        return;
+    }
+    const AnimationBlock& block = state.open.back();
     // A new animation of a property takes over from the one in flight.
     std::erase_if(animations_, [&](const PropertyAnimation& a) { return a.property == property; });
     animations_.push_back({property, std::move(from), std::move(to), Clock::currentTime() + block.delay,

@@ -138,6 +138,28 @@ TEST_F(Animation, ChangesOutsideBlocksAreNotRecorded) {
     EXPECT_FALSE(View::isInsideAnimationBlock());
 }
 
+TEST_F(Animation, AChangeWithoutAnimationEndsTheOneInFlightOnScreen) {
+    // A bar slid out and at once put back without animation, and a fade interrupted by
+    // an immediate change, show the new value at once rather than the old slide's.
+    View::animate(0.3, 0, AnimationOptionCurveEaseIn, [&] {
+        v->setFrame({-100, 0, 100, 100});
+        v->setAlpha(0);
+    });
+    View::setAnimationsEnabled(false);
+    v->setFrame({0, 0, 100, 100});
+    View::setAnimationsEnabled(true);
+    v->setAlpha(1);
+    clock->advance(0.1);
+    EXPECT_EQ(v->presentationFrame(), Rect(0, 0, 100, 100));
+    EXPECT_EQ(v->presentationAlpha(), 1);
+    EXPECT_TRUE(v->runningAnimations().empty());
+
+    auto scroll = make<View>(Rect{0, 0, 100, 100});
+    View::animate(0.3, [&] { scroll->setBounds({0, 200, 100, 100}); });
+    scroll->setBounds({0, 50, 100, 100});
+    EXPECT_EQ(scroll->presentationBounds(), Rect(0, 50, 100, 100));
+}
+
 TEST_F(Animation, PresentationValuesFollowTheCurveOnTheClock) {
     View::animate(1.0, 1.0, AnimationOptionCurveLinear, [&] {
         v->setAlpha(0);
