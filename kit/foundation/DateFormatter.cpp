@@ -1,5 +1,6 @@
 #include "kit/foundation/DateFormatter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -77,9 +78,16 @@ std::string offsetText(long seconds, bool colon) {
     return sign + padded(minutes / 60, 2) + (colon ? ":" : "") + padded(minutes % 60, 2);
 }
 
+// Dates read from replies can be anything: keep them where the calendar works, so
+// that a wild value gives a wild but valid date instead of an undefined conversion.
+TimeInterval calendarRange(TimeInterval t) {
+    constexpr TimeInterval kLimit = 1e16;  // about 300 million years either way
+    return std::isnan(t) ? 0 : std::clamp(t, -kLimit, kLimit);
+}
+
 struct tm localParts(TimeInterval t) {
     tzset();  // follow TZ changes
-    time_t seconds = time_t(std::floor(t));
+    time_t seconds = time_t(std::floor(calendarRange(t)));
     struct tm parts {};
     localtime_r(&seconds, &parts);
     return parts;
@@ -263,7 +271,7 @@ std::string DateFormatter::format(TimeInterval t, std::string_view pattern) {
             case 'm': out += padded(p.tm_min, n); break;
             case 's': out += padded(p.tm_sec, n); break;
             case 'S': {
-                double fraction = t - std::floor(t);
+                double fraction = std::isfinite(t) ? t - std::floor(t) : 0;
                 out += padded(long(fraction * std::pow(10.0, n)), n);
                 break;
             }
@@ -294,7 +302,7 @@ DateComponents DateFormatter::components(TimeInterval t) {
     c.year = p.tm_year + 1900, c.month = p.tm_mon + 1, c.day = p.tm_mday;
     c.hour = p.tm_hour, c.minute = p.tm_min, c.second = p.tm_sec;
     c.weekday = p.tm_wday + 1;
-    c.fraction = t - std::floor(t);
+    c.fraction = std::isfinite(t) ? t - std::floor(t) : 0;
     return c;
 }
 

@@ -2,6 +2,9 @@
 
 #include "kit/foundation/DateFormatter.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace kit;
 
 // 2014-05-14 00:53:20 in Shanghai (UTC+8, no daylight saving), a Wednesday.
@@ -91,4 +94,16 @@ TEST(DateFormatter, CalendarArithmetic) {
     c.month = 13;  // normalises into the next year
     c.day = 0;
     EXPECT_EQ(DateFormatter::format(DateFormatter::fromComponents(c), "yyyy-MM-dd"), "2014-12-31");
+}
+
+TEST(DateFormatter, TimesFromOutsideBeyondTheCalendarGiveValidDates) {
+    // A reply's "1e300" or "nan" read as seconds must still format as a real date.
+    const double wild[] = {1e300, -1e300, std::nan(""), std::numeric_limits<double>::infinity(), 9.3e18};
+    for (double t : wild) {
+        DateComponents c = DateFormatter::components(t);
+        EXPECT_TRUE(c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31) << t;
+        EXPECT_EQ(c.fraction, 0) << t;
+        EXPECT_EQ(DateFormatter::format(t, "MM-dd").size(), 5u) << t;
+    }
+    EXPECT_EQ(DateFormatter::format(std::nan(""), "yyyy-MM-dd HH:mm"), DateFormatter::format(0, "yyyy-MM-dd HH:mm"));
 }
