@@ -37,10 +37,14 @@ void FeedbackClient::checkReplies(std::string_view appKey) {
     auto operation = std::make_shared<net::HttpOperation>(
         url, Value::dictionary({{"appkey", appKey}, {"uid", deviceId()}}), "GET");
     // Only an answer is news: a failed check posts nothing, so what was known stays.
+    // A reply without a count is no answer either; reading it as "no replies" would
+    // clear a flag the rider has not seen yet.
     operation->onCompletion([](net::HttpOperation& op) {
         const auto reply = Value::parseJSON(op.responseData());
         if (!reply || !reply->isDictionary()) return;
-        const int64_t newReplies = (*reply)["newReplies"].asInt64();
+        const Value* count = reply->find("newReplies");
+        if (!count || !count->isNumber() || count->isBool()) return;
+        const int64_t newReplies = count->asInt64();
         postFinished(newReplies > 0 ? Value::dictionary({{"newReplies", newReplies}}) : Value());
     });
     engine().enqueue(operation);

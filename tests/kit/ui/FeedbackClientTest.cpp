@@ -68,13 +68,22 @@ TEST_F(FeedbackClientTest, NoRepliesComeWithoutUserInfo) {
 }
 
 TEST_F(FeedbackClientTest, AFailedCheckPostsNothing) {
-    for (auto kind : {sim::Fault::Kind::Status, sim::Fault::Kind::Drop, sim::Fault::Kind::NotJson,
-                      sim::Fault::Kind::Empty}) {
-        SCOPED_TRACE(int(kind));
+    using Kind = sim::Fault::Kind;
+    struct Case {
+        Kind kind;
+        const char* body = "";
+    };
+    // Replies without a readable count are failures too: none of them may read as "no replies".
+    for (const Case& c : {Case{Kind::Status}, Case{Kind::Drop}, Case{Kind::NotJson}, Case{Kind::Empty},
+                          Case{Kind::Truncated}, Case{Kind::NumbersAsText}, Case{Kind::Body, R"({"error":"busy"})"},
+                          Case{Kind::Body, R"({"newReplies":null})"}, Case{Kind::Body, "[2]"}}) {
+        SCOPED_TRACE(int(c.kind));
+        SCOPED_TRACE(c.body);
         sim.reset();
         sim.world().setFeedbackReplies(2);
         sim::Fault fault;
-        fault.kind = kind;
+        fault.kind = c.kind;
+        fault.body = c.body;
         sim.setFault("/feedback/check", fault);
         posted.clear();
         FeedbackClient::checkReplies("5f3c2a9e81b04d67c2e9a013");
