@@ -124,8 +124,17 @@ protected:
 
     static FileCache& cache() { return *FileCache::sharedCache(); }
 
+    // Set while the server holds every request without answering.
+    static inline bool serverSilent = false;
+
     template <class Outcome>
     static void await(const Outcome& outcome) {
+        if (serverSilent) {
+            // Only the client's 30-second timeout, on the virtual clock, can end the request.
+            kit::RunLoop::main().runUntil([] { return false; }, 0.1);
+            EXPECT_EQ(outcome.calls, 0) << "answered before the timeout";
+            kit::RunLoop::main().runFor(30);
+        }
         ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
         // Long enough for a second callback to show up if there were one.
         kit::RunLoop::main().runUntil([] { return false; }, 0.1);
@@ -591,12 +600,14 @@ TEST_F(FileCacheTest, ABadReplyLeavesTheStoredFilesAlone) {
 
     struct Case {
         const char* name;
-        sim::Fault fault;
+        std::optional<sim::Fault> fault;  // nothing: the bus API refuses connections
         bool failed;        // reaches callers as an error
         const char* toast;  // after the track's failure
     };
     const Case cases[] = {
         {"HTTP 500", fault(Kind::Status), true, "查询失败"},
+        {"no answer", fault(Kind::Timeout), true, "查询失败"},
+        {"refused connection", std::nullopt, true, "查询失败"},
         {"dropped", fault(Kind::Drop), true, "查询失败"},
         {"empty", fault(Kind::Empty), true, "查询失败"},
         {"truncated", fault(Kind::Truncated), true, "查询失败"},
@@ -604,12 +615,18 @@ TEST_F(FileCacheTest, ABadReplyLeavesTheStoredFilesAlone) {
         {"envelope failure", fault(Kind::Envelope, 10001), true, "无此线路"},
         {"data as text", fault(Kind::DataAsText), false, ""},
     };
+    const Value settings(kit::UserDefaults::standard().dictionaryRepresentation());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearToast();
-        sim::Fault fault = c.fault;
-        fault.sticky = true;
-        simulator.setFault("*", fault);
+        if (c.fault) {
+            sim::Fault fault = *c.fault;
+            fault.sticky = true;
+            simulator.setFault("*", fault);
+        } else {
+            ASSERT_TRUE(simulator.setRefusing("busApi", true));
+        }
+        serverSilent = c.fault && c.fault->kind == Kind::Timeout;
 
         const ListOutcome cityList = cities();
         const LinesOutcome allLines = lines();
@@ -630,6 +647,13 @@ TEST_F(FileCacheTest, ABadReplyLeavesTheStoredFilesAlone) {
         EXPECT_EQ(data.line != nullptr, !c.failed);
         for (size_t i = 0; i < files.size(); ++i)
             EXPECT_TRUE(contents(files[i]) == before[i]) << files[i] << " replaced";
+        EXPECT_EQ(Value(kit::UserDefaults::standard().dictionaryRepresentation()), settings);
+        serverSilent = false;
+        // The held requests are let go only when the simulator's address closes.
+        if (c.fault && c.fault->kind == Kind::Timeout) {
+            ASSERT_TRUE(simulator.setRefusing("busApi", true));
+        }
+        simulator.setRefusing("busApi", false);
         simulator.clearFaults();
     }
 }
