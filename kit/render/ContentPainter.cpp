@@ -218,7 +218,7 @@ void drawCell(const TableViewCell& cell, const Rect& b, GraphicsContext& g) {
     drawCellAccessory(cell, g);
 }
 
-void drawSeparators(const TableView& table, GraphicsContext& g) {
+void drawSeparators(const TableView& table, const Rect& b, GraphicsContext& g) {
     if (table.separatorStyle() == TableViewCellSeparatorStyle::None) return;
     double line = hairline(g);
     const EdgeInsets& inset = table.separatorInset();
@@ -228,6 +228,14 @@ void drawSeparators(const TableView& table, GraphicsContext& g) {
         const Rect& f = cell->frame();
         g.fillRect({f.x() + inset.left, f.maxY() - line, f.width() - inset.left - inset.right, line});
     }
+    // A plain table without a footer view goes on ruling empty rows below its content,
+    // as the phone does; screens set an empty footer view to stop exactly this.
+    double row = table.rowHeight();
+    if (table.style() != TableViewStyle::Plain || table.tableFooterView() || !(row > 0)) return;
+    double y = table.contentSize().height + row;
+    if (y < b.y()) y += std::floor((b.y() - y) / row) * row;
+    for (; y - line < b.maxY(); y += row)
+        g.fillRect({b.x() + inset.left, y - line, table.bounds().width() - inset.left - inset.right, line});
 }
 
 void drawNavigationBarBackground(const NavigationBar& bar, const Rect& b, GraphicsContext& g) {
@@ -462,8 +470,8 @@ void ContentPainter::drawContent(const View& view, const Rect& b, GraphicsContex
     }
 }
 
-void ContentPainter::drawOverlay(const View& view, const Rect&, GraphicsContext& g) {
-    if (kindOf(view) == Kind::TableView) drawSeparators(static_cast<const TableView&>(view), g);
+void ContentPainter::drawOverlay(const View& view, const Rect& b, GraphicsContext& g) {
+    if (kindOf(view) == Kind::TableView) drawSeparators(static_cast<const TableView&>(view), b, g);
 }
 
 bool ContentPainter::drawsSubviews(const View& view) { return kindOf(view) != Kind::TabBar; }

@@ -11,6 +11,10 @@ namespace kit::render {
 
 namespace {
 
+bool finite(const Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
 Path outline(const Layer& layer, const Rect& b) {
     return layer.cornerRadius > 0 ? Path::roundedRect(b, layer.cornerRadius) : Path::rect(b);
 }
@@ -78,13 +82,13 @@ void drawBorder(const Layer& layer, const Rect& b, GraphicsContext& g) {
 }
 
 void drawSublayer(const Layer& layer, GraphicsContext& g) {
-    if (layer.hidden || layer.opacity <= 0) return;
+    if (layer.hidden || layer.opacity <= 0 || !finite(layer.frame)) return;
     Rect b({}, layer.frame.size);
     g.saveState();
     g.translate(layer.frame.x(), layer.frame.y());
     bool group = layer.opacity < 1;
     if (group) g.beginTransparencyLayer();
-    drawShadow(layer, b, layer.backgroundColor, g);
+    if (!layer.masksToBounds) drawShadow(layer, b, layer.backgroundColor, g);
     fillBackground(layer, b, layer.backgroundColor, g);
     drawShape(layer, g);
     g.saveState();
@@ -102,6 +106,17 @@ Rect shownBounds(const View& view) {
     Rect frame = view.presentationFrame();
     if (view.presentationTransform().isIdentity() && frame.size != view.frame().size) bounds.size = frame.size;
     return bounds;
+}
+
+// Whether the view's place on screen can be drawn at all. A transform that flattens the
+// view (a scale of 0, or the midpoint of a flip, where the interpolated matrix passes
+// through zero) shows nothing; a frame that is not a number lies nowhere.
+// Either, handed to the drawing context, would leave it unable to draw anything more
+// of the frame, so such a view is left out instead.
+bool placeable(const Rect& frame, const Rect& bounds, const AffineTransform& t) {
+    double determinant = t.a * t.d - t.b * t.c;
+    return finite(frame) && finite(bounds) && std::isfinite(t.tx) && std::isfinite(t.ty) &&
+           std::isfinite(determinant) && determinant != 0;
 }
 
 // Moves the context from the superview's space into the view's bounds space.
@@ -179,7 +194,8 @@ bool Renderer::writePNG(const Window& window, const std::string& path) {
 void Renderer::drawLayerBackground(const View& view, const Rect& bounds, GraphicsContext& context) {
     const Layer& layer = view.layer();
     const Color& background = view.backgroundColor().isClear() ? layer.backgroundColor : view.backgroundColor();
-    drawShadow(layer, bounds, background, context);
+    // As on the phone, a layer that clips to its bounds clips its own shadow away too.
+    if (!view.clipsToBounds() && !layer.masksToBounds) drawShadow(layer, bounds, background, context);
     if (!painter_.drawBackground(view, bounds, context)) fillBackground(layer, bounds, background, context);
     drawShape(layer, context);
 }
@@ -190,6 +206,7 @@ void Renderer::drawView(View& view, GraphicsContext& context) {
     double alpha = view.presentationAlpha() * layer.opacity;
     if (alpha <= 0) return;
     Rect bounds = shownBounds(view);
+    if (!placeable(view.presentationFrame(), bounds, view.presentationTransform())) return;
     bool clips = view.clipsToBounds() || layer.masksToBounds;
 
     context.saveState();

@@ -217,8 +217,18 @@ void WindowFrontEnd::quit() {
     quit_ = true;
 }
 
+WindowFrontEnd::Scene WindowFrontEnd::Scene::current() {
+    auto& application = Application::shared();
+    Scene scene;
+    scene.keyWindow = application.keyWindow().get();
+    for (const auto& alert : application.visibleAlerts()) scene.alerts.push_back(alert.get());
+    scene.statusBarHidden = application.isStatusBarHidden();
+    scene.statusBarStyle = application.statusBarStyle();
+    return scene;
+}
+
 void WindowFrontEnd::refresh() {
-    if (View::displayGeneration() == drawnGeneration_ && !frameDue_) return;
+    if (View::displayGeneration() == drawnGeneration_ && !frameDue_ && Scene::current() == drawnScene_) return;
     frameDue_ = false;
     present();
     const bool animating = anyAnimationRunning();
@@ -239,6 +249,7 @@ void WindowFrontEnd::present() {
     }
     // After drawing: laying out for the frame may itself count as a change.
     drawnGeneration_ = View::displayGeneration();
+    drawnScene_ = Scene::current();
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/render/Renderer.h"
+#include "kit/ui/Application.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -41,6 +43,19 @@ public:
     // Shows the application the driver launched until the rider quits.
     void run(Driver& driver);
 
+    // What is on screen beside the views' own state: which window is key, which alerts
+    // are up and how the status bar looks. Changing these touches no view (an alert
+    // that a timer dismisses, the status bar hidden), so the display generation cannot
+    // tell of them and the front end compares this too.
+    struct Scene {
+        const void* keyWindow = nullptr;
+        std::vector<const void*> alerts;
+        bool statusBarHidden = false;
+        StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+        bool operator==(const Scene&) const = default;
+        static Scene current();
+    };
+
 private:
     WindowFrontEnd() = default;
 
@@ -65,6 +80,7 @@ private:
 
     Renderer renderer_;
     uint64_t drawnGeneration_ = 0;
+    Scene drawnScene_;
     bool frameDue_ = true;
     std::shared_ptr<Timer> frameTimer_, pumpTimer_;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <memory>
 
 #include "kit/foundation/Clock.h"
@@ -170,6 +171,37 @@ TEST_F(RendererTest, TransformScalesAboutTheCentre) {
     EXPECT_EQ(alphaAt(*image, 8, 20), 0);
 }
 
+// A view whose place cannot be drawn shows nothing, and must not take the rest of the
+// frame with it: the sibling drawn after it still appears.
+TEST_F(RendererTest, AViewThatCannotBePlacedLeavesTheRestOfTheFrameDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(kit::View&)> misplace;
+    };
+    const Case cases[] = {
+        {"scaled to nothing", [](kit::View& v) { v.setTransform(kit::AffineTransform::scale(0, 0)); }},
+        {"half way through a flip",
+         [this](kit::View& v) {
+             kit::View::animate(1.0, 0, kit::AnimationOptionCurveLinear,
+                                [&] { v.setTransform(kit::AffineTransform::scale(-1, 1)); });
+             clock->advance(0.5);
+         }},
+        {"frame not a number", [](kit::View& v) { v.setFrame({std::nan(""), 0, 20, 20}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = kit::make<kit::View>(kit::Rect(0, 0, 40, 40));
+        auto misplaced = filled({0, 0, 20, 20}, kit::Color::red());
+        misplaced->addSubview(filled({0, 0, 10, 10}, kit::Color::red()));
+        root->addSubview(misplaced);
+        root->addSubview(filled({20, 20, 20, 20}, kit::Color::blue()));
+        c.misplace(*misplaced);
+        auto image = draw(*root, {40, 40});
+        EXPECT_TRUE(isNear(rgbAt(*image, 30, 30), blue)) << rgbAt(*image, 30, 30);
+        EXPECT_EQ(countPixels(*image, 0, 0, 40, 40, [](const Rgb& p) { return p.r > 0; }), 0);
+    }
+}
+
 TEST_F(RendererTest, ImagesFollowTheContentMode) {
     // A 20 x 10 picture in a 40 x 40 view at (10, 10) of a 60 x 60 canvas.
     struct Case {
@@ -289,6 +321,10 @@ TEST_F(RendererTest, BorderLiesOverSubviewsAndShadowOutsideTheBounds) {
     EXPECT_TRUE(isNear(rgbAt(*image, 30, 30), red));
     EXPECT_GT(alphaAt(*image, 30, 52), 0.3);  // below: the shadow
     EXPECT_LT(alphaAt(*image, 30, 6), 0.1);   // above: moved away by the offset
+
+    // Clipping to the bounds takes the shadow with it.
+    card->setClipsToBounds(true);
+    EXPECT_EQ(alphaAt(*draw(*root, {60, 60}), 30, 52), 0);
 }
 
 TEST_F(RendererTest, ShapeLayersFillAndStrokeTheirPath) {
@@ -335,6 +371,38 @@ TEST_F(RendererTest, TablesDrawSeparatorsBetweenRowsAndCellsTheirAccessory) {
 
     table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     EXPECT_TRUE(isNear(rgbAt(*draw(*table, {100, 150}, 2), 60, 87), white));
+}
+
+// Below three 44-point rows a plain table rules empty rows at 176 and 220 points, the
+// last pixel row of each, unless a footer view ends it or the table is grouped.
+TEST_F(RendererTest, PlainTablesWithoutAFooterRuleEmptyRowsBelowTheirContent) {
+    struct Case {
+        const char* name;
+        kit::TableViewStyle style;
+        bool footer;
+        bool ruled;
+    };
+    const Case cases[] = {
+        {"plain", kit::TableViewStyle::Plain, false, true},
+        {"plain with a footer view", kit::TableViewStyle::Plain, true, false},
+        {"grouped", kit::TableViewStyle::Grouped, false, false},
+    };
+    auto rows = std::make_shared<Rows>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = kit::make<kit::TableView>(kit::Rect(0, 0, 100, 250), c.style);
+        table->setBackgroundColor(kit::Color::white());
+        table->setDataSource(rows);
+        table->setSeparatorColor(kit::Color::blue());
+        if (c.footer) table->setTableFooterView(kit::make<kit::View>(kit::Rect(0, 0, 100, 0)));
+        table->layoutIfNeeded();
+        auto image = draw(*table, {100, 250}, 2);
+        auto blueRows = [&](int y) { return countPixels(*image, 40, y, 200, y + 1, [](const Rgb& p) { return isNear(p, blue); }); };
+        EXPECT_EQ(blueRows(351) > 0, c.ruled);
+        EXPECT_EQ(blueRows(439) > 0, c.ruled);
+        EXPECT_EQ(blueRows(350), 0);
+        EXPECT_EQ(blueRows(300), 0);
+    }
 }
 
 TEST_F(RendererTest, TextFieldShowsItsPlaceholderInGreyUntilItHasText) {

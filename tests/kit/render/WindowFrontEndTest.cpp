@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
 
 namespace {
 
@@ -20,6 +27,36 @@ TEST(WindowFrontEnd, RefusesDriversThatDrawNowhere) {
         EXPECT_EQ(error, "no display to show a window on") << driver;
     }
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// The window redraws only when something on screen changed. These changes touch no
+// view, so unless the scene tells of them a dismissed alert would stay in the window
+// until the rider happened to change something else.
+TEST(WindowFrontEnd, SceneTellsOfChangesNoViewRecords) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    std::shared_ptr<kit::AlertView> alert;
+    const Case cases[] = {
+        {"alert dismissed by code", [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+        {"alert shown by code", [&] { kit::make<kit::AlertView>("提示", "到站了", nullptr, "确定")->show(); }},
+        {"status bar hidden", [] { kit::Application::shared().setStatusBarHidden(true); }},
+        {"status bar style", [] { kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::LightContent); }},
+    };
+    using Scene = kit::render::WindowFrontEnd::Scene;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::Application::shared().resetForTests();
+        alert = kit::make<kit::AlertView>("提示", "车辆即将到站", nullptr, "确定");
+        alert->show();
+        Scene before = Scene::current();
+        c.change();
+        EXPECT_FALSE(Scene::current() == before);
+    }
+    alert.reset();
+    kit::Application::shared().resetForTests();
+    kit::RunLoop::main().reset();
 }
 
 }  // namespace
