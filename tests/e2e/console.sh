@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real simulator process and the real application, driven through the
 # console front end on a fresh sandbox, as a person would with ./run.
-#   console.sh BUS BUS_SIM RESOURCES
+#   console.sh BUS BUS_SIM RESOURCES PNGPROBE
 set -euo pipefail
-BUS=$1 SIM=$2 RESOURCES=$3
+BUS=$1 SIM=$2 RESOURCES=$3 PROBE=$4
 . "$(dirname "$0")/common.sh"
 
 printf 'screen\ntap 站点\nscreen\nwait 1\nquit\n' | "$BUS" --console > "$work/out.log"
@@ -15,6 +15,21 @@ awk '/^Window/{n++} n==2' "$work/out.log" | grep -B0 -A1 'Button (80, 519, 80, 4
 for op in get_realtime_city getnotices /lookup /feedback/check; do
   grep -q -- "$op" "$work/sim.log" || fail "launch check $op did not reach the simulator"
 done
+# Screenshots, named relative to the current directory, show the shell on the tab
+# tapped: the selected tab's title white (the labels lie at (0, 548, 80, 19) and
+# (80, 548, 80, 19), doubled in pixels), the other's not, over the bar's strip.
+(cd "$work" && printf 'shot a.png\ntap 站点\nshot b.png\nquit\n' | "$BUS" --console > "$work/shots.log")
+white_pixels() { "$PROBE" "$1" "$2" | awk '$3 >= 250 && $4 >= 250 && $5 >= 250' | wc -l; }
+lines_label=0,1096,160,38 stations_label=160,1096,160,38
+for shot in a b; do
+  [ -s "$work/$shot.png" ] || fail "shot $shot.png was not written"
+  [ "$("$PROBE" "$work/$shot.png" 6,1042 639,1135)" = "6 1042 133 189 231
+639 1135 133 189 231" ] || fail "$shot.png does not show the tab strip across the bottom of the screen"
+done
+[ "$(white_pixels "$work/a.png" "$lines_label")" -gt 20 ] && [ "$(white_pixels "$work/a.png" "$stations_label")" -eq 0 ] ||
+  fail "a.png does not show the lines tab selected"
+[ "$(white_pixels "$work/b.png" "$stations_label")" -gt 20 ] && [ "$(white_pixels "$work/b.png" "$lines_label")" -eq 0 ] ||
+  fail "b.png does not show the stations tab selected"
 # Settings survive a restart in the same sandbox.
 printf 'quit\n' | "$BUS" --console > /dev/null
 test -s "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "no settings file after two runs"

@@ -19,7 +19,7 @@ if command -v Xvfb >/dev/null; then
 fi
 if [ ! -s "$work/display" ]; then
   echo "skipped: no Xvfb"
-  exit 0
+  exit 77
 fi
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup installs it)"
 export DISPLAY=:$(cat "$work/display") BUS_WINDOW_SHOT=$work/shot.png
