@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/ASTableViewController.h"
 #include "core/FileCache.h"
 #include "core/Public.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ImageView.h"
@@ -203,21 +206,48 @@ TEST_F(LaunchChecksTest, FailedChecksKeepTheStoredFlagsAndShowNothing) {
     EXPECT_TRUE(defaults().boolForKey("moreFeedback"));
     EXPECT_TRUE(markerShown());
 
-    // Every service failing: what the last answers stored stays, and no toast is shown.
-    defaults().setBool(true, "moreNotice");
-    defaults().setObject(Value::dictionary({{"version", "9.0"}, {"url", "u"}}), "lastVersion");
-    defaults().synchronize();
-    sim::Fault failing;
-    failing.status = 500;
-    failing.sticky = true;
-    simulator.setFault("*", failing);
-    simulator.clearRequests();
-    relaunch();
-    ASSERT_TRUE(awaitRequests(4));
-    settle();
-    EXPECT_TRUE(defaults().boolForKey("moreFeedback"));
-    EXPECT_TRUE(defaults().boolForKey("moreNotice"));
-    EXPECT_NE(defaults().objectForKey("lastVersion"), nullptr);
-    EXPECT_EQ(alertCount(), 0u);
-    EXPECT_EQ(driver->screenText().find("查询失败"), std::string::npos);
+    // Every service failing the same way: what the last answers stored stays, and
+    // neither a toast nor an alert is shown.
+    using Kind = sim::Fault::Kind;
+    auto failing = [](Kind kind) {
+        sim::Fault fault;
+        fault.kind = kind;
+        fault.errcode = 10001;
+        fault.sticky = true;
+        return fault;
+    };
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault> fault;  // nothing: the services' address refuses
+    };
+    const Case cases[] = {
+        {"HTTP 500", failing(Kind::Status)},     {"no answer", failing(Kind::Timeout)},
+        {"dropped", failing(Kind::Drop)},        {"refused", std::nullopt},
+        {"empty", failing(Kind::Empty)},         {"truncated", failing(Kind::Truncated)},
+        {"not JSON", failing(Kind::NotJson)},    {"envelope failure", failing(Kind::Envelope)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setBool(true, "moreNotice");
+        defaults().setBool(true, "moreFeedback");
+        defaults().setObject(Value::dictionary({{"version", "9.0"}, {"url", "u"}}), "lastVersion");
+        defaults().synchronize();
+        if (c.fault) simulator.setFault("*", *c.fault);
+        else ASSERT_TRUE(simulator.setRefusing("busApi", true));
+        simulator.clearRequests();
+        relaunch();
+        if (c.fault) {
+            ASSERT_TRUE(awaitRequests(4));
+        }
+        // Past the client's timeout, on the virtual clock.
+        kit::RunLoop::main().runFor(31);
+        settle();
+        EXPECT_TRUE(defaults().boolForKey("moreFeedback"));
+        EXPECT_TRUE(defaults().boolForKey("moreNotice"));
+        EXPECT_EQ(defaults().valueForKey("lastVersion")["version"].asString(), "9.0");
+        EXPECT_EQ(alertCount(), 0u);
+        EXPECT_EQ(driver->screenText().find("查询失败"), std::string::npos);
+        simulator.clearFaults();
+        simulator.setRefusing("busApi", false);
+    }
 }
