@@ -473,7 +473,6 @@ bool View::isInsideAnimationBlock() { return !animations().open.empty(); }
 
 void View::recordAnimation(const std::string& property, std::vector<double> from, std::vector<double> to) {
     const auto& state = animations();
-    pruneAnimations();
     if (state.open.empty() || !state.enabled) {
         // A change made without animation shows at once: a slide or fade still in
         // flight must not keep drawing the value it was heading for (a bar slid out
@@ -483,6 +482,7 @@ void View::recordAnimation(const std::string& property, std::vector<double> from
         });
         return;
     }
+    pruneAnimations();
     const AnimationBlock& block = state.open.back();
     // A new animation of a property takes over from the one in flight.
     std::erase_if(animations_, [&](const PropertyAnimation& a) { return a.property == property; });

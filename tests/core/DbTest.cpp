@@ -6,27 +6,11 @@
 
 #include "core/Db.h"
 #include "kit/foundation/Paths.h"
+#include "support/CoreTesting.h"
 
 using kit::Value;
 
 namespace {
-
-// The schema the store expects; the application itself never creates it. The check
-// on line names lets a test make one insert fail.
-const kit::Array kSchema = {
-    "DROP TABLE IF EXISTS stations",
-    "DROP TABLE IF EXISTS lines",
-    "DROP TABLE IF EXISTS lines_stations",
-    "DROP TABLE IF EXISTS infos",
-    "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT, lat INTEGER, lng INTEGER, bd_lat INTEGER, "
-    "bd_lng INTEGER, type TEXT, original_name TEXT)",
-    "CREATE TABLE lines (id INTEGER PRIMARY KEY, name TEXT CHECK (name <> 'broken'), direction INTEGER, "
-    "start_station TEXT, end_station TEXT, price TEXT, service_time TEXT, isopen BOOLEAN, update_at INTEGER, "
-    "original_name TEXT, type TEXT, company TEXT)",
-    "CREATE TABLE lines_stations (line_id INTEGER, station_id INTEGER, seq INTEGER, distance INTEGER, "
-    "waittime INTEGER, PRIMARY KEY (line_id, seq))",
-    "CREATE TABLE infos (key TEXT, value TEXT)",
-};
 
 Value station(int64_t id, const char* name) {
     return Value::dictionary({{"id", id}, {"name", name}, {"lat", 22543096}, {"lng", 114057865},
@@ -51,7 +35,7 @@ Value update(const char* version, kit::Array stations, kit::Array lines) {
 
 class DbTest : public ::testing::Test {
 protected:
-    void SetUp() override { db.updateFromSQL(kSchema); }
+    void SetUp() override { db.updateFromSQL(testing_support::lineStoreSchema()); }
 
     // Runs the update and counts the completions.
     int apply(const Value& u) {

@@ -26,8 +26,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
+#include "support/CoreTesting.h"
 
 namespace {
+
+using testing_support::clearToast;
+using testing_support::toast;
 
 using kit::Value;
 using kit::net::NetworkStatus;
@@ -53,17 +57,6 @@ sim::Fault reply(std::string body) {
     sim::Fault f = fault(sim::Fault::Kind::Body);
     f.body = std::move(body);
     return f;
-}
-
-// What the rider sees in the toast now; "" when none shows.
-std::string toast() {
-    auto alert = GlobalPopupAlert::sharedInstance();
-    return alert->roundView()->isHidden() ? "" : alert->label()->text();
-}
-
-void clearToast() {
-    GlobalPopupAlert::hide();
-    GlobalPopupAlert::sharedInstance()->label()->setText("");
 }
 
 // What a completion brought; calls counts them, there must be exactly one.

@@ -9,6 +9,7 @@
 #include "core/Station.h"
 #include "core/SubBus.h"
 #include "kit/foundation/Value.h"
+#include "support/CoreTesting.h"
 #include "util/TestTime.h"
 
 namespace {
@@ -284,20 +285,7 @@ TEST(Models, DescriptionShowsAFareOnlyWhenThereIsOne) {
 class LineStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.updateFromSQL({
-            "DROP TABLE IF EXISTS stations",
-            "DROP TABLE IF EXISTS lines",
-            "DROP TABLE IF EXISTS lines_stations",
-            "DROP TABLE IF EXISTS infos",
-            "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT, lat INTEGER, lng INTEGER, bd_lat INTEGER, "
-            "bd_lng INTEGER, type TEXT, original_name TEXT)",
-            "CREATE TABLE lines (id INTEGER PRIMARY KEY, name TEXT, direction INTEGER, start_station TEXT, "
-            "end_station TEXT, price TEXT, service_time TEXT, isopen BOOLEAN, update_at INTEGER, "
-            "original_name TEXT, type TEXT, company TEXT)",
-            "CREATE TABLE lines_stations (line_id INTEGER, station_id INTEGER, seq INTEGER, distance INTEGER, "
-            "waittime INTEGER, PRIMARY KEY (line_id, seq))",
-            "CREATE TABLE infos (key TEXT, value TEXT)",
-        });
+        db.updateFromSQL(testing_support::lineStoreSchema());
         kit::Array stations;
         for (int i = 0; i < 5; ++i)
             stations.push_back(kit::Value::dictionary({{"id", 100 + i},

@@ -31,9 +31,13 @@
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
+#include "support/CoreTesting.h"
 #include "util/ViewControllerHelpers.h"
 
 namespace {
+
+using testing_support::clearToast;
+using testing_support::toast;
 
 using kit::Value;
 using kit::net::NetworkStatus;
@@ -54,17 +58,6 @@ std::string reportURL() { return "http://" + host("report") + "/postAlarmPic"; }
 void useCarrier(const std::optional<std::string>& code) {
     if (code) kit::services::Telephony::setProvider(code->substr(0, 3), code->substr(3), "运营商");
     else kit::services::Telephony::clearProvider();
-}
-
-// What the rider sees in the toast now; "" when none shows.
-std::string toast() {
-    auto alert = GlobalPopupAlert::sharedInstance();
-    return alert->roundView()->isHidden() ? "" : alert->label()->text();
-}
-
-void clearToast() {
-    GlobalPopupAlert::hide();
-    GlobalPopupAlert::sharedInstance()->label()->setText("");
 }
 
 // The simulator's faults, by kind and the one value each needs.
