@@ -1,6 +1,6 @@
 #include "app/PMViewController.h"
 
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/View.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/HttpEngine.h"

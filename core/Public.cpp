@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "core/Cache.h"
 #include "core/FileCache.h"
 #include "kit/foundation/Bundle.h"

@@ -17,6 +17,7 @@
 #include "kit/services/Statistics.h"
 #include "util/DictionaryHelpers.h"
 #include "util/ObjectHelpers.h"
+#include "util/ViewControllerHelpers.h"
 
 using kit::net::HttpError;
 using kit::net::HttpOperation;
@@ -110,7 +111,10 @@ std::shared_ptr<TarvexEngine> TarvexEngine::shareEngine() {
     return instance;
 }
 
-TarvexEngine::TarvexEngine() : host_(hostSetting("busApi")) {}
+TarvexEngine::TarvexEngine() : host_(hostSetting("busApi")) {
+    // Screens leaving through the utility library's back() drop their requests here.
+    setRequestCanceller([](const kit::Object& screen) { cancelOperationsWithClass(screen); });
+}
 
 std::string TarvexEngine::busOperationURL() { return "http://" + shareEngine()->host_ + busOperationPath; }
 

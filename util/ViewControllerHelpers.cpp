@@ -1,6 +1,5 @@
 #include "util/ViewControllerHelpers.h"
 
-#include "core/TarvexEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/NavigationController.h"
@@ -9,6 +8,11 @@
 namespace {
 
 double systemVersion() { return kit::Device::current().systemVersionNumber(); }
+
+std::function<void(const kit::Object&)>& requestCanceller() {
+    static std::function<void(const kit::Object&)> cancel;
+    return cancel;
+}
 
 std::shared_ptr<kit::BarButtonItem> barButtonItem(kit::ViewController& vc, kit::ImagePtr image,
                                                   kit::Control::Action action) {
@@ -51,11 +55,13 @@ void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr imag
 
 void back(kit::ViewController& vc) {
     // No reply may arrive for a screen that is gone.
-    TarvexEngine::cancelOperationsWithClass(vc);
+    if (auto& cancel = requestCanceller()) cancel(vc);
     auto navigation = vc.navigationController();
     if (navigation && navigation->viewControllers().size() >= 2) navigation->popViewController(true);
     else vc.dismissViewController(true);
 }
+
+void setRequestCanceller(std::function<void(const kit::Object&)> cancel) { requestCanceller() = std::move(cancel); }
 
 void presentViewController(kit::ViewController& vc, std::shared_ptr<kit::ViewController> controller,
                            std::function<void()> completion, bool animated) {

@@ -25,6 +25,10 @@ void configureLeftBarButtonItemImage(kit::ViewController& vc, kit::ImagePtr imag
 // presentation the screen belongs to.
 void back(kit::ViewController& vc);
 
+// How back() cancels a leaving screen's requests. The API client sits above this
+// library and installs it when it is created; before that no request can be in flight.
+void setRequestCanceller(std::function<void(const kit::Object& screen)> cancel);
+
 // A screen with state of its own to clear before it leaves (a refresh timer, a
 // reminder) derives from this as well and ends its back() with ::back(*this); the
 // uniform back button then runs the screen's own way out.

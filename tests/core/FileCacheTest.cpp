@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/SubBus.h"

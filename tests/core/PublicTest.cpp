@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "core/Public.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Compression.h"

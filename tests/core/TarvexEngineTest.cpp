@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/TarvexEngine.h"

@@ -11,7 +11,7 @@
 #include "kit/services/CallLog.h"
 #include "kit/services/ServicesRegistry.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 #include "kit/ui/Window.h"
 
 using kit::services::CallLog;

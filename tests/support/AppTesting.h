@@ -23,7 +23,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 #include "sim/Simulator.h"
 
 namespace testing_support {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Label.h"
 

@@ -6,7 +6,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/Reachability.h"
 #include "kit/services/Telephony.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 
 using namespace kit;
 using namespace kit::net;

@@ -8,7 +8,7 @@
 
 #include "RenderTesting.h"
 #include "app/ASTableViewController.h"
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "core/Public.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/AlertView.h"

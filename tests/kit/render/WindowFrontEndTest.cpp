@@ -1,7 +1,7 @@
 // What the window front end does without a screen; the window itself is exercised end
 // to end under a virtual X server (tests/e2e/window.sh).
 
-#include "kit/render/WindowFrontEnd.h"
+#include "kit/frontend/WindowFrontEnd.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 #include "kit/ui/TextField.h"
 
 using namespace kit;

@@ -7,7 +7,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 

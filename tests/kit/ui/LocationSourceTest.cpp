@@ -11,7 +11,7 @@
 #include "kit/location/LocationTracker.h"
 #include "kit/map/MapView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 
 using namespace kit;
 

@@ -1,4 +1,4 @@
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 
 #include <cmath>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/ASApp.h"
-#include "app/GlobalPopupAlert.h"
+#include "util/GlobalPopupAlert.h"
 #include "app/PMViewController.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"

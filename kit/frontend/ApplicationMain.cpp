@@ -1,4 +1,4 @@
-#include "kit/ui/ApplicationMain.h"
+#include "kit/frontend/ApplicationMain.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -6,9 +6,9 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/render/WindowFrontEnd.h"
+#include "kit/frontend/WindowFrontEnd.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/render/WindowFrontEnd.h"
+#include "kit/frontend/WindowFrontEnd.h"
 
 #include <SDL.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Window.h"
 

@@ -1,4 +1,4 @@
-#include "kit/ui/Driver.h"
+#include "kit/frontend/Driver.h"
 
 #include <algorithm>
 #include <cstdlib>
