@@ -8,6 +8,11 @@
 #include "kit/foundation/Object.h"
 
 class ASApp : public kit::Object {
+    KIT_OBJECT;
+
+protected:
+    ASApp() = default;
+
 public:
     static std::shared_ptr<ASApp> shareApp();
 

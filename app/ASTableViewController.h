@@ -18,6 +18,11 @@ class ImageView;
 }  // namespace kit
 
 class ASTableViewController : public kit::TabBarController, public UIBadgeViewDelegate {
+    KIT_OBJECT;
+
+protected:
+    ASTableViewController() = default;
+
 public:
     // The label tag inside each tab button.
     static constexpr int titleLabelTag = 9191;

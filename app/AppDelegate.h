@@ -36,6 +36,11 @@ class AppDelegate : public kit::ApplicationDelegate,
                     public kit::services::WeiboDelegate,
                     public kit::services::WeChatDelegate,
                     public kit::services::MapGeneralDelegate {
+    KIT_OBJECT;
+
+protected:
+    AppDelegate() = default;
+
 public:
     const std::shared_ptr<kit::Window>& window() const { return window_; }
     const std::shared_ptr<ASTableViewController>& tabBarController() const { return tabBarController_; }

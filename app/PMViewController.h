@@ -7,6 +7,11 @@
 #include "kit/ui/ViewController.h"
 
 class PMViewController : public kit::ViewController {
+    KIT_OBJECT;
+
+protected:
+    PMViewController() = default;
+
 public:
     void viewDidLoad() override;
 

@@ -21,9 +21,12 @@ public:
 };
 
 class UIBadgeView : public kit::View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit UIBadgeView(kit::Rect frame = {});
 
+public:
     // The drawn width: the text's width plus margins, known after the first drawing.
     unsigned width() const { return width_; }
     void setWidth(unsigned width) { width_ = width; }

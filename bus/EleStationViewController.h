@@ -6,6 +6,11 @@
 #include "kit/ui/ViewController.h"
 
 class EleStationViewController : public kit::ViewController {
+    KIT_OBJECT;
+
+protected:
+    EleStationViewController() = default;
+
 public:
     // The advance reminder has been raised for the present waiting station.
     bool isFirst() const { return isFirst_; }

@@ -4,6 +4,11 @@
 #include "kit/ui/ViewController.h"
 
 class HomeViewController : public kit::ViewController {
+    KIT_OBJECT;
+
+protected:
+    HomeViewController() = default;
+
 public:
     void viewWillAppear(bool animated) override;
 };

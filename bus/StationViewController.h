@@ -4,6 +4,11 @@
 #include "kit/ui/ViewController.h"
 
 class StationViewController : public kit::ViewController {
+    KIT_OBJECT;
+
+protected:
+    StationViewController() = default;
+
 public:
     void viewWillAppear(bool animated) override;
 };

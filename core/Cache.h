@@ -13,6 +13,11 @@
 #include "kit/foundation/Value.h"
 
 class Cache : public kit::Object {
+    KIT_OBJECT;
+
+protected:
+    Cache() = default;
+
 public:
     static std::shared_ptr<Cache> sharedCache();
 

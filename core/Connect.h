@@ -11,6 +11,11 @@
 #include "kit/net/Reachability.h"
 
 class Connect : public kit::Object {
+    KIT_OBJECT;
+
+protected:
+    Connect() = default;
+
 public:
     enum Mode : unsigned { NoNetwork = 0, WiFi = 1, Cellular = 2 };
 

@@ -17,12 +17,17 @@
 #include "kit/services/DatabaseQueue.h"
 
 class Db : public kit::Object {
+    KIT_OBJECT;
+
 public:
     static std::shared_ptr<Db> sharedDb();
     // "<documents>/qvpm.shenzhen"
     static std::string filePath();
 
+protected:
     Db();
+
+public:
     ~Db() override;
 
     // Every row in order as a dictionary of column name to value; empty on failure.

@@ -20,6 +20,11 @@
 class SubBus;
 
 class FileCache : public kit::Object {
+    KIT_OBJECT;
+
+protected:
+    FileCache() = default;
+
 public:
     // The error, when there is one, lives only for the duration of the call.
     // list: an array, or null for none.

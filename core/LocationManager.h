@@ -15,6 +15,11 @@
 #include "kit/map/MapView.h"
 
 class LocationManager : public kit::Object, public kit::LocationTrackerDelegate, public kit::MapViewDelegate {
+    KIT_OBJECT;
+
+protected:
+    LocationManager() = default;
+
 public:
     using SuccessHandler = std::function<void(const kit::Location& location)>;
     // No error when location services are off.

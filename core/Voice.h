@@ -16,6 +16,11 @@ class View;
 }
 
 class Voice : public kit::Object, public kit::services::SpeechRecognizerDelegate {
+    KIT_OBJECT;
+
+protected:
+    Voice() = default;
+
 public:
     using CompletionHandler = std::function<void(const std::string& text)>;
 

@@ -4,6 +4,11 @@
 #include "app/PMViewController.h"
 
 class SettingViewController : public PMViewController {
+    KIT_OBJECT;
+
+protected:
+    SettingViewController() = default;
+
 public:
     void viewWillAppear(bool animated) override;
 };

@@ -4,6 +4,11 @@
 #include "kit/ui/ViewController.h"
 
 class TransferViewController : public kit::ViewController {
+    KIT_OBJECT;
+
+protected:
+    TransferViewController() = default;
+
 public:
     void viewWillAppear(bool animated) override;
 };

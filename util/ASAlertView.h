@@ -12,9 +12,13 @@
 #include "kit/ui/Image.h"
 
 class ASAlertView : public kit::AlertView {
-public:
-    using kit::AlertView::AlertView;
+    KIT_OBJECT;
 
+protected:
+    using kit::AlertView::AlertView;
+    ASAlertView() = default;
+
+public:
     const kit::ImagePtr& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(kit::ImagePtr image) { backgroundImage_ = std::move(image); }
 

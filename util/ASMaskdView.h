@@ -8,9 +8,12 @@
 #include "kit/ui/View.h"
 
 class ASMaskdView : public kit::View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit ASMaskdView(kit::Rect frame = {});
 
+public:
     // Fill colour and notch size show at the next layout; stroke colour and line width at once.
     const kit::Color& fillColor() const { return fillColor_; }
     void setFillColor(const kit::Color& color) { fillColor_ = color; }

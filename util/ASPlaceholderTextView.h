@@ -7,8 +7,12 @@
 #include "kit/ui/TextView.h"
 
 class ASPlaceholderTextView : public kit::TextView {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit ASPlaceholderTextView(kit::Rect frame = {});
+
+public:
     void didInit() override;
 
     const std::string& placeholder() const { return placeholder_; }

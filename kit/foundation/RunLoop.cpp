@@ -128,7 +128,7 @@ Timer::Timer(TimeInterval interval, Block block, bool repeats, Value userInfo)
       userInfo_(std::move(userInfo)) {}
 
 std::shared_ptr<Timer> Timer::scheduledTimer(TimeInterval interval, Block block, bool repeats, Value userInfo) {
-    auto timer = std::make_shared<Timer>(interval, std::move(block), repeats, std::move(userInfo));
+    auto timer = detail::makeShared<Timer>(interval, std::move(block), repeats, std::move(userInfo));
     RunLoop::main().addTimer(timer);
     return timer;
 }
@@ -175,7 +175,7 @@ void RunLoop::post(std::function<void()> fn) {
 }
 
 void RunLoop::postAfter(TimeInterval delay, std::function<void()> fn) {
-    auto timer = std::make_shared<Timer>(delay, [fn = std::move(fn)](Timer&) { fn(); }, false, Value());
+    auto timer = detail::makeShared<Timer>(delay, [fn = std::move(fn)](Timer&) { fn(); }, false, Value());
     if (isMainThread()) addTimer(timer);
     else post([this, timer] { addTimer(timer); });
 }

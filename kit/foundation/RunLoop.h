@@ -10,14 +10,17 @@
 #include <thread>
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
 
 namespace kit {
 
-class Object;
 class RunLoop;
 
+// Made only by scheduledTimer and RunLoop::postAfter, so every timer is scheduled.
 class Timer : public std::enable_shared_from_this<Timer> {
+    KIT_OBJECT;
+
 public:
     using Block = std::function<void(Timer&)>;
 
@@ -47,10 +50,10 @@ public:
     TimeInterval fireDate() const { return fireDate_; }
     TimeInterval timeInterval() const { return interval_; }
 
-    Timer(TimeInterval interval, Block block, bool repeats, Value userInfo);
-
 private:
     friend class RunLoop;
+    Timer(TimeInterval interval, Block block, bool repeats, Value userInfo);
+
     TimeInterval interval_;
     TimeInterval fireDate_ = 0;
     Block block_;

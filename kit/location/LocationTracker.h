@@ -13,6 +13,11 @@
 namespace kit {
 
 class LocationTracker : public Object {
+    KIT_OBJECT;
+
+protected:
+    LocationTracker() = default;
+
 public:
     enum class Authorization { Always, WhenInUse };
 

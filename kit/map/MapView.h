@@ -27,9 +27,12 @@ struct CoordinateRegion {
 };
 
 class MapView : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit MapView(Rect frame = {});
 
+public:
     const CoordinateRegion& region() const { return region_; }
     void setRegion(const CoordinateRegion& region, bool animated = false);
     Coordinate2D centerCoordinate() const { return region_.center; }

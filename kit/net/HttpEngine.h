@@ -46,14 +46,18 @@ struct MultipartPart {
 };
 
 class HttpOperation : public Object {
+    KIT_OBJECT;
+
 public:
     using Completion = std::function<void(HttpOperation&)>;
     using ErrorHandler = std::function<void(HttpOperation&, const HttpError&)>;
 
+protected:
     // GET with parameters: URL-encoded (UTF-8) query appended after "?" (or "&" when
     // the URL has one); POST: URL-encoded form body, or multipart when parts are added.
     HttpOperation(std::string url, const Value& parameters, std::string method);
 
+public:
     const std::string& url() const { return url_; }        // final URL, query included
     const std::string& baseURL() const { return baseURL_; }  // the URL text as given
     const std::string& method() const { return method_; }

@@ -26,7 +26,7 @@ Registry& registry() {
 }  // namespace
 
 std::shared_ptr<Reachability> Reachability::reachabilityWithHostname(std::string host) {
-    return std::make_shared<Reachability>(std::move(host));
+    return detail::makeShared<Reachability>(std::move(host));
 }
 
 void Reachability::startNotifier(ChangeBlock block) {

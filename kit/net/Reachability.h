@@ -7,11 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "kit/foundation/Object.h"
+
 namespace kit::net {
 
 enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
 class Reachability : public std::enable_shared_from_this<Reachability> {
+    KIT_OBJECT;
+
 public:
     using ChangeBlock = std::function<void(Reachability&)>;
 
@@ -32,9 +36,9 @@ public:
     static void setDeviceStatus(NetworkStatus status);
     static void resetForTests();  // Wi-Fi, no watchers
 
+private:
     explicit Reachability(std::string host) : host_(std::move(host)) {}
 
-private:
     std::string host_;
     ChangeBlock block_;
     bool started_ = false;

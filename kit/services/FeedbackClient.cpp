@@ -34,7 +34,7 @@ void postFinished(Value userInfo) {
 void FeedbackClient::checkReplies(std::string_view appKey) {
     CallLog::record("FeedbackClient.checkReplies", {appKey});
     const std::string url = "http://" + Settings::shared().string("hosts.feedback") + "/feedback/check";
-    auto operation = std::make_shared<net::HttpOperation>(
+    auto operation = make<net::HttpOperation>(
         url, Value::dictionary({{"appkey", appKey}, {"uid", deviceId()}}), "GET");
     // Only an answer is news: a failed check posts nothing, so what was known stays.
     // A reply without a count is no answer either; reading it as "no replies" would

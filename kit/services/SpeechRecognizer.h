@@ -15,12 +15,17 @@
 namespace kit::services {
 
 class SpeechRecognizer : public View {
+    KIT_OBJECT;
+
 public:
     static constexpr Size dialogSize{280, 180};
     static constexpr const char* prompt = "请说话...";
 
+protected:
     // initText: "server_url=...,appid=..."; the dialog's top left corner at origin.
     SpeechRecognizer(Point origin, std::string initText);
+
+public:
     void didInit() override;
 
     const std::string& initText() const { return initText_; }

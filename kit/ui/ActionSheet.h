@@ -30,16 +30,21 @@ public:
 };
 
 class ActionSheet : public ButtonSheet {
+    KIT_OBJECT;
+
 public:
     static constexpr double margin = 8;  // around the buttons and above the cancel button
     static constexpr double buttonHeight = 44;
 
+protected:
     // Empty titles mean no such button. addButtonWithTitle appends after every button so
     // far, after cancel too, as on the phone.
     ActionSheet(std::string title, std::shared_ptr<ActionSheetDelegate> delegate = nullptr,
                 std::string cancelButtonTitle = {}, std::string destructiveButtonTitle = {},
                 std::vector<std::string> otherButtonTitles = {});
     ActionSheet() : ActionSheet(std::string()) {}
+
+public:
     void didInit() override;
 
     const std::string& title() const { return title_; }

@@ -11,10 +11,13 @@ namespace kit {
 enum class ActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 
 class ActivityIndicatorView : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit ActivityIndicatorView(ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
     explicit ActivityIndicatorView(Rect frame);
 
+public:
     ActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }
     void setActivityIndicatorViewStyle(ActivityIndicatorViewStyle s);
     // Without one, white for the white styles and gray for Gray.

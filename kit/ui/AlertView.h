@@ -34,14 +34,19 @@ public:
 enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
 class AlertView : public ButtonSheet {
+    KIT_OBJECT;
+
 public:
     static constexpr double boxWidth = 270;
     static constexpr double buttonHeight = 44;
 
+protected:
     // An empty cancel title means no cancel button.
     AlertView(std::string title, std::string message, std::shared_ptr<AlertViewDelegate> delegate = nullptr,
               std::string cancelButtonTitle = {}, std::vector<std::string> otherButtonTitles = {});
     AlertView() : AlertView({}, {}) {}
+
+public:
     void didInit() override;
 
     const std::string& title() const { return title_; }

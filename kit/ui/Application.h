@@ -23,6 +23,11 @@ class Window;
 
 // A notification the system shows at a date (or now) on the application's behalf.
 class LocalNotification : public Object {
+    KIT_OBJECT;
+
+protected:
+    LocalNotification() = default;
+
 public:
     // Seconds since 1970; 0: none (fires as soon as it is scheduled).
     TimeInterval fireDate() const { return fireDate_; }
@@ -58,6 +63,11 @@ private:
 enum class BackgroundFetchResult { NewData = 0, NoData = 1, Failed = 2 };
 
 class ApplicationDelegate : public Responder {
+    KIT_OBJECT;
+
+protected:
+    ApplicationDelegate() = default;
+
 public:
     virtual bool didFinishLaunchingWithOptions(const Value& options) { return true; }
     virtual void willResignActive() {}
@@ -100,6 +110,11 @@ inline constexpr const char* WillTerminate = "ApplicationWillTerminateNotificati
 }  // namespace ApplicationNotification
 
 class Application : public Responder {
+    KIT_OBJECT;
+
+protected:
+    Application() = default;
+
 public:
     // The id vibrate() records among the played sounds.
     static constexpr int vibrateSoundId = 4095;

@@ -20,8 +20,12 @@ class Label;
 enum class ButtonType { Custom, System, DetailDisclosure, InfoLight, InfoDark, ContactAdd, RoundedRect = System };
 
 class Button : public Control {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit Button(ButtonType type = ButtonType::Custom, Rect frame = {});
+
+public:
     static std::shared_ptr<Button> button(ButtonType type);
 
     ButtonType buttonType() const { return type_; }

@@ -15,6 +15,8 @@ namespace kit {
 class Button;
 
 class ButtonSheet : public View {
+    KIT_OBJECT;
+
 public:
     // Appends after every button so far; returns the new button's index.
     int addButtonWithTitle(std::string title);

@@ -47,11 +47,15 @@ enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
 enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 
 class Control : public View {
+    KIT_OBJECT;
+
 public:
     using Action = std::function<void(Control& sender)>;
 
+protected:
     explicit Control(Rect frame = {});
 
+public:
     bool isEnabled() const { return enabled_; }
     virtual void setEnabled(bool enabled);
     bool isSelected() const { return selected_; }

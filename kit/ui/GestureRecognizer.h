@@ -32,12 +32,16 @@ public:
 };
 
 class GestureRecognizer : public Object {
+    KIT_OBJECT;
+
 public:
     using Action = std::function<void(GestureRecognizer& sender)>;
 
+protected:
     GestureRecognizer() = default;
     GestureRecognizer(std::weak_ptr<Object> target, Action action);
 
+public:
     // The action runs only while the target is alive.
     void addTarget(std::weak_ptr<Object> target, Action action);
     // Drops the actions of one target (nullptr: of every target).
@@ -98,12 +102,17 @@ private:
 // where the first began, each following one begun within maximumTapInterval of the
 // previous one's end.
 class TapGestureRecognizer : public GestureRecognizer {
+    KIT_OBJECT;
+
 public:
     static constexpr double allowableMovement = 10;
     static constexpr TimeInterval maximumTapInterval = 0.35;
 
+protected:
     using GestureRecognizer::GestureRecognizer;
+    TapGestureRecognizer() = default;
 
+public:
     int numberOfTapsRequired() const { return numberOfTapsRequired_; }
     void setNumberOfTapsRequired(int n) { numberOfTapsRequired_ = n; }
     int numberOfTouchesRequired() const { return numberOfTouchesRequired_; }

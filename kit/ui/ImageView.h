@@ -10,11 +10,14 @@
 namespace kit {
 
 class ImageView : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit ImageView(Rect frame = {});
     // Sized to the image, as the phone's initWithImage.
     explicit ImageView(ImagePtr image, ImagePtr highlightedImage = nullptr);
 
+public:
     const ImagePtr& image() const { return image_; }
     virtual void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }

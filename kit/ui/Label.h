@@ -11,9 +11,12 @@
 namespace kit {
 
 class Label : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit Label(Rect frame = {});
 
+public:
     const std::string& text() const { return text_; }
     virtual void setText(std::string text);
     const Font& font() const { return font_; }

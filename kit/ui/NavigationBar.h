@@ -38,9 +38,12 @@ struct TextAttributes {
 
 // A button for a bar: a custom view, or a title or image with a style, or a system item.
 class BarButtonItem : public Object {
+    KIT_OBJECT;
+
 public:
     using Action = std::function<void(BarButtonItem&)>;
 
+protected:
     BarButtonItem() = default;
     explicit BarButtonItem(std::string title, BarButtonItemStyle style = BarButtonItemStyle::Plain,
                            Action action = nullptr);
@@ -49,6 +52,7 @@ public:
     explicit BarButtonItem(BarButtonSystemItem item, Action action = nullptr);
     explicit BarButtonItem(std::shared_ptr<View> customView);
 
+public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     const ImagePtr& image() const { return image_; }
@@ -100,9 +104,12 @@ private:
 
 // What a controller shows in the navigation bar while it is on top.
 class NavigationItem : public Object {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit NavigationItem(std::string title = "") : title_(std::move(title)) {}
 
+public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     const std::shared_ptr<View>& titleView() const { return titleView_; }
@@ -152,14 +159,18 @@ public:
 };
 
 class NavigationBar : public View {
+    KIT_OBJECT;
+
 public:
     // Used for the automatic back button when the previous item has no title.
     static constexpr const char* defaultBackTitle = "返回";
     // Bar buttons sit this far from the bar's edges.
     static constexpr double buttonMargin = 6;
 
+protected:
     explicit NavigationBar(Rect frame = {});
 
+public:
     // Items.
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool animated = false);

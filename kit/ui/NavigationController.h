@@ -21,12 +21,17 @@ public:
 };
 
 class NavigationController : public ViewController, public NavigationBarDelegate {
+    KIT_OBJECT;
+
 public:
     // Showing or hiding the bar animated takes this long.
     static constexpr double barHideDuration = 0.2;
 
+protected:
     NavigationController();
     explicit NavigationController(std::shared_ptr<ViewController> root);
+
+public:
     void didInit() override;
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }

@@ -16,9 +16,12 @@ namespace {
 
 // Determinate mode's indicator: a ring filled as a pie up to the progress.
 class RoundProgressView : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     RoundProgressView() : View(Rect(0, 0, 37, 37)) { setOpaque(false); }
 
+public:
     void setProgress(double progress) {
         progress_ = progress;
         setNeedsDisplay();

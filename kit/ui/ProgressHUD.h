@@ -21,13 +21,18 @@ enum class ProgressHUDMode { Indeterminate, Determinate, CustomView, Text };
 enum class ProgressHUDAnimation { Fade, Zoom };
 
 class ProgressHUD : public View {
+    KIT_OBJECT;
+
 public:
     static constexpr double padding = 4;  // between the indicator, the label and the details
     static constexpr TimeInterval animationDuration = 0.3;
 
+protected:
     // Covers the view's bounds.
     explicit ProgressHUD(View* view);
     explicit ProgressHUD(Rect frame = {});
+
+public:
     void didInit() override;
 
     // Adds a new overlay to view and shows it; it removes itself once hidden.

@@ -8,11 +8,15 @@ namespace kit {
 enum class ProgressViewStyle { Default, Bar };
 
 class ProgressView : public View {
+    KIT_OBJECT;
+
 public:
     static constexpr double defaultHeight = 9;
 
+protected:
     explicit ProgressView(ProgressViewStyle style = ProgressViewStyle::Default);
 
+public:
     ProgressViewStyle progressViewStyle() const { return style_; }
     void setProgressViewStyle(ProgressViewStyle s) { style_ = s; setNeedsDisplay(); }
     double progress() const { return progress_; }

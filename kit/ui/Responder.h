@@ -22,6 +22,11 @@ struct Touch {
 enum class MotionType { None, Shake };
 
 class Responder : public Object {
+    KIT_OBJECT;
+
+protected:
+    Responder() = default;
+
 public:
     virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
     virtual bool canBecomeFirstResponder() const { return false; }

@@ -29,11 +29,15 @@ public:
 };
 
 class ScrollView : public View {
+    KIT_OBJECT;
+
 public:
     static constexpr TimeInterval scrollAnimationDuration = 0.3;
 
+protected:
     explicit ScrollView(Rect frame = {});
 
+public:
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }

@@ -36,10 +36,15 @@ public:
 enum class SearchBarStyle { Default, Prominent, Minimal };
 
 class SearchBar : public View, private TextFieldDelegate {
+    KIT_OBJECT;
+
 public:
     static constexpr double defaultHeight = 44;
 
+protected:
     explicit SearchBar(Rect frame = {});
+
+public:
     void didInit() override;  // makes the background, the field and the cancel button
 
     const std::string& text() const;

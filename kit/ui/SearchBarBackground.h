@@ -7,8 +7,11 @@
 namespace kit {
 
 class SearchBarBackground : public ImageView {
-public:
+    KIT_OBJECT;
+
+protected:
     using ImageView::ImageView;
+    SearchBarBackground() = default;
 };
 
 }  // namespace kit

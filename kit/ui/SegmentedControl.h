@@ -16,12 +16,17 @@ namespace kit {
 enum class SegmentedControlStyle { Plain, Bordered, Bar, Bezeled };
 
 class SegmentedControl : public Control {
+    KIT_OBJECT;
+
 public:
     static constexpr int noSegment = -1;
     static constexpr double defaultHeight = 29;
 
+protected:
     explicit SegmentedControl(Rect frame = {});
     explicit SegmentedControl(const std::vector<std::string>& titles);
+
+public:
     void didInit() override;  // makes the segment views
 
     int numberOfSegments() const { return static_cast<int>(segments_.size()); }

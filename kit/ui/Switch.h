@@ -10,11 +10,15 @@
 namespace kit {
 
 class Switch : public Control {
+    KIT_OBJECT;
+
 public:
     static constexpr Size defaultSize{51, 31};
 
+protected:
     explicit Switch(Rect frame = {});
 
+public:
     bool isOn() const { return on_; }
     void setOn(bool on) { setOn(on, false); }
     void setOn(bool on, bool animated);

@@ -16,11 +16,14 @@ namespace kit {
 class TabBar;
 
 class TabBarItem : public Object {
-public:
+    KIT_OBJECT;
+
+protected:
     TabBarItem() = default;
     TabBarItem(std::string title, ImagePtr image, int tag = 0)
         : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
 
+public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     const ImagePtr& image() const { return image_; }
@@ -55,9 +58,12 @@ public:
 };
 
 class TabBar : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit TabBar(Rect frame = {});
 
+public:
     const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<TabBarItem>> items, bool animated = false);
     std::shared_ptr<TabBarItem> selectedItem() const { return selectedItem_.lock(); }

@@ -21,8 +21,12 @@ public:
 };
 
 class TabBarController : public ViewController, public TabBarDelegate {
-public:
+    KIT_OBJECT;
+
+protected:
     TabBarController();
+
+public:
     void didInit() override;
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }

@@ -60,13 +60,17 @@ public:
 };
 
 class TableView : public ScrollView {
+    KIT_OBJECT;
+
 public:
     static constexpr double defaultRowHeight = 44;
     static constexpr double plainSectionHeaderHeight = 22;  // plain tables, with a title or view
     static constexpr double groupedSectionPadding = 10;     // grouped tables, always
 
+protected:
     explicit TableView(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain);
 
+public:
     TableViewStyle style() const { return style_; }
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);

@@ -20,12 +20,17 @@ enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
 enum class TableViewCellEditingStyle { None, Delete, Insert };
 
 class TableViewCell : public View {
+    KIT_OBJECT;
+
 public:
     static constexpr double horizontalMargin = 15;  // labels from the content's edges
     static constexpr double accessoryMargin = 10;   // accessory from the cell's right edge
     static constexpr double accessoryWidth = 20;    // the built-in accessories
 
+protected:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
+
+public:
     void didInit() override;  // makes the content view
 
     TableViewCellStyle style() const { return style_; }

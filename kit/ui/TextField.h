@@ -37,14 +37,18 @@ enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 class TextField : public Control, public TextInputTraits {
+    KIT_OBJECT;
+
 public:
     static constexpr const char* textDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
     static constexpr const char* textDidChangeNotification = "UITextFieldTextDidChangeNotification";
     static constexpr const char* textDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
     static constexpr double clearButtonSize = 19;
 
+protected:
     explicit TextField(Rect frame = {});
 
+public:
     const std::string& text() const { return text_; }
     virtual void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }

@@ -31,13 +31,17 @@ public:
 };
 
 class TextView : public ScrollView, public TextInputTraits {
+    KIT_OBJECT;
+
 public:
     static constexpr const char* textDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
     static constexpr const char* textDidChangeNotification = "UITextViewTextDidChangeNotification";
     static constexpr const char* textDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
 
+protected:
     explicit TextView(Rect frame = {});
 
+public:
     const std::string& text() const { return text_; }
     virtual void setText(std::string text);
     const Font& font() const { return font_; }

@@ -62,8 +62,12 @@ struct PropertyAnimation {
 };
 
 class View : public Responder {
-public:
+    KIT_OBJECT;
+
+protected:
     explicit View(Rect frame = {});
+
+public:
     ~View() override;
 
     // Geometry.

@@ -19,9 +19,13 @@ namespace {
 // A container's root view: tells its controller when its size changes, so the
 // children's frames follow.
 class LayoutContainerView : public View {
-public:
-    using View::View;
+    KIT_OBJECT;
 
+protected:
+    using View::View;
+    LayoutContainerView() = default;
+
+public:
     void setFrame(const Rect& frame) override {
         bool resized = frame.size != this->frame().size;
         View::setFrame(frame);

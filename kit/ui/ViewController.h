@@ -33,11 +33,16 @@ enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentCon
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
 
 class ViewController : public Responder {
+    KIT_OBJECT;
+
 public:
     // Push, pop, present and dismiss take this long when animated.
     static constexpr double transitionDuration = 0.35;
 
+protected:
     ViewController();
+
+public:
     ~ViewController() override;
 
     // The view. view() loads it on first use: loadView() then viewDidLoad(), once.

@@ -12,11 +12,14 @@
 namespace kit {
 
 class Window : public View {
-public:
+    KIT_OBJECT;
+
+protected:
     // Hidden until made key and visible, as on the phone.
     explicit Window(Rect frame);
     Window();  // the screen's bounds
 
+public:
     bool isWindow() const override { return true; }
 
     const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }

@@ -48,7 +48,7 @@ int closedPort() {
 
 std::shared_ptr<HttpOperation> operation(const std::string& url, const Value& parameters = {},
                                          const std::string& method = "GET") {
-    return std::make_shared<HttpOperation>(url, parameters, method);
+    return make<HttpOperation>(url, parameters, method);
 }
 
 std::shared_ptr<Outcome> observe(HttpOperation& op) {
@@ -126,29 +126,29 @@ TEST(HttpOperationTest, PlacesParametersByMethod) {
              {"POST", "http://h/p", "http://h/p", "a=1&b=x%20y"},
              {"PUT", "http://h/p", "http://h/p", "a=1&b=x%20y"},
          }) {
-        HttpOperation op(c.url, parameters, c.method);
-        EXPECT_EQ(op.url(), c.expectedURL) << c.method;
-        EXPECT_EQ(op.baseURL(), c.url);
-        EXPECT_EQ(op.body(), c.expectedBody) << c.method;
+        auto op = operation(c.url, parameters, c.method);
+        EXPECT_EQ(op->url(), c.expectedURL) << c.method;
+        EXPECT_EQ(op->baseURL(), c.url);
+        EXPECT_EQ(op->body(), c.expectedBody) << c.method;
     }
-    EXPECT_EQ(HttpOperation("http://h/p", Value::dictionary(), "GET").url(), "http://h/p");
+    EXPECT_EQ(operation("http://h/p", Value::dictionary())->url(), "http://h/p");
 }
 
 TEST(HttpOperationTest, SetHeaderReplacesRegardlessOfCase) {
-    HttpOperation op("http://h/p", {}, "GET");
-    op.setHeader("X-Client", "one");
-    op.setHeader("Accept", "*/*");
-    op.setHeader("x-client", "two");
+    auto op = operation("http://h/p");
+    op->setHeader("X-Client", "one");
+    op->setHeader("Accept", "*/*");
+    op->setHeader("x-client", "two");
     using Header = std::pair<std::string, std::string>;
-    EXPECT_THAT(op.headers(), ElementsAre(Header{"x-client", "two"}, Header{"Accept", "*/*"}));
+    EXPECT_THAT(op->headers(), ElementsAre(Header{"x-client", "two"}, Header{"Accept", "*/*"}));
 }
 
 TEST(HttpOperationTest, EachOperationHasItsOwnBoundary) {
-    HttpOperation a("http://h/p", {}, "POST"), b("http://h/p", {}, "POST");
-    EXPECT_NE(a.boundary(), b.boundary());
-    a.addPart({"file", "a.txt", "text/plain", "data"});
-    EXPECT_EQ(a.contentType(), "multipart/form-data; boundary=" + a.boundary());
-    EXPECT_THAT(a.body(), HasSubstr("--" + a.boundary() + "--\r\n"));
+    auto a = operation("http://h/p", {}, "POST"), b = operation("http://h/p", {}, "POST");
+    EXPECT_NE(a->boundary(), b->boundary());
+    a->addPart({"file", "a.txt", "text/plain", "data"});
+    EXPECT_EQ(a->contentType(), "multipart/form-data; boundary=" + a->boundary());
+    EXPECT_THAT(a->body(), HasSubstr("--" + a->boundary() + "--\r\n"));
 }
 
 // ----- what the server receives -----
