@@ -340,7 +340,7 @@ struct Simulator::Impl {
             auto body = jsonObject(call);
             if (!body) return badRequest("body is not a JSON object");
             if ((*body)["now"].isNumber()) w.setNow((*body)["now"].asDouble());
-            else w.useRealTime();
+            else w.unpin();
             return done(Value::dictionary({{"now", w.now()}}));
         });
         control.add("/_sim/version", [](const Call& call, World& w) {

@@ -8,9 +8,10 @@
 //   POST /_sim/fault     {"key": "getnotices", "kind": "status", "status": 503,
 //                         "delay": 0.5, "errcode": 10001, "msg": "", "body": "",
 //                         "sticky": false}   kinds: see Fault::kindNamed
-//   POST /_sim/reset     faults, log, versions, clock, refusals back to the start
+//   POST /_sim/reset     faults, log, versions, pinned time, refusals back to the start
 //   GET  /_sim/requests  the request log as a JSON array
-//   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} real time
+//   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} unpins it (real
+//                        time, or in tests the clock the world follows)
 //   POST /_sim/version   {"dataset": "line"} bumps a data set's version
 //   POST /_sim/store     {"version": "2.4.0"} the store's release ("" none)
 //   POST /_sim/feedback  {"newReplies": 2}

@@ -10,22 +10,29 @@ namespace sim {
 World::World(uint64_t seed) : city_(seed) { reset(); }
 
 double World::now() const {
-    std::function<double()> clock;
+    std::function<double()> source;
     {
         std::lock_guard lock(mutex_);
-        clock = clock_;
+        if (pinned_) return *pinned_;
+        source = timeSource_;
     }
-    if (clock) return clock();
+    if (source) return source();
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void World::setNow(double t) {
-    setClock([t] { return t; });
+    std::lock_guard lock(mutex_);
+    pinned_ = t;
 }
 
-void World::setClock(std::function<double()> clock) {
+void World::unpin() {
     std::lock_guard lock(mutex_);
-    clock_ = std::move(clock);
+    pinned_.reset();
+}
+
+void World::setTimeSource(std::function<double()> source) {
+    std::lock_guard lock(mutex_);
+    timeSource_ = std::move(source);
 }
 
 const std::vector<std::string>& World::datasets() {
@@ -67,7 +74,7 @@ void World::setFeedbackReplies(int count) {
 
 void World::reset() {
     std::lock_guard lock(mutex_);
-    clock_ = nullptr;
+    pinned_.reset();
     // Different start values per data set, so that a version sent for the wrong
     // data set never matches by accident.
     versions_.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,14 @@ public:
 
     const City& city() const { return city_; }
 
-    // Seconds since 1970: the real time unless pinned or tied to another clock
-    // (a test's virtual clock).
+    // Seconds since 1970: the pinned time, else the time source's.
     double now() const;
-    void setNow(double t);
-    void setClock(std::function<double()> clock);
-    void useRealTime() { setClock(nullptr); }
+    void setNow(double t);  // pins
+    void unpin();
+    // Where the unpinned time comes from: the system clock unless set (nullptr sets
+    // it back). Tests give it the application's virtual clock, so both ends of a
+    // request live at the same time. Called on the request threads; kept by reset().
+    void setTimeSource(std::function<double()> source);
 
     // The static data sets that carry a version ("tm"): "cities", "lines" (all
     // lines of a city), "line" (one line's directions and stations), "track".
@@ -46,7 +49,8 @@ public:
 private:
     const City city_;
     mutable std::mutex mutex_;
-    std::function<double()> clock_;
+    std::optional<double> pinned_;
+    std::function<double()> timeSource_;
     std::map<std::string, int64_t, std::less<>> versions_;
     std::string storeVersion_;
     int feedbackReplies_ = 0;

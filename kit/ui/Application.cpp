@@ -6,6 +6,8 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Device.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -16,6 +18,21 @@ namespace {
 
 // Schemes the phone itself always handles.
 std::set<std::string> systemSchemes() { return {"tel", "sms", "mailto", "maps", "itms", "itms-apps"}; }
+
+// The screen the rider sees under a root controller: what is presented on top, else
+// the selected tab's, else the top of a navigation stack, as deep as they nest.
+std::shared_ptr<ViewController> visibleScreen(std::shared_ptr<ViewController> vc) {
+    while (vc) {
+        std::shared_ptr<ViewController> shown = vc->presentedViewController();
+        if (!shown)
+            if (auto tabs = std::dynamic_pointer_cast<TabBarController>(vc)) shown = tabs->selectedViewController();
+        if (!shown)
+            if (auto stack = std::dynamic_pointer_cast<NavigationController>(vc)) shown = stack->topViewController();
+        if (!shown) return vc;
+        vc = std::move(shown);
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -175,7 +192,7 @@ Rect Application::statusBarFrame() const {
 void Application::sendMotion(MotionType motion) {
     std::shared_ptr<Responder> target = Responder::currentFirstResponder();
     if (!target)
-        if (auto window = keyWindow()) target = window->rootViewController();
+        if (auto window = keyWindow()) target = visibleScreen(window->rootViewController());
     if (!target) return;
     target->motionBegan(motion);
     target->motionEnded(motion);

@@ -191,7 +191,10 @@ public:
     bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
     void setNetworkActivityIndicatorVisible(bool b) { networkActivityIndicatorVisible_ = b; }
 
-    // A motion (shake) goes to the first responder, else to the key window's root controller.
+    // A motion (shake) goes to the first responder, else to the screen the rider sees in
+    // the key window (the top of the selected tab's stack, or what is presented on
+    // top); either hands it up the responder chain to the containers, the window, the
+    // application and its delegate until one handles it.
     void sendMotion(MotionType motion);
 
     // Alerts and action sheets on screen; while any is, window touches are swallowed.

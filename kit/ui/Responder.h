@@ -1,6 +1,7 @@
 #pragma once
 // Objects that take part in touch and motion handling: views, controllers, the
-// application. Touches go to the hit-tested view; motions (shake) to the first responder.
+// application. Touches go to the hit-tested view; motions (shake) to the first responder,
+// else to the visible screen (see Application::sendMotion).
 
 #include <memory>
 #include <vector>

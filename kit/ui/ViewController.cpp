@@ -256,6 +256,9 @@ bool ViewController::isAppearing() const {
 }
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
+    // A presented controller's view sits in the window, but what it leaves unhandled
+    // belongs to the screens it covers.
+    if (auto presenting = presenting_.lock()) return presenting;
     if (view_)
         if (auto superview = view_->superview()) return superview;
     return parentViewController();

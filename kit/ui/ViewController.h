@@ -128,7 +128,8 @@ public:
     virtual void didReceiveMemoryWarning() {}
 
     bool canBecomeFirstResponder() const override { return false; }
-    // The view's superview, or the parent when the view is not in a tree.
+    // The controller that presented this one; else the view's superview, or the parent
+    // when the view is not in a tree.
     std::shared_ptr<Responder> nextResponder() const override;
 
 protected:

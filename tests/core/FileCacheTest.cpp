@@ -27,6 +27,7 @@
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
 #include "support/CoreTesting.h"
+#include "support/SharedClock.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ using kit::Value;
 using kit::net::NetworkStatus;
 using Lines = std::vector<std::shared_ptr<SubBus>>;
 
-// Friday 2024-05-10 08:00 in the city: the lines are in service.
-constexpr double kMorning = 1715299200;
 constexpr const char* kCity = "860515";
 
 std::string documentsFile(const std::string& name) { return kit::paths::join(kit::paths::documents(), name); }
@@ -82,7 +81,7 @@ struct DataOutcome {
 class FileCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(kMorning));
+        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(testing_support::kServiceTime));
         kit::Application::shared().resetForTests();
         kit::UserDefaults::standard().resetForTests();
         kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
@@ -96,7 +95,7 @@ protected:
                 kit::paths::removeItem(documentsFile(name));
         ASSERT_TRUE(kit::paths::createDirectories(documentsFile(kCity)));
         ASSERT_TRUE(simulator.start());
-        simulator.setNow(kMorning);
+        testing_support::shareClock(simulator);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }

@@ -32,6 +32,7 @@
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
 #include "support/CoreTesting.h"
+#include "support/SharedClock.h"
 #include "util/ViewControllerHelpers.h"
 
 namespace {
@@ -116,7 +117,7 @@ std::vector<std::string> networkErrors() {
 class TarvexEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>();
+        clock = std::make_shared<kit::VirtualClock>(testing_support::kServiceTime);
         kit::Clock::setCurrent(clock);
         kit::Application::shared().resetForTests();
         kit::UserDefaults::standard().resetForTests();
@@ -128,6 +129,7 @@ protected:
         window->makeKeyAndVisible();
         clearToast();
         ASSERT_TRUE(simulator.start());
+        testing_support::shareClock(simulator);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }

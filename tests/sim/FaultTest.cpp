@@ -199,8 +199,11 @@ TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
     EXPECT_EQ(sim.world().version("track"), tm);
     EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCM")->status, 200);
 
+    EXPECT_EQ(sim.world().now(), kMorning);  // unpinned: the test's clock
+
+    ok("/_sim/time", R"({"now": 1700000000})");
     ok("/_sim/time", R"({"now": null})");
-    EXPECT_GT(sim.world().now(), kMorning);  // the real clock again
+    EXPECT_EQ(sim.world().now(), kMorning);
 }
 
 TEST_F(Faults, ControlPathRejectsWhatItCannotDo) {

@@ -256,7 +256,7 @@ TEST_F(Operations, BoardRefreshListsTheComingBusesNearestFirst) {
     auto body = [&] { return operation("getnearcarinfo", params)->body; };
     std::string now = body();
     EXPECT_EQ(body(), now);
-    sim.setNow(kMorning + 30);
+    clock->advance(30);
     EXPECT_NE(body(), now);
 }
 

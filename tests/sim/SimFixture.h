@@ -1,6 +1,6 @@
 #pragma once
-// A simulator on ephemeral ports with its clock pinned, and a client that asks it
-// the way the application does: a GET to a host's address with the host's name in
+// A simulator on ephemeral ports on the test's virtual clock, and a client that asks
+// it the way the application does: a GET to a host's address with the host's name in
 // the Host header.
 
 #include <gtest/gtest.h>
@@ -8,18 +8,21 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Value.h"
 #include "sim/Simulator.h"
+#include "support/SharedClock.h"
 
 namespace simtest {
 
 // Friday 2024-05-10 08:00 in the city: morning service, peak lines running.
-constexpr double kMorning = 1715299200;
+constexpr double kMorning = testing_support::kServiceTime;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
@@ -47,8 +50,13 @@ inline void expectShape(const kit::Value& object, std::initializer_list<std::pai
 class SimFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        kit::Clock::setCurrent(clock);
         ASSERT_TRUE(sim.start());
-        sim.setNow(kMorning);
+        testing_support::shareClock(sim);
+    }
+    void TearDown() override {
+        sim.stop();
+        kit::Clock::setCurrent(nullptr);
     }
 
     static httplib::Client clientFor(const std::string& address, double timeoutSeconds = 5) {
@@ -99,6 +107,7 @@ protected:
         return client.Post(path, body, "application/json");
     }
 
+    std::shared_ptr<kit::VirtualClock> clock = std::make_shared<kit::VirtualClock>(kMorning);
     sim::Simulator sim;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The whole application in-process on a virtual clock, driven like a rider, talking
-// over loopback to the in-process simulator, with every process-wide service back to
-// its first state before each test.
+// over loopback to the in-process simulator on the same clock, with every process-wide
+// service back to its first state before each test.
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,19 @@
 #include "kit/ui/Device.h"
 #include "kit/frontend/Driver.h"
 #include "sim/Simulator.h"
+#include "support/SharedClock.h"
 
 namespace testing_support {
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>(1400000000.0);
+        clock = std::make_shared<kit::VirtualClock>(kServiceTime);
         kit::Clock::setCurrent(clock);
         resetProcessState();
         kit::UserDefaults::standard().resetForTests();
         ASSERT_TRUE(simulator.start());
+        shareClock(simulator);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }
