@@ -14,11 +14,10 @@ constexpr double kMetresPerDegreeLat = 110574.0;
 constexpr double kMetresPerDegreeLngAtEquator = 111320.0;
 constexpr double kPi = 3.14159265358979323846;
 
-// Lines run on a grid of city blocks about half a kilometre wide; a station is a
-// place on the grid, so lines that cross a block share its station name.
-constexpr double kBlockLat = 0.0045;
-constexpr double kBlockLng = 0.0050;
-constexpr int kGridRadius = 16;
+// A station is a place on the grid, so lines that cross a block share its station name.
+constexpr double kBlockLat = City::kBlockLat;
+constexpr double kBlockLng = City::kBlockLng;
+constexpr int kGridRadius = City::kGridRadius;
 // The way back stops across the street.
 constexpr GeoPoint kOppositeSide{0.00012, 0.00010};
 

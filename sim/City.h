@@ -73,6 +73,11 @@ struct CityInfo {
 class City {
 public:
     static constexpr uint64_t kDefaultSeed = 20240501;
+    // Lines run on a grid of city blocks about half a kilometre wide around each
+    // city's centre; a station is a place on the grid.
+    static constexpr double kBlockLat = 0.0045;
+    static constexpr double kBlockLng = 0.0050;
+    static constexpr int kGridRadius = 16;
 
     explicit City(uint64_t seed = kDefaultSeed);
 

@@ -98,7 +98,7 @@ Reply Fault::apply(Reply normal) const {
             normal.body.resize(normal.body.size() / 2);
             return normal;
         case Kind::NotJson:
-            return {200, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html; charset=utf-8"};
+            return {200, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html; charset=utf-8", {}};
         case Kind::DataAsText:
             return rewritten(std::move(normal), containersAsText);
         case Kind::NumbersAsText:
@@ -106,7 +106,7 @@ Reply Fault::apply(Reply normal) const {
         case Kind::Envelope:
             return envelopeFailure(errcode, msg);
         case Kind::Body:
-            return {status ? status : 200, body, normal.contentType};
+            return {status ? status : 200, body, normal.contentType, {}};
     }
     return normal;
 }

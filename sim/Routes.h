@@ -22,11 +22,17 @@ public:
 
     void add(std::string path, Handler handler);
     void addOperation(std::string path, std::string operation, Handler handler);
-    // The operation's handler, else the path's; nullptr when neither is known.
+    // Every path under the prefix ("/tiles/" for "/tiles/15/26700/14260.png").
+    void addPrefix(std::string prefix, Handler handler);
+    // The operation's handler, else the path's, else the longest matching prefix's;
+    // nullptr when none is known.
     const Handler* find(const Call& call) const;
+    // The prefix that serves the path, "" when none: faults can be set for all of it.
+    std::string prefixOf(const std::string& path) const;
 
 private:
     std::map<std::pair<std::string, std::string>, Handler> handlers_;  // (path, operation or "")
+    std::map<std::string, Handler> prefixes_;
 };
 
 }  // namespace sim

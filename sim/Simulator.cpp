@@ -24,6 +24,7 @@
 #include "sim/NoticeOperations.h"
 #include "sim/Routes.h"
 #include "sim/StoreOperations.h"
+#include "sim/TileOperations.h"
 
 namespace sim {
 
@@ -140,6 +141,7 @@ struct Simulator::Impl {
         installNoticeOperations(routes);
         installStoreOperations(routes);
         installFeedbackOperations(routes);
+        installTileOperations(routes, world.city());
         installControl();
     }
 
@@ -283,7 +285,10 @@ struct Simulator::Impl {
             std::lock_guard lock(mutex);
             log.push_back(call);
         }
-        auto fault = faults.take({call.operation(), call.path, std::string(FaultTable::kEveryRequest)});
+        std::vector<std::string> faultKeys{call.operation(), call.path};
+        if (std::string prefix = routes.prefixOf(call.path); !prefix.empty()) faultKeys.push_back(prefix);
+        faultKeys.emplace_back(FaultTable::kEveryRequest);
+        auto fault = faults.take(faultKeys);
         using Kind = Fault::Kind;
         bool open = !fault || fault->delay <= 0 || holdOpen(l, fault->delay);
         if (open && fault && fault->kind == Kind::Timeout) open = holdOpen(l, std::nullopt);
@@ -301,6 +306,7 @@ struct Simulator::Impl {
 
     static void respond(httplib::Response& res, const Reply& reply) {
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         res.set_content(reply.body, reply.contentType.c_str());
     }
 

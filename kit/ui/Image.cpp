@@ -107,6 +107,10 @@ std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
+    if (uint64_t(png.width) * png.height > Image::kMaxPixels) {
+        png_image_free(&png);
+        return nullptr;
+    }
     png.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
@@ -137,6 +141,10 @@ std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
+    if (uint64_t(info.image_width) * info.image_height > Image::kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = std::make_shared<Image>(int(info.output_width), int(info.output_height), scale,

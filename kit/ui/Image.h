@@ -24,6 +24,9 @@ public:
     // scale 2. Cached: the same name gives the same image. nullptr when missing.
     static std::shared_ptr<const Image> named(const std::string& name);
     static std::shared_ptr<Image> fromFile(const std::string& path);
+    // Decoded images hold at most this many pixels (a large camera photo fits); bytes
+    // from outside that claim more decode to nothing instead of taking all memory.
+    static constexpr uint64_t kMaxPixels = 48'000'000;
     static std::shared_ptr<Image> fromPNG(const std::string& bytes, double scale = 1);
     static std::shared_ptr<Image> fromJPEG(const std::string& bytes, double scale = 1);
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <zlib.h>
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
 #include "kit/ui/Image.h"
@@ -90,6 +92,27 @@ TEST(Image, BadBytesGiveNothing) {
     std::string png = sample()->toPNG();
     EXPECT_EQ(Image::fromPNG(png.substr(0, png.size() / 2)), nullptr);
     EXPECT_EQ(Image::fromFile("/nonexistent/picture.png"), nullptr);
+}
+
+// A header that claims a picture far beyond any real one: nothing is allocated for it.
+TEST(Image, PicturesClaimingTooManyPixelsGiveNothing) {
+    std::string png = sample()->toPNG();
+    // IHDR's width and height follow the signature, the chunk length and "IHDR".
+    auto putBig = [](std::string& bytes, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    putBig(png, 16, 60000);
+    putBig(png, 20, 60000);
+    putBig(png, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    EXPECT_EQ(Image::fromPNG(png), nullptr);
+
+    // A JPEG's frame header (SOF0) holds height then width after the precision byte.
+    std::string jpeg = sample()->toJPEG(0.9);
+    size_t sof = jpeg.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = jpeg[sof + 7] = char(0xc0);  // 49152 x 49152
+    jpeg[sof + 6] = jpeg[sof + 8] = 0;
+    EXPECT_EQ(Image::fromJPEG(jpeg), nullptr);
 }
 
 TEST(Image, FilesAndBundleImagesPreferTheDoubleScaleVariant) {

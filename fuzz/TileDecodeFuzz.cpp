@@ -1,0 +1,24 @@
+// Tile bytes from the map service, decoded as the map's tile loader does: as PNG, else
+// as JPEG. Whatever arrives, decoding gives an image of sane size or none, and never
+// crashes, leaks or reads out of bounds.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "kit/ui/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (auto decode : {&kit::Image::fromPNG, &kit::Image::fromJPEG}) {
+        auto image = decode(bytes, 2);
+        if (!image) continue;
+        if (image->pixelWidth() <= 0 || image->pixelHeight() <= 0) std::abort();
+        // Touch the whole bitmap: a decoder that claimed more than it filled shows here.
+        volatile uint32_t sum = 0;
+        for (int y = 0; y < image->pixelHeight(); y += 7)
+            for (int x = 0; x < image->pixelWidth(); x += 7) sum += image->pixelAt(x, y);
+    }
+    return 0;
+}
