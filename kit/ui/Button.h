@@ -72,6 +72,8 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;  // content plus insets
     std::string describeText() const override { return currentTitle(); }
+    // The background image; the icon of the info, detail and contact-add types.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 protected:
     void stateDidChange() override;

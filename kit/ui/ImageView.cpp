@@ -1,5 +1,7 @@
 #include "kit/ui/ImageView.h"
 
+#include "kit/ui/Drawing.h"
+
 namespace kit {
 
 ImageView::ImageView(Rect frame) : View(frame) {
@@ -36,6 +38,10 @@ ImagePtr ImageView::currentImage() const {
 Size ImageView::sizeThatFits(Size) const {
     auto shown = currentImage();
     return shown ? shown->size() : Size{};
+}
+
+void ImageView::paintContent(GraphicsContext& g, const Rect& b) const {
+    if (auto image = currentImage()) drawing::drawImage(g, image, drawing::imageRect(contentMode(), image->size(), b));
 }
 
 }  // namespace kit

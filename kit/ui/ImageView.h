@@ -36,6 +36,8 @@ public:
     bool isAnimating() const { return animating_; }
 
     Size sizeThatFits(Size size) const override;  // the image's size
+    // The current image placed by the content mode.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     ImagePtr image_;

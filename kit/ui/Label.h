@@ -56,6 +56,8 @@ public:
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
 
     std::string describeText() const override { return text_; }
+    // The text block centred vertically, cut at the bounds.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     // The text's size in that font, wrapped within width unless limited to one line.

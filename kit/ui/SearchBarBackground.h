@@ -9,6 +9,9 @@ namespace kit {
 class SearchBarBackground : public ImageView {
 public:
     using ImageView::ImageView;
+
+    // Its image when it has one, else the bar's tint or the phone's grey.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 };
 
 }  // namespace kit

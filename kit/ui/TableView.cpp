@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
 
 namespace kit {
@@ -556,6 +558,26 @@ bool TableView::commitEditingForRowAtIndexPath(const IndexPath& ip) {
     if (style == TableViewCellEditingStyle::None) return false;
     source->commitEditingStyle(*this, style, ip);
     return true;
+}
+
+void TableView::paintOverlay(GraphicsContext& g, const Rect& b) const {
+    if (separatorStyle_ == TableViewCellSeparatorStyle::None) return;
+    double line = drawing::hairline(g);
+    const EdgeInsets& inset = separatorInset_;
+    g.setFillColor(separatorColor_);
+    for (const auto& cell : visibleCells()) {
+        if (cell->isHidden()) continue;
+        const Rect& f = cell->frame();
+        g.fillRect({f.x() + inset.left, f.maxY() - line, f.width() - inset.left - inset.right, line});
+    }
+    // A plain table without a footer view goes on ruling empty rows below its content,
+    // as the phone does; screens set an empty footer view to stop exactly this.
+    double row = rowHeight_;
+    if (style_ != TableViewStyle::Plain || tableFooterView_ || !(row > 0)) return;
+    double y = contentSize().height + row;
+    if (y < b.y()) y += std::floor((b.y() - y) / row) * row;
+    for (; y - line < b.maxY(); y += row)
+        g.fillRect({b.x() + inset.left, y - line, bounds().width() - inset.left - inset.right, line});
 }
 
 }  // namespace kit

@@ -155,6 +155,9 @@ public:
 
     void layoutSubviews() override;
     void didMoveToWindow() override;
+    // The separators, over the cells.
+    void paintOverlay(GraphicsContext& context, const Rect& bounds) const override;
+
     // A touch that ends on the row it began on selects it (a drag cancels).
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;

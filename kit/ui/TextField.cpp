@@ -4,6 +4,8 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/TextEditing.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr double borderPadding = 7;       // text from a drawn border
 constexpr double clearButtonMargin = 5;   // clear button from the right edge or right view
+const Color placeholderColor = Color::rgb255(199, 199, 205);
 
 }  // namespace
 
@@ -239,6 +242,38 @@ std::string TextField::describeText() const {
 
 std::string TextField::describeState() const {
     return withWord(Control::describeState(), editing_ ? "editing" : "");
+}
+
+void TextField::paintContent(GraphicsContext& g, const Rect& b) const {
+    using namespace drawing;
+    ImagePtr shownBackground = !isEnabled() && disabledBackground_ ? disabledBackground_ : background_;
+    drawImage(g, shownBackground, b);
+    switch (borderStyle_) {
+    case TextBorderStyle::None: break;
+    case TextBorderStyle::Line: stroke(g, Path::rect(b.insetBy(0.5, 0.5)), 1, Color::black()); break;
+    case TextBorderStyle::Bezel: stroke(g, Path::rect(b.insetBy(0.5, 0.5)), 1, Color::gray()); break;
+    case TextBorderStyle::RoundedRect: {
+        double line = hairline(g);
+        Path outline = Path::roundedRect(b.insetBy(line / 2, line / 2), 5);
+        if (backgroundColor().isClear() && !shownBackground) fill(g, outline, Color::white());
+        stroke(g, outline, line, Color::rgb255(204, 204, 204));
+        break;
+    }
+    }
+
+    Rect area = textRectForBounds(b);
+    bool empty = text_.empty();
+    // While editing, the end of a long text stays in view, where the caret is.
+    LineBreakMode mode = editing_ ? LineBreakMode::TruncateHead : LineBreakMode::TruncateTail;
+    drawLine(g, empty ? placeholder_ : describeText(), area, font_, empty ? placeholderColor : textColor_, alignment_,
+             mode);
+    if (!isClearButtonShown()) return;
+    Rect clear = clearButtonRectForBounds(b);
+    Point c = clear.center();
+    double radius = clear.width() / 2, arm = radius * 0.35;
+    fill(g, circle(c, radius), Color::rgb255(142, 142, 147));
+    stroke(g, polyline({{c.x - arm, c.y - arm}, {c.x + arm, c.y + arm}}), 1.5, Color::white());
+    stroke(g, polyline({{c.x + arm, c.y - arm}, {c.x - arm, c.y + arm}}), 1.5, Color::white());
 }
 
 }  // namespace kit

@@ -114,6 +114,8 @@ public:
     // The text ("•" per character when secure), or "[placeholder]" when empty.
     std::string describeText() const override;
     std::string describeState() const override;  // adds "editing"
+    // The background image or border, the text or placeholder and the clear button.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     bool isShown(TextFieldViewMode mode) const;

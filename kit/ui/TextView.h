@@ -69,6 +69,8 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
     std::string describeText() const override { return text_; }
+    // The text, wrapped within the container inset.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 protected:
     void boundsDidChange(Size oldSize) override;

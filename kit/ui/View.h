@@ -152,6 +152,18 @@ public:
     void clearNeedsDisplay() { needsDisplay_ = false; }
     // Bumped at every change that alters what is drawn; the front ends redraw on change.
     static uint64_t displayGeneration();
+    // What the class paints of its own around the look every view has (shadow,
+    // background colour, layer, border), which the renderer draws. Each runs in the
+    // view's bounds space with the bounds shown now. The background: true when the
+    // class painted its own in place of the background colour (bars, whose background
+    // reaches beyond their bounds).
+    virtual bool paintBackground(GraphicsContext& context, const Rect& bounds) const { return false; }
+    // Below the subviews: text, images, control faces.
+    virtual void paintContent(GraphicsContext& context, const Rect& bounds) const {}
+    // Above the subviews: separators over a table's cells.
+    virtual void paintOverlay(GraphicsContext& context, const Rect& bounds) const {}
+    // False for views that show their subviews in a look of their own.
+    virtual bool paintsSubviews() const { return true; }
 
     // Coordinates and hit testing.
     Point convertPointTo(Point p, const View* view) const;    // nullptr: window coordinates
