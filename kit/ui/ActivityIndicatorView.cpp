@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
 
@@ -13,6 +15,14 @@ Size sizeFor(ActivityIndicatorViewStyle style) {
     double side = style == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
     return {side, side};
 }
+
+// A layout node gives the style as "style".
+const LayoutClass<ActivityIndicatorView> layoutClass("ActivityIndicatorView", [](const Value& node) {
+    auto style = layout::oneOf<ActivityIndicatorViewStyle>({{"whiteLarge", ActivityIndicatorViewStyle::WhiteLarge},
+                                                            {"white", ActivityIndicatorViewStyle::White},
+                                                            {"gray", ActivityIndicatorViewStyle::Gray}})(node["style"]);
+    return make<ActivityIndicatorView>(style.value_or(ActivityIndicatorViewStyle::White));
+});
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
 
@@ -19,6 +22,18 @@ bool isIconType(ButtonType type) {
     return type == ButtonType::DetailDisclosure || type == ButtonType::InfoLight || type == ButtonType::InfoDark ||
            type == ButtonType::ContactAdd;
 }
+
+// A layout node gives the type as "buttonType".
+const LayoutClass<Button> layoutClass("Button", [](const Value& node) {
+    auto type = layout::oneOf<ButtonType>({{"custom", ButtonType::Custom},
+                                           {"system", ButtonType::System},
+                                           {"roundedRect", ButtonType::RoundedRect},
+                                           {"detailDisclosure", ButtonType::DetailDisclosure},
+                                           {"infoLight", ButtonType::InfoLight},
+                                           {"infoDark", ButtonType::InfoDark},
+                                           {"contactAdd", ButtonType::ContactAdd}})(node["buttonType"]);
+    return make<Button>(type.value_or(ButtonType::Custom));
+});
 
 // The round (i) of the info and detail buttons, or the (+) of contact-add.
 void paintIcon(ButtonType type, const Color& tint, const Rect& b, GraphicsContext& g) {
@@ -221,6 +236,23 @@ Size Button::sizeThatFits(Size) const {
 void Button::paintContent(GraphicsContext& g, const Rect& b) const {
     drawing::drawImage(g, currentBackgroundImage(), backgroundRectForBounds(b));
     if (isIconType(type_)) paintIcon(type_, currentTitleColor(), b, g);
+}
+
+void Button::registerLayoutProperties(LayoutProperties& p) {
+    Control::registerLayoutProperties(p);
+    p.add<Button>("font", layout::font, [](Button& b, const Font& f) {
+        b.titleLabel()->setFont(f);
+        b.setNeedsLayout();
+    });
+    p.add<Button>("title", layout::text, [](Button& b, const std::string& s) { b.setTitle(s); });
+    p.add<Button>("titleColor", layout::color, [](Button& b, const Color& c) { b.setTitleColor(c); });
+    p.add<Button>("image", layout::image, [](Button& b, ImagePtr i) { b.setImage(i); });
+    p.add<Button>("highlightedImage", layout::image,
+                  [](Button& b, ImagePtr i) { b.setImage(i, ControlStateHighlighted); });
+    p.add<Button>("selectedImage", layout::image, [](Button& b, ImagePtr i) { b.setImage(i, ControlStateSelected); });
+    p.add<Button>("backgroundImage", layout::image, [](Button& b, ImagePtr i) { b.setBackgroundImage(i); });
+    p.add<Button>("imageEdgeInsets", layout::insets, &Button::setImageEdgeInsets);
+    p.add<Button>("titleEdgeInsets", layout::insets, &Button::setTitleEdgeInsets);
 }
 
 }  // namespace kit

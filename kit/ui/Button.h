@@ -75,6 +75,9 @@ public:
     // The background image; the icon of the info, detail and contact-add types.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
+    // Title, title colour and font, images and insets, besides a control's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 protected:
     void stateDidChange() override;
 

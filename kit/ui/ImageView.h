@@ -39,6 +39,9 @@ public:
     // The current image placed by the content mode.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
+    // The image and the highlighted image.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 private:
     ImagePtr image_;
     ImagePtr highlightedImage_;

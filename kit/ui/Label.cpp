@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
+
+namespace {
+
+const LayoutClass<Label> layoutClass("Label");
+
+}  // namespace
 
 Label::Label(Rect frame) : View(frame), font_(Font::systemFont(Font::labelFontSize())) {
     setUserInteractionEnabled(false);
@@ -122,6 +131,23 @@ void Label::paintContent(GraphicsContext& g, const Rect& b) const {
     g.setFillColor(currentTextColor());
     g.drawText(text_, area, font, alignment_, lineBreakMode_);
     g.restoreState();
+}
+
+void Label::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<Label>("text", layout::text, &Label::setText);
+    p.add<Label>("font", layout::font, &Label::setFont);
+    p.add<Label>("textColor", layout::color, &Label::setTextColor);
+    p.add<Label>("textAlignment", layout::textAlignment, &Label::setTextAlignment);
+    p.add<Label>("numberOfLines", layout::integer, &Label::setNumberOfLines);
+    p.add<Label>("lineBreakMode",
+                 layout::oneOf<LineBreakMode>({{"wordWrap", LineBreakMode::WordWrap},
+                                               {"charWrap", LineBreakMode::CharWrap},
+                                               {"clip", LineBreakMode::Clip},
+                                               {"truncateHead", LineBreakMode::TruncateHead},
+                                               {"truncateTail", LineBreakMode::TruncateTail},
+                                               {"truncateMiddle", LineBreakMode::TruncateMiddle}}),
+                 &Label::setLineBreakMode);
 }
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
 
 namespace kit {
 
@@ -14,6 +15,13 @@ namespace {
 
 constexpr double segmentPadding = 10;  // each side of a segment's title or image
 const Color defaultTint = Color::rgb255(0, 122, 255);
+
+// A layout node lists the titles as "segments".
+const LayoutClass<SegmentedControl> layoutClass("SegmentedControl", [](const Value& node) {
+    std::vector<std::string> titles;
+    for (const auto& title : node["segments"].asArray()) titles.push_back(title.description());
+    return make<SegmentedControl>(titles);
+});
 
 }  // namespace
 

@@ -2,10 +2,13 @@
 
 #include "kit/ui/Drawing.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
 
 namespace kit {
 
 namespace {
+
+const LayoutClass<Switch> layoutClass("Switch");
 
 const Color onGreen = Color::rgb255(76, 217, 100);
 const Color trackGray = Color::rgb255(229, 229, 229);

@@ -6,6 +6,9 @@
 #include "kit/ui/Drawing.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
 
@@ -14,6 +17,13 @@ namespace {
 constexpr double titleHeight = 22;        // a section title's line
 constexpr double titleInset = 15;         // a section title from the left edge
 constexpr double touchSlop = 10;          // a touch that moves further is a scroll, not a tap
+
+// A layout node gives the style as "style".
+const LayoutClass<TableView> layoutClass("TableView", [](const Value& node) {
+    auto style = layout::oneOf<TableViewStyle>(
+        {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}})(node["style"]);
+    return make<TableView>(Rect(), style.value_or(TableViewStyle::Plain));
+});
 
 std::shared_ptr<View> makeTitleView(const std::string& title, bool header, TableViewStyle style, Size size) {
     auto view = make<View>(Rect({}, size));
@@ -578,6 +588,17 @@ void TableView::paintOverlay(GraphicsContext& g, const Rect& b) const {
     if (y < b.y()) y += std::floor((b.y() - y) / row) * row;
     for (; y - line < b.maxY(); y += row)
         g.fillRect({b.x() + inset.left, y - line, bounds().width() - inset.left - inset.right, line});
+}
+
+void TableView::registerLayoutProperties(LayoutProperties& p) {
+    ScrollView::registerLayoutProperties(p);
+    p.add<TableView>("rowHeight", layout::number, &TableView::setRowHeight);
+    p.add<TableView>("separatorStyle",
+                     layout::oneOf<TableViewCellSeparatorStyle>(
+                         {{"none", TableViewCellSeparatorStyle::None},
+                          {"singleLine", TableViewCellSeparatorStyle::SingleLine},
+                          {"singleLineEtched", TableViewCellSeparatorStyle::SingleLineEtched}}),
+                     &TableView::setSeparatorStyle);
 }
 
 }  // namespace kit

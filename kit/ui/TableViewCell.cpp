@@ -7,6 +7,8 @@
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/TableView.h"
 
 namespace kit {
@@ -21,6 +23,15 @@ const Color accessoryGray = Color::rgb255(199, 199, 204);
 void placeAt(const std::shared_ptr<View>& view, const Rect& frame) {
     if (view) view->setFrame(frame);
 }
+
+// A layout node gives the style and the reuse identifier.
+const LayoutClass<TableViewCell> layoutClass("TableViewCell", [](const Value& node) {
+    auto style = layout::oneOf<TableViewCellStyle>({{"default", TableViewCellStyle::Default},
+                                                    {"value1", TableViewCellStyle::Value1},
+                                                    {"value2", TableViewCellStyle::Value2},
+                                                    {"subtitle", TableViewCellStyle::Subtitle}})(node["style"]);
+    return make<TableViewCell>(style.value_or(TableViewCellStyle::Default), node["reuseIdentifier"].asString());
+});
 
 }  // namespace
 

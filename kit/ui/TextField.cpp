@@ -7,6 +7,9 @@
 #include "kit/ui/Drawing.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/TextEditing.h"
 
 namespace kit {
@@ -16,6 +19,8 @@ namespace {
 constexpr double borderPadding = 7;       // text from a drawn border
 constexpr double clearButtonMargin = 5;   // clear button from the right edge or right view
 const Color placeholderColor = Color::rgb255(199, 199, 205);
+
+const LayoutClass<TextField> layoutClass("TextField");
 
 }  // namespace
 
@@ -274,6 +279,28 @@ void TextField::paintContent(GraphicsContext& g, const Rect& b) const {
     fill(g, circle(c, radius), Color::rgb255(142, 142, 147));
     stroke(g, polyline({{c.x - arm, c.y - arm}, {c.x + arm, c.y + arm}}), 1.5, Color::white());
     stroke(g, polyline({{c.x + arm, c.y - arm}, {c.x - arm, c.y + arm}}), 1.5, Color::white());
+}
+
+void TextField::registerLayoutProperties(LayoutProperties& p) {
+    Control::registerLayoutProperties(p);
+    TextInputTraits::registerTraitProperties(p);
+    p.add<TextField>("text", layout::text, &TextField::setText);
+    p.add<TextField>("placeholder", layout::text, &TextField::setPlaceholder);
+    p.add<TextField>("font", layout::font, &TextField::setFont);
+    p.add<TextField>("textColor", layout::color, &TextField::setTextColor);
+    p.add<TextField>("textAlignment", layout::textAlignment, &TextField::setTextAlignment);
+    p.add<TextField>("borderStyle",
+                     layout::oneOf<TextBorderStyle>({{"none", TextBorderStyle::None},
+                                                     {"line", TextBorderStyle::Line},
+                                                     {"bezel", TextBorderStyle::Bezel},
+                                                     {"roundedRect", TextBorderStyle::RoundedRect}}),
+                     &TextField::setBorderStyle);
+    p.add<TextField>("clearButtonMode",
+                     layout::oneOf<TextFieldViewMode>({{"never", TextFieldViewMode::Never},
+                                                       {"whileEditing", TextFieldViewMode::WhileEditing},
+                                                       {"unlessEditing", TextFieldViewMode::UnlessEditing},
+                                                       {"always", TextFieldViewMode::Always}}),
+                     &TextField::setClearButtonMode);
 }
 
 }  // namespace kit

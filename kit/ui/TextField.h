@@ -117,6 +117,10 @@ public:
     // The background image or border, the text or placeholder and the clear button.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
+    // Text, placeholder, font, colour, alignment, border, clear button and the
+    // keyboard's traits, besides a control's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 private:
     bool isShown(TextFieldViewMode mode) const;
     // A user edit: vetoed by the delegate or applied with its event and notification.

@@ -72,6 +72,9 @@ public:
     // The text, wrapped within the container inset.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
+    // Text, font, colour, editable and the keyboard's traits, besides a scroll view's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 protected:
     void boundsDidChange(Size oldSize) override;
 

@@ -19,6 +19,7 @@ namespace kit {
 
 class GestureRecognizer;
 class GraphicsContext;
+class LayoutProperties;
 class ViewController;
 class Window;
 
@@ -109,6 +110,9 @@ public:
     // Accessibility-style label the driver can find a view by (buttons without titles).
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string s) { accessibilityLabel_ = std::move(s); }
+    // What a layout file may set on a view (colour, alpha, layer, ...). Each class
+    // that adds properties declares its own and adds them to its base class's.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
     // Hierarchy.
     std::shared_ptr<View> superview() const { return superview_.lock(); }
