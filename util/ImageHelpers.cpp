@@ -11,6 +11,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/render/Renderer.h"
+#include "kit/ui/View.h"
 
 namespace {
 

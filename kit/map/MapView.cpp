@@ -4,8 +4,15 @@
 
 #include "kit/location/CoordinateConversion.h"
 #include "kit/location/LocationTracker.h"
+#include "kit/ui/GraphicsContext.h"
 
 namespace kit {
+
+namespace {
+
+const Color landColor = Color::rgb255(233, 229, 220);
+
+}  // namespace
 
 // The tracker's delegate is weak, so the view hands it this small object it owns.
 struct MapView::TrackerListener : LocationTrackerDelegate {
@@ -73,6 +80,13 @@ void MapView::trackerDidUpdate(const Location& wgs84) {
 
 void MapView::trackerDidFail(const LocationError& error) {
     if (auto d = delegate()) d->didFailToLocateUser(*this, error);
+}
+
+bool MapView::paintBackground(GraphicsContext& g, const Rect& b) const {
+    if (!backgroundColor().isClear()) return false;
+    g.setFillColor(landColor);
+    g.fillRect(b);
+    return true;
 }
 
 }  // namespace kit

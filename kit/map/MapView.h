@@ -58,6 +58,9 @@ public:
     // none until one arrives while showing the user location.
     const std::optional<Location>& userLocation() const { return userLocation_; }
 
+    // No map tiles yet: the land shows where the map has no background colour of its own.
+    bool paintBackground(GraphicsContext& context, const Rect& bounds) const override;
+
 private:
     struct TrackerListener;
     void trackerDidUpdate(const Location& wgs84);

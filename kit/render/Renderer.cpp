@@ -133,6 +133,16 @@ void enterBounds(const View& view, const Rect& bounds, GraphicsContext& context)
     context.translate(-bounds.width() / 2 - bounds.x(), -bounds.height() / 2 - bounds.y());
 }
 
+// Shadow, then the background (or the class's own), then a shape layer's path.
+void drawLayerBackground(const View& view, const Rect& bounds, GraphicsContext& context) {
+    const Layer& layer = view.layer();
+    const Color& background = view.backgroundColor().isClear() ? layer.backgroundColor : view.backgroundColor();
+    // As on the phone, a layer that clips to its bounds clips its own shadow away too.
+    if (!view.clipsToBounds() && !layer.masksToBounds) drawShadow(layer, bounds, background, context);
+    if (!view.paintBackground(context, bounds)) fillBackground(layer, bounds, background, context);
+    drawShape(layer, context);
+}
+
 // The view's custom drawing, kept as its layer's contents and drawn again only when the
 // view needs display or its size or the scale has changed.
 void drawContents(View& view, const Rect& shown, GraphicsContext& context) {
@@ -191,15 +201,6 @@ bool Renderer::writePNG(const Window& window, const std::string& path) {
     return renderWindow(window)->writePNG(path);
 }
 
-void Renderer::drawLayerBackground(const View& view, const Rect& bounds, GraphicsContext& context) {
-    const Layer& layer = view.layer();
-    const Color& background = view.backgroundColor().isClear() ? layer.backgroundColor : view.backgroundColor();
-    // As on the phone, a layer that clips to its bounds clips its own shadow away too.
-    if (!view.clipsToBounds() && !layer.masksToBounds) drawShadow(layer, bounds, background, context);
-    if (!painter_.drawBackground(view, bounds, context)) fillBackground(layer, bounds, background, context);
-    drawShape(layer, context);
-}
-
 void Renderer::drawView(View& view, GraphicsContext& context) {
     const Layer& layer = view.layer();
     if (view.isHidden() || layer.hidden) return;
@@ -224,10 +225,10 @@ void Renderer::drawView(View& view, GraphicsContext& context) {
     context.saveState();
     if (clips) clipTo(layer, bounds, context);
     if (view.hasCustomDrawing()) drawContents(view, bounds, context);
-    painter_.drawContent(view, bounds, context);
-    if (painter_.drawsSubviews(view))
+    view.paintContent(context, bounds);
+    if (view.paintsSubviews())
         for (const auto& subview : std::vector(view.subviews())) drawView(*subview, context);
-    painter_.drawOverlay(view, bounds, context);
+    view.paintOverlay(context, bounds);
     for (const auto& sublayer : layer.sublayers) drawSublayer(*sublayer, context);
     context.restoreState();
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "kit/render/ContentPainter.h"
 #include "kit/render/StatusBar.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Image.h"
@@ -35,10 +34,6 @@ public:
     void drawView(View& view, GraphicsContext& context);
 
 private:
-    // Shadow, then the background (or the class's own), then a shape layer's path.
-    void drawLayerBackground(const View& view, const Rect& bounds, GraphicsContext& context);
-
-    ContentPainter painter_;
     StatusBar statusBar_;
     std::shared_ptr<Image> frame_;
 };

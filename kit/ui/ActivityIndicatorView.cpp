@@ -1,5 +1,12 @@
 #include "kit/ui/ActivityIndicatorView.h"
 
+#include <algorithm>
+#include <numbers>
+
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutValues.h"
+
 namespace kit {
 
 namespace {
@@ -8,6 +15,14 @@ Size sizeFor(ActivityIndicatorViewStyle style) {
     double side = style == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
     return {side, side};
 }
+
+// A layout node gives the style as "style".
+const LayoutClass<ActivityIndicatorView> layoutClass("ActivityIndicatorView", [](const Value& node) {
+    auto style = layout::oneOf<ActivityIndicatorViewStyle>({{"whiteLarge", ActivityIndicatorViewStyle::WhiteLarge},
+                                                            {"white", ActivityIndicatorViewStyle::White},
+                                                            {"gray", ActivityIndicatorViewStyle::Gray}})(node["style"]);
+    return make<ActivityIndicatorView>(style.value_or(ActivityIndicatorViewStyle::White));
+});
 
 }  // namespace
 
@@ -51,5 +66,22 @@ void ActivityIndicatorView::setHidesWhenStopped(bool b) {
 Size ActivityIndicatorView::sizeThatFits(Size) const { return sizeFor(style_); }
 
 std::string ActivityIndicatorView::describeState() const { return animating_ ? "animating" : ""; }
+
+void ActivityIndicatorView::paintContent(GraphicsContext& g, const Rect& b) const {
+    bool large = style_ == ActivityIndicatorViewStyle::WhiteLarge;
+    double outer = std::min(b.width(), b.height()) / 2;
+    double spoke = large ? 3.5 : 2;
+    Color ink = color();
+    Point c = b.center();
+    for (int i = 0; i < 12; ++i) {
+        g.saveState();
+        g.translate(c.x, c.y);
+        g.rotate(i * std::numbers::pi / 6);
+        g.setFillColor(ink.withAlpha(ink.a * (1 - i * 0.07)));
+        g.addPath(Path::roundedRect({-spoke / 2, -outer, spoke, outer * 0.45}, spoke / 2));
+        g.fillPath();
+        g.restoreState();
+    }
+}
 
 }  // namespace kit

@@ -33,6 +33,8 @@ public:
     // 37 points square for WhiteLarge, 20 otherwise.
     Size sizeThatFits(Size size) const override;
     std::string describeState() const override;  // "animating"
+    // Twelve spokes fading round the wheel, frozen at one moment of the spin.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     ActivityIndicatorViewStyle style_;

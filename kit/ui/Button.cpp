@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
 
@@ -16,6 +21,36 @@ constexpr double iconButtonSide = 22;  // info, detail disclosure and contact-ad
 bool isIconType(ButtonType type) {
     return type == ButtonType::DetailDisclosure || type == ButtonType::InfoLight || type == ButtonType::InfoDark ||
            type == ButtonType::ContactAdd;
+}
+
+// A layout node gives the type as "buttonType".
+const LayoutClass<Button> layoutClass("Button", [](const Value& node) {
+    auto type = layout::oneOf<ButtonType>({{"custom", ButtonType::Custom},
+                                           {"system", ButtonType::System},
+                                           {"roundedRect", ButtonType::RoundedRect},
+                                           {"detailDisclosure", ButtonType::DetailDisclosure},
+                                           {"infoLight", ButtonType::InfoLight},
+                                           {"infoDark", ButtonType::InfoDark},
+                                           {"contactAdd", ButtonType::ContactAdd}})(node["buttonType"]);
+    return make<Button>(type.value_or(ButtonType::Custom));
+});
+
+// The round (i) of the info and detail buttons, or the (+) of contact-add.
+void paintIcon(ButtonType type, const Color& tint, const Rect& b, GraphicsContext& g) {
+    using namespace drawing;
+    Point c = b.center();
+    double radius = std::min(b.width(), b.height()) / 2 - 1;
+    if (radius <= 0) return;
+    stroke(g, circle(c, radius), 1, tint);
+    if (type == ButtonType::ContactAdd) {
+        double arm = radius * 0.5;
+        stroke(g, polyline({{c.x - arm, c.y}, {c.x + arm, c.y}}), 1, tint);
+        stroke(g, polyline({{c.x, c.y - arm}, {c.x, c.y + arm}}), 1, tint);
+        return;
+    }
+    fill(g, circle({c.x, c.y - radius * 0.45}, radius * 0.11), tint);
+    g.setFillColor(tint);
+    g.fillRect({c.x - radius * 0.08, c.y - radius * 0.2, radius * 0.16, radius * 0.7});
 }
 
 }  // namespace
@@ -196,6 +231,28 @@ Size Button::sizeThatFits(Size) const {
     Size title = titleSize();
     return {image.width + title.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
             std::max(image.height, title.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
+}
+
+void Button::paintContent(GraphicsContext& g, const Rect& b) const {
+    drawing::drawImage(g, currentBackgroundImage(), backgroundRectForBounds(b));
+    if (isIconType(type_)) paintIcon(type_, currentTitleColor(), b, g);
+}
+
+void Button::registerLayoutProperties(LayoutProperties& p) {
+    Control::registerLayoutProperties(p);
+    p.add<Button>("font", layout::font, [](Button& b, const Font& f) {
+        b.titleLabel()->setFont(f);
+        b.setNeedsLayout();
+    });
+    p.add<Button>("title", layout::text, [](Button& b, const std::string& s) { b.setTitle(s); });
+    p.add<Button>("titleColor", layout::color, [](Button& b, const Color& c) { b.setTitleColor(c); });
+    p.add<Button>("image", layout::image, [](Button& b, ImagePtr i) { b.setImage(i); });
+    p.add<Button>("highlightedImage", layout::image,
+                  [](Button& b, ImagePtr i) { b.setImage(i, ControlStateHighlighted); });
+    p.add<Button>("selectedImage", layout::image, [](Button& b, ImagePtr i) { b.setImage(i, ControlStateSelected); });
+    p.add<Button>("backgroundImage", layout::image, [](Button& b, ImagePtr i) { b.setBackgroundImage(i); });
+    p.add<Button>("imageEdgeInsets", layout::insets, &Button::setImageEdgeInsets);
+    p.add<Button>("titleEdgeInsets", layout::insets, &Button::setTitleEdgeInsets);
 }
 
 }  // namespace kit

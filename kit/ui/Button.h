@@ -76,6 +76,11 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;  // content plus insets
     std::string describeText() const override { return currentTitle(); }
+    // The background image; the icon of the info, detail and contact-add types.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+
+    // Title, title colour and font, images and insets, besides a control's.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
 protected:
     void stateDidChange() override;

@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
+
 namespace kit {
 
 unsigned controlEventNamed(std::string_view name) {
@@ -167,6 +170,12 @@ std::string Control::describeState() const {
     if (highlighted_) words = withWord(words, "highlighted");
     if (!enabled_) words = withWord(words, "disabled");
     return words;
+}
+
+void Control::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<Control>("selected", layout::boolean, &Control::setSelected);
+    p.add<Control>("enabled", layout::boolean, &Control::setEnabled);
 }
 
 }  // namespace kit

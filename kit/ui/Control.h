@@ -91,6 +91,9 @@ public:
 
     std::string describeState() const override;  // "selected highlighted disabled" as they apply
 
+    // Selected and enabled, besides a view's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 protected:
     // Called when the enabled, selected or highlighted state changes.
     virtual void stateDidChange() {}

@@ -1,6 +1,17 @@
 #include "kit/ui/ImageView.h"
 
+#include "kit/ui/Drawing.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
+
 namespace kit {
+
+namespace {
+
+const LayoutClass<ImageView> layoutClass("ImageView");
+
+}  // namespace
 
 ImageView::ImageView(Rect frame) : View(frame) {
     setUserInteractionEnabled(false);
@@ -36,6 +47,16 @@ ImagePtr ImageView::currentImage() const {
 Size ImageView::sizeThatFits(Size) const {
     auto shown = currentImage();
     return shown ? shown->size() : Size{};
+}
+
+void ImageView::paintContent(GraphicsContext& g, const Rect& b) const {
+    if (auto image = currentImage()) drawing::drawImage(g, image, drawing::imageRect(contentMode(), image->size(), b));
+}
+
+void ImageView::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<ImageView>("image", layout::image, &ImageView::setImage);
+    p.add<ImageView>("highlightedImage", layout::image, &ImageView::setHighlightedImage);
 }
 
 }  // namespace kit

@@ -39,6 +39,11 @@ public:
     bool isAnimating() const { return animating_; }
 
     Size sizeThatFits(Size size) const override;  // the image's size
+    // The current image placed by the content mode.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+
+    // The image and the highlighted image.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
     ImagePtr image_;

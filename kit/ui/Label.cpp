@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
+
 namespace kit {
+
+namespace {
+
+const LayoutClass<Label> layoutClass("Label");
+
+}  // namespace
 
 Label::Label(Rect frame) : View(frame), font_(Font::systemFont(Font::labelFontSize())) {
     setUserInteractionEnabled(false);
@@ -101,6 +112,42 @@ Size Label::sizeThatFits(Size size) const { return measure(font_, size.width, nu
 Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     Size text = measure(fittingFont(), bounds.width(), numberOfLines);
     return {bounds.origin, {std::min(text.width, bounds.width()), std::min(text.height, bounds.height())}};
+}
+
+void Label::paintContent(GraphicsContext& g, const Rect& b) const {
+    if (text_.empty()) return;
+    Font font = fittingFont();
+    // As on the phone the text block is centred vertically; a block taller than the
+    // bounds keeps the lines that fit, and at least one line shows, centred and cut.
+    double fullHeight = textRectForBounds({b.origin, {b.width(), 1e6}}, numberOfLines_).height();
+    double height = std::min(fullHeight, std::max(b.height(), font.lineHeight()));
+    Rect area(b.x(), b.y() + (b.height() - height) / 2, b.width(), height);
+    g.saveState();
+    g.clipToRect(b);
+    if (shadowColor_ && !shadowColor_->isClear()) {
+        g.setFillColor(*shadowColor_);
+        g.drawText(text_, area.offsetBy(shadowOffset_.width, shadowOffset_.height), font, alignment_, lineBreakMode_);
+    }
+    g.setFillColor(currentTextColor());
+    g.drawText(text_, area, font, alignment_, lineBreakMode_);
+    g.restoreState();
+}
+
+void Label::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<Label>("text", layout::text, &Label::setText);
+    p.add<Label>("font", layout::font, &Label::setFont);
+    p.add<Label>("textColor", layout::color, &Label::setTextColor);
+    p.add<Label>("textAlignment", layout::textAlignment, &Label::setTextAlignment);
+    p.add<Label>("numberOfLines", layout::integer, &Label::setNumberOfLines);
+    p.add<Label>("lineBreakMode",
+                 layout::oneOf<LineBreakMode>({{"wordWrap", LineBreakMode::WordWrap},
+                                               {"charWrap", LineBreakMode::CharWrap},
+                                               {"clip", LineBreakMode::Clip},
+                                               {"truncateHead", LineBreakMode::TruncateHead},
+                                               {"truncateTail", LineBreakMode::TruncateTail},
+                                               {"truncateMiddle", LineBreakMode::TruncateMiddle}}),
+                 &Label::setLineBreakMode);
 }
 
 }  // namespace kit

@@ -59,6 +59,11 @@ public:
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
 
     std::string describeText() const override { return text_; }
+    // The text block centred vertically, cut at the bounds.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+
+    // Text, font, colour, alignment, lines and line breaks.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
     // The text's size in that font, wrapped within width unless limited to one line.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
 
 namespace kit {
@@ -364,6 +366,25 @@ void NavigationBar::layoutSubviews() {
 void NavigationBar::setFrame(const Rect& frame) {
     View::setFrame(frame);
     layoutSubviews();
+}
+
+bool NavigationBar::paintBackground(GraphicsContext& g, const Rect& b) const {
+    using namespace drawing;
+    // The background reaches up under the status bar; it is given in the superview's space.
+    Rect frame = presentationFrame();
+    Rect back = backgroundFrame();
+    Rect area(b.x() + back.x() - frame.x(), b.y() + back.y() - frame.y(), back.width(), back.height());
+    bool dark = barStyle_ != BarStyle::Default && !barTintColor_;
+    g.setFillColor(dark ? Color::white(0.1) : backgroundColor());
+    g.fillRect(area);
+    drawImage(g, backgroundImage(BarMetrics::Default), area);
+    if (shadowImage_) {
+        drawImage(g, shadowImage_, {b.x(), b.maxY(), b.width(), shadowImage_->size().height});
+    } else {
+        g.setFillColor(hairlineColor);
+        g.fillRect({b.x(), b.maxY() - hairline(g), b.width(), hairline(g)});
+    }
+    return true;
 }
 
 }  // namespace kit

@@ -212,6 +212,8 @@ public:
 
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
+    // The background over the background frame, and the shadow image or hairline below.
+    bool paintBackground(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     friend class NavigationItem;

@@ -314,4 +314,10 @@ void ProgressHUD::layoutSubviews() {
     place(*detailsLabel_, detailsSize);
 }
 
+void ProgressHUD::paintContent(GraphicsContext& g, const Rect& b) const {
+    if (!dimBackground_) return;
+    g.setFillColor(Color(0, 0, 0, 0.4));
+    g.fillRect(b);
+}
+
 }  // namespace kit

@@ -111,6 +111,8 @@ public:
 
     void layoutSubviews() override;
     std::string describeText() const override { return labelText_; }
+    // The dimmed screen behind the box, when asked for.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     void updateIndicator();

@@ -24,6 +24,8 @@ public:
     void setProgress(double progress, bool animated = false);
 
     Size sizeThatFits(Size size) const override;  // the given width, defaultHeight high
+    // A thin grey track across the middle, blue as far as the progress.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     ProgressViewStyle style_;

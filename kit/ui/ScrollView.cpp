@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
+
 namespace kit {
+
+namespace {
+
+const LayoutClass<ScrollView> layoutClass("ScrollView");
+
+}  // namespace
 
 ScrollView::ScrollView(Rect frame) : View(frame) {
     setClipsToBounds(true);
@@ -141,6 +151,11 @@ void ScrollView::setBounds(const Rect& newBounds) {
 void ScrollView::boundsSizeChanged(Size oldSize) {
     View::boundsSizeChanged(oldSize);
     boundsDidChange(oldSize);
+}
+
+void ScrollView::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<ScrollView>("contentSize", layout::size, &ScrollView::setContentSize);
 }
 
 }  // namespace kit

@@ -98,6 +98,9 @@ public:
 
     void setBounds(const Rect& bounds) override;
 
+    // The content size, besides a view's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 protected:
     // After the bounds changed (offset or size), before the delegate hears of a scroll.
     virtual void boundsDidChange(Size oldSize) {}

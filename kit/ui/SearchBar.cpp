@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/SearchBarBackground.h"
 
 namespace kit {
 
 namespace {
+
+const LayoutClass<SearchBar> layoutClass("SearchBar");
 
 constexpr double margin = 8;             // field and button from the bar's edges
 constexpr double fieldHeight = 28;
@@ -122,6 +127,12 @@ bool SearchBar::shouldChangeCharactersInRange(TextField&, TextRange range, const
 bool SearchBar::textFieldShouldReturn(TextField&) {
     if (auto d = delegate()) d->searchBarSearchButtonClicked(*this);
     return true;
+}
+
+void SearchBar::registerLayoutProperties(LayoutProperties& p) {
+    View::registerLayoutProperties(p);
+    p.add<SearchBar>("text", layout::text, &SearchBar::setText);
+    p.add<SearchBar>("placeholder", layout::text, &SearchBar::setPlaceholder);
 }
 
 }  // namespace kit

@@ -84,6 +84,9 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;  // the given width, 44 high
 
+    // The text and the placeholder.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
 private:
     bool textFieldShouldBeginEditing(TextField& textField) override;
     void textFieldDidBeginEditing(TextField& textField) override;

@@ -12,6 +12,9 @@ class SearchBarBackground : public ImageView {
 protected:
     using ImageView::ImageView;
     SearchBarBackground() = default;
+
+    // Its image when it has one, else the bar's tint or the phone's grey.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 };
 
 }  // namespace kit

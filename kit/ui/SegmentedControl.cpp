@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
 
 namespace kit {
 
@@ -12,6 +15,13 @@ namespace {
 
 constexpr double segmentPadding = 10;  // each side of a segment's title or image
 const Color defaultTint = Color::rgb255(0, 122, 255);
+
+// A layout node lists the titles as "segments".
+const LayoutClass<SegmentedControl> layoutClass("SegmentedControl", [](const Value& node) {
+    std::vector<std::string> titles;
+    for (const auto& title : node["segments"].asArray()) titles.push_back(title.description());
+    return make<SegmentedControl>(titles);
+});
 
 }  // namespace
 
@@ -208,6 +218,26 @@ Size SegmentedControl::sizeThatFits(Size) const {
 
 std::string SegmentedControl::describeState() const {
     return withWord(Control::describeState(), selected_ == noSegment ? "" : "segment " + std::to_string(selected_));
+}
+
+void SegmentedControl::paintContent(GraphicsContext& g, const Rect& b) const {
+    Color tint = tintColor_.value_or(defaultTint);
+    Path outline = Path::roundedRect(b.insetBy(0.5, 0.5), 4);
+    int selected = momentary_ ? noSegment : selected_;
+    if (selected != noSegment) {
+        g.saveState();
+        g.addPath(outline);
+        g.clip();
+        g.setFillColor(tint);
+        g.fillRect(rectForSegmentAtIndex(selected));
+        g.restoreState();
+    }
+    g.setFillColor(tint);
+    for (int i = 0; i + 1 < numberOfSegments(); ++i) {
+        Rect segment = rectForSegmentAtIndex(i);
+        g.fillRect({segment.maxX() - 0.5, b.y(), 1, b.height()});
+    }
+    drawing::stroke(g, outline, 1, tint);
 }
 
 }  // namespace kit

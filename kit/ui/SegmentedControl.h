@@ -64,6 +64,8 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     std::string describeState() const override;  // adds "segment N" for the selection
+    // The rounded outline in the tint, dividers and the selected segment filled.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     struct Segment {

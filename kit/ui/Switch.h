@@ -39,6 +39,8 @@ public:
     Size sizeThatFits(Size size) const override { return defaultSize; }
     void touchesEnded(const std::vector<Touch>& touches) override;
     std::string describeState() const override;  // "on" or "off", then the control's words
+    // The rounded track, green when on, and the thumb at its end.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     bool on_ = false;

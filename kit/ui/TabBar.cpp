@@ -3,8 +3,26 @@
 #include <algorithm>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 
 namespace kit {
+
+namespace {
+
+const Color itemGray = Color::rgb255(146, 146, 146);
+const Color badgeRed = Color::rgb255(255, 59, 48);
+
+void paintBadge(GraphicsContext& g, const std::string& value, Point topLeft) {
+    Font font = Font::systemFont(13);
+    double height = 18;
+    double width = std::max(height, font.measure(value).width + 10);
+    Rect pill(topLeft.x, topLeft.y, width, height);
+    drawing::fill(g, Path::roundedRect(pill, height / 2), badgeRed);
+    drawing::drawLine(g, value, pill, font, Color::white(), TextAlignment::Center, LineBreakMode::Clip);
+}
+
+}  // namespace
 
 // TabBarItem
 
@@ -102,6 +120,36 @@ void TabBar::layoutSubviews() {
 void TabBar::setFrame(const Rect& frame) {
     View::setFrame(frame);
     layoutSubviews();
+}
+
+bool TabBar::paintBackground(GraphicsContext& g, const Rect& b) const {
+    g.setFillColor(barTintColor_.value_or(backgroundColor()));
+    g.fillRect(b);
+    drawing::drawImage(g, backgroundImage_, b);
+    g.setFillColor(drawing::hairlineColor);
+    g.fillRect({b.x(), b.y(), b.width(), drawing::hairline(g)});
+    return true;
+}
+
+void TabBar::paintContent(GraphicsContext& g, const Rect& b) const {
+    using namespace drawing;
+    if (items_.empty()) return;
+    double width = b.width() / double(items_.size());
+    auto selected = selectedItem();
+    Font font = Font::systemFont(10);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TabBarItem& item = *items_[i];
+        bool isSelected = items_[i] == selected;
+        Rect slot(b.x() + double(i) * width, b.y(), width, b.height());
+        ImagePtr image = isSelected && item.selectedImage() ? item.selectedImage() : item.image();
+        Rect picture(slot.x(), slot.y() + 4, slot.width(), 30);
+        if (image) drawImage(g, image, imageRect(ContentMode::Center, image->size(), picture));
+        Color ink = isSelected ? selectedImageTintColor_.value_or(systemTint) : itemGray;
+        if (!item.isEnabled()) ink = ink.withAlpha(ink.a * 0.5);
+        drawLine(g, item.title(), {slot.x(), slot.maxY() - 14, slot.width(), 12}, font, ink, TextAlignment::Center,
+                 LineBreakMode::TruncateTail);
+        if (!item.badgeValue().empty()) paintBadge(g, item.badgeValue(), {slot.midX() + 6, slot.y() + 2});
+    }
 }
 
 }  // namespace kit

@@ -92,6 +92,12 @@ public:
 
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
+    // The bar's tint, image and top hairline as the background; the items as the phone
+    // lays them out, each picture above a small title, in place of the item buttons,
+    // which are there for touches and the driver.
+    bool paintBackground(GraphicsContext& context, const Rect& bounds) const override;
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+    bool paintsSubviews() const override { return false; }
 
 private:
     friend class TabBarItem;

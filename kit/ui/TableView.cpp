@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 
 namespace kit {
 
@@ -12,6 +17,13 @@ namespace {
 constexpr double titleHeight = 22;        // a section title's line
 constexpr double titleInset = 15;         // a section title from the left edge
 constexpr double touchSlop = 10;          // a touch that moves further is a scroll, not a tap
+
+// A layout node gives the style as "style".
+const LayoutClass<TableView> layoutClass("TableView", [](const Value& node) {
+    auto style = layout::oneOf<TableViewStyle>(
+        {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}})(node["style"]);
+    return make<TableView>(Rect(), style.value_or(TableViewStyle::Plain));
+});
 
 std::shared_ptr<View> makeTitleView(const std::string& title, bool header, TableViewStyle style, Size size) {
     auto view = make<View>(Rect({}, size));
@@ -556,6 +568,37 @@ bool TableView::commitEditingForRowAtIndexPath(const IndexPath& ip) {
     if (style == TableViewCellEditingStyle::None) return false;
     source->commitEditingStyle(*this, style, ip);
     return true;
+}
+
+void TableView::paintOverlay(GraphicsContext& g, const Rect& b) const {
+    if (separatorStyle_ == TableViewCellSeparatorStyle::None) return;
+    double line = drawing::hairline(g);
+    const EdgeInsets& inset = separatorInset_;
+    g.setFillColor(separatorColor_);
+    for (const auto& cell : visibleCells()) {
+        if (cell->isHidden()) continue;
+        const Rect& f = cell->frame();
+        g.fillRect({f.x() + inset.left, f.maxY() - line, f.width() - inset.left - inset.right, line});
+    }
+    // A plain table without a footer view goes on ruling empty rows below its content,
+    // as the phone does; screens set an empty footer view to stop exactly this.
+    double row = rowHeight_;
+    if (style_ != TableViewStyle::Plain || tableFooterView_ || !(row > 0)) return;
+    double y = contentSize().height + row;
+    if (y < b.y()) y += std::floor((b.y() - y) / row) * row;
+    for (; y - line < b.maxY(); y += row)
+        g.fillRect({b.x() + inset.left, y - line, bounds().width() - inset.left - inset.right, line});
+}
+
+void TableView::registerLayoutProperties(LayoutProperties& p) {
+    ScrollView::registerLayoutProperties(p);
+    p.add<TableView>("rowHeight", layout::number, &TableView::setRowHeight);
+    p.add<TableView>("separatorStyle",
+                     layout::oneOf<TableViewCellSeparatorStyle>(
+                         {{"none", TableViewCellSeparatorStyle::None},
+                          {"singleLine", TableViewCellSeparatorStyle::SingleLine},
+                          {"singleLineEtched", TableViewCellSeparatorStyle::SingleLineEtched}}),
+                     &TableView::setSeparatorStyle);
 }
 
 }  // namespace kit

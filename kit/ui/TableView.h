@@ -159,6 +159,12 @@ public:
 
     void layoutSubviews() override;
     void didMoveToWindow() override;
+    // The separators, over the cells.
+    void paintOverlay(GraphicsContext& context, const Rect& bounds) const override;
+
+    // Row height and separator style, besides a scroll view's.
+    static void registerLayoutProperties(LayoutProperties& properties);
+
     // A touch that ends on the row it began on selects it (a drag cancels).
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;

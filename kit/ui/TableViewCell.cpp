@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/TableView.h"
 
 namespace kit {
@@ -13,10 +17,21 @@ namespace {
 
 constexpr double labelGap = 6;          // between the text and detail labels side by side
 constexpr double value2TitleWidth = 67;  // the Value2 style's title column
+const Color selectionGray = Color::rgb255(217, 217, 217);
+const Color accessoryGray = Color::rgb255(199, 199, 204);
 
 void placeAt(const std::shared_ptr<View>& view, const Rect& frame) {
     if (view) view->setFrame(frame);
 }
+
+// A layout node gives the style and the reuse identifier.
+const LayoutClass<TableViewCell> layoutClass("TableViewCell", [](const Value& node) {
+    auto style = layout::oneOf<TableViewCellStyle>({{"default", TableViewCellStyle::Default},
+                                                    {"value1", TableViewCellStyle::Value1},
+                                                    {"value2", TableViewCellStyle::Value2},
+                                                    {"subtitle", TableViewCellStyle::Subtitle}})(node["style"]);
+    return make<TableViewCell>(style.value_or(TableViewCellStyle::Default), node["reuseIdentifier"].asString());
+});
 
 }  // namespace
 
@@ -232,6 +247,29 @@ std::string TableViewCell::describeState() const {
     std::string words = selected_ ? "selected" : "";
     if (highlighted_) words += words.empty() ? "highlighted" : " highlighted";
     return words;
+}
+
+void TableViewCell::paintContent(GraphicsContext& g, const Rect& b) const {
+    using namespace drawing;
+    bool lit =
+        (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None && !selectedBackgroundView_;
+    if (lit) {
+        g.setFillColor(selectionGray);
+        g.fillRect(b);
+    }
+    if (accessoryView_) return;
+    Rect r = accessoryRect();
+    Point c = r.center();
+    switch (accessoryType_) {
+    case TableViewCellAccessoryType::DisclosureIndicator:
+        stroke(g, polyline({{c.x - 3, c.y - 6.5}, {c.x + 3.5, c.y}, {c.x - 3, c.y + 6.5}}), 2, accessoryGray);
+        break;
+    case TableViewCellAccessoryType::Checkmark:
+        stroke(g, polyline({{r.x() + 3, c.y}, {r.x() + 8, c.y + 5}, {r.x() + 17, c.y - 6}}), 2, systemTint);
+        break;
+    case TableViewCellAccessoryType::DetailDisclosureButton:  // its button is a subview
+    case TableViewCellAccessoryType::None: break;
+    }
 }
 
 }  // namespace kit

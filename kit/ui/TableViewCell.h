@@ -72,6 +72,8 @@ public:
 
     void layoutSubviews() override;
     std::string describeState() const override;  // "selected", "highlighted"
+    // The selection's grey and the built-in accessory.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 
 private:
     std::shared_ptr<Label> makeLabel();

@@ -4,7 +4,12 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/TextEditing.h"
 
 namespace kit {
@@ -13,6 +18,9 @@ namespace {
 
 constexpr double borderPadding = 7;       // text from a drawn border
 constexpr double clearButtonMargin = 5;   // clear button from the right edge or right view
+const Color placeholderColor = Color::rgb255(199, 199, 205);
+
+const LayoutClass<TextField> layoutClass("TextField");
 
 }  // namespace
 
@@ -239,6 +247,60 @@ std::string TextField::describeText() const {
 
 std::string TextField::describeState() const {
     return withWord(Control::describeState(), editing_ ? "editing" : "");
+}
+
+void TextField::paintContent(GraphicsContext& g, const Rect& b) const {
+    using namespace drawing;
+    ImagePtr shownBackground = !isEnabled() && disabledBackground_ ? disabledBackground_ : background_;
+    drawImage(g, shownBackground, b);
+    switch (borderStyle_) {
+    case TextBorderStyle::None: break;
+    case TextBorderStyle::Line: stroke(g, Path::rect(b.insetBy(0.5, 0.5)), 1, Color::black()); break;
+    case TextBorderStyle::Bezel: stroke(g, Path::rect(b.insetBy(0.5, 0.5)), 1, Color::gray()); break;
+    case TextBorderStyle::RoundedRect: {
+        double line = hairline(g);
+        Path outline = Path::roundedRect(b.insetBy(line / 2, line / 2), 5);
+        if (backgroundColor().isClear() && !shownBackground) fill(g, outline, Color::white());
+        stroke(g, outline, line, Color::rgb255(204, 204, 204));
+        break;
+    }
+    }
+
+    Rect area = textRectForBounds(b);
+    bool empty = text_.empty();
+    // While editing, the end of a long text stays in view, where the caret is.
+    LineBreakMode mode = editing_ ? LineBreakMode::TruncateHead : LineBreakMode::TruncateTail;
+    drawLine(g, empty ? placeholder_ : describeText(), area, font_, empty ? placeholderColor : textColor_, alignment_,
+             mode);
+    if (!isClearButtonShown()) return;
+    Rect clear = clearButtonRectForBounds(b);
+    Point c = clear.center();
+    double radius = clear.width() / 2, arm = radius * 0.35;
+    fill(g, circle(c, radius), Color::rgb255(142, 142, 147));
+    stroke(g, polyline({{c.x - arm, c.y - arm}, {c.x + arm, c.y + arm}}), 1.5, Color::white());
+    stroke(g, polyline({{c.x + arm, c.y - arm}, {c.x - arm, c.y + arm}}), 1.5, Color::white());
+}
+
+void TextField::registerLayoutProperties(LayoutProperties& p) {
+    Control::registerLayoutProperties(p);
+    TextInputTraits::registerTraitProperties(p);
+    p.add<TextField>("text", layout::text, &TextField::setText);
+    p.add<TextField>("placeholder", layout::text, &TextField::setPlaceholder);
+    p.add<TextField>("font", layout::font, &TextField::setFont);
+    p.add<TextField>("textColor", layout::color, &TextField::setTextColor);
+    p.add<TextField>("textAlignment", layout::textAlignment, &TextField::setTextAlignment);
+    p.add<TextField>("borderStyle",
+                     layout::oneOf<TextBorderStyle>({{"none", TextBorderStyle::None},
+                                                     {"line", TextBorderStyle::Line},
+                                                     {"bezel", TextBorderStyle::Bezel},
+                                                     {"roundedRect", TextBorderStyle::RoundedRect}}),
+                     &TextField::setBorderStyle);
+    p.add<TextField>("clearButtonMode",
+                     layout::oneOf<TextFieldViewMode>({{"never", TextFieldViewMode::Never},
+                                                       {"whileEditing", TextFieldViewMode::WhileEditing},
+                                                       {"unlessEditing", TextFieldViewMode::UnlessEditing},
+                                                       {"always", TextFieldViewMode::Always}}),
+                     &TextField::setClearButtonMode);
 }
 
 }  // namespace kit

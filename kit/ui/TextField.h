@@ -118,6 +118,12 @@ public:
     // The text ("•" per character when secure), or "[placeholder]" when empty.
     std::string describeText() const override;
     std::string describeState() const override;  // adds "editing"
+    // The background image or border, the text or placeholder and the clear button.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+
+    // Text, placeholder, font, colour, alignment, border, clear button and the
+    // keyboard's traits, besides a control's.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
     bool isShown(TextFieldViewMode mode) const;

@@ -4,6 +4,8 @@
 
 namespace kit {
 
+class LayoutProperties;
+
 enum class KeyboardType {
     Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress,
     DecimalPad, Twitter, WebSearch
@@ -29,6 +31,10 @@ public:
     void setEnablesReturnKeyAutomatically(bool b) { enablesReturnKeyAutomatically_ = b; }
     bool isSecureTextEntry() const { return secureTextEntry_; }
     void setSecureTextEntry(bool b) { secureTextEntry_ = b; }
+
+    // The keyboard and return key types and secure entry, for the layout properties of
+    // the views that take text.
+    static void registerTraitProperties(LayoutProperties& properties);
 
 protected:
     ~TextInputTraits() = default;

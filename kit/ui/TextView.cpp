@@ -4,10 +4,20 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/TextEditing.h"
 
 namespace kit {
+
+namespace {
+
+const LayoutClass<TextView> layoutClass("TextView");
+
+}  // namespace
 
 TextView::TextView(Rect frame) : ScrollView(frame) {
     setBackgroundColor(Color::white());
@@ -120,6 +130,27 @@ void TextView::touchesEnded(const std::vector<Touch>& touches) {
         return;
     }
     if (!touches.empty() && pointInside(touches.front().locationIn(this))) becomeFirstResponder();
+}
+
+// The text lies in the content (which the renderer has scrolled), as wide as the view,
+// inside the container inset and the phone's 5-point line padding.
+void TextView::paintContent(GraphicsContext& g, const Rect& b) const {
+    if (text_.empty()) return;
+    constexpr double linePadding = 5;
+    const EdgeInsets& inset = textContainerInset_;
+    double left = inset.left + linePadding;
+    Rect area(left, inset.top, b.width() - left - inset.right - linePadding, std::max(0.0, b.maxY() - inset.top));
+    g.setFillColor(textColor_);
+    g.drawText(text_, area, font_, alignment_, LineBreakMode::WordWrap);
+}
+
+void TextView::registerLayoutProperties(LayoutProperties& p) {
+    ScrollView::registerLayoutProperties(p);
+    TextInputTraits::registerTraitProperties(p);
+    p.add<TextView>("text", layout::text, &TextView::setText);
+    p.add<TextView>("font", layout::font, &TextView::setFont);
+    p.add<TextView>("textColor", layout::color, &TextView::setTextColor);
+    p.add<TextView>("editable", layout::boolean, &TextView::setEditable);
 }
 
 }  // namespace kit

@@ -73,6 +73,11 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
     std::string describeText() const override { return text_; }
+    // The text, wrapped within the container inset.
+    void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+
+    // Text, font, colour, editable and the keyboard's traits, besides a scroll view's.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
 protected:
     void boundsDidChange(Size oldSize) override;

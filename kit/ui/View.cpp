@@ -6,12 +6,35 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/LayoutClass.h"
+#include "kit/ui/LayoutProperties.h"
+#include "kit/ui/LayoutValues.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
 
 namespace {
+
+const LayoutClass<View> layoutClass("View");
+
+// ["flexibleWidth", "flexibleTopMargin"] in a layout file.
+std::optional<unsigned> autoresizing(const Value& v) {
+    if (!v.isArray()) return std::nullopt;
+    static const auto flag = layout::oneOf<unsigned>({{"flexibleLeftMargin", FlexibleLeftMargin},
+                                                      {"flexibleWidth", FlexibleWidth},
+                                                      {"flexibleRightMargin", FlexibleRightMargin},
+                                                      {"flexibleTopMargin", FlexibleTopMargin},
+                                                      {"flexibleHeight", FlexibleHeight},
+                                                      {"flexibleBottomMargin", FlexibleBottomMargin}});
+    unsigned mask = AutoresizingNone;
+    for (const auto& item : v.asArray()) {
+        auto bit = flag(item);
+        if (!bit) return std::nullopt;
+        mask |= *bit;
+    }
+    return mask;
+}
 
 std::atomic<uint64_t> generation{0};
 
@@ -555,6 +578,35 @@ AffineTransform View::presentationTransform() const {
     auto v = inFlight(animations_, "transform");
     if (!v || v->size() != 6) return transform_;
     return {(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]};
+}
+
+void View::registerLayoutProperties(LayoutProperties& p) {
+    p.add<View>("backgroundColor", layout::color, &View::setBackgroundColor);
+    p.add<View>("alpha", layout::number, &View::setAlpha);
+    p.add<View>("hidden", layout::boolean, &View::setHidden);
+    p.add<View>("tag", layout::integer, &View::setTag);
+    p.add<View>("clipsToBounds", layout::boolean, &View::setClipsToBounds);
+    p.add<View>("userInteractionEnabled", layout::boolean, &View::setUserInteractionEnabled);
+    p.add<View>("accessibilityLabel", layout::text, &View::setAccessibilityLabel);
+    p.add<View>("contentMode",
+                layout::oneOf<ContentMode>({{"scaleToFill", ContentMode::ScaleToFill},
+                                            {"scaleAspectFit", ContentMode::ScaleAspectFit},
+                                            {"scaleAspectFill", ContentMode::ScaleAspectFill},
+                                            {"redraw", ContentMode::Redraw},
+                                            {"center", ContentMode::Center},
+                                            {"top", ContentMode::Top},
+                                            {"bottom", ContentMode::Bottom},
+                                            {"left", ContentMode::Left},
+                                            {"right", ContentMode::Right},
+                                            {"topLeft", ContentMode::TopLeft},
+                                            {"topRight", ContentMode::TopRight},
+                                            {"bottomLeft", ContentMode::BottomLeft},
+                                            {"bottomRight", ContentMode::BottomRight}}),
+                &View::setContentMode);
+    p.add<View>("autoresizingMask", autoresizing, &View::setAutoresizingMask);
+    p.add<View>("cornerRadius", layout::number, [](View& v, double r) { v.layer().cornerRadius = r; });
+    p.add<View>("borderWidth", layout::number, [](View& v, double w) { v.layer().borderWidth = w; });
+    p.add<View>("borderColor", layout::color, [](View& v, const Color& c) { v.layer().borderColor = c; });
 }
 
 }  // namespace kit

@@ -19,6 +19,7 @@ namespace kit {
 
 class GestureRecognizer;
 class GraphicsContext;
+class LayoutProperties;
 class ViewController;
 class Window;
 
@@ -113,6 +114,9 @@ public:
     // Accessibility-style label the driver can find a view by (buttons without titles).
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string s) { accessibilityLabel_ = std::move(s); }
+    // What a layout file may set on a view (colour, alpha, layer, ...). Each class
+    // that adds properties declares its own and adds them to its base class's.
+    static void registerLayoutProperties(LayoutProperties& properties);
 
     // Hierarchy.
     std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -156,6 +160,18 @@ public:
     void clearNeedsDisplay() { needsDisplay_ = false; }
     // Bumped at every change that alters what is drawn; the front ends redraw on change.
     static uint64_t displayGeneration();
+    // What the class paints of its own around the look every view has (shadow,
+    // background colour, layer, border), which the renderer draws. Each runs in the
+    // view's bounds space with the bounds shown now. The background: true when the
+    // class painted its own in place of the background colour (bars, whose background
+    // reaches beyond their bounds).
+    virtual bool paintBackground(GraphicsContext& context, const Rect& bounds) const { return false; }
+    // Below the subviews: text, images, control faces.
+    virtual void paintContent(GraphicsContext& context, const Rect& bounds) const {}
+    // Above the subviews: separators over a table's cells.
+    virtual void paintOverlay(GraphicsContext& context, const Rect& bounds) const {}
+    // False for views that show their subviews in a look of their own.
+    virtual bool paintsSubviews() const { return true; }
 
     // Coordinates and hit testing.
     Point convertPointTo(Point p, const View* view) const;    // nullptr: window coordinates

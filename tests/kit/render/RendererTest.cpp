@@ -8,9 +8,9 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/render/ContentPainter.h"
 #include "kit/render/StatusBar.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Drawing.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -243,10 +243,8 @@ TEST_F(RendererTest, ImagesFollowTheContentMode) {
 
 TEST_F(RendererTest, ImageRectsKeepTheAspectWhenAsked) {
     kit::Rect bounds(0, 0, 40, 40);
-    EXPECT_EQ(kit::render::ContentPainter::imageRect(kit::ContentMode::ScaleAspectFit, {20, 10}, bounds),
-              kit::Rect(0, 10, 40, 20));
-    EXPECT_EQ(kit::render::ContentPainter::imageRect(kit::ContentMode::ScaleAspectFill, {20, 10}, bounds),
-              kit::Rect(-20, 0, 80, 40));
+    EXPECT_EQ(kit::drawing::imageRect(kit::ContentMode::ScaleAspectFit, {20, 10}, bounds), kit::Rect(0, 10, 40, 20));
+    EXPECT_EQ(kit::drawing::imageRect(kit::ContentMode::ScaleAspectFill, {20, 10}, bounds), kit::Rect(-20, 0, 80, 40));
 }
 
 TEST_F(RendererTest, LabelTextIsAlignedAndCentredVertically) {
