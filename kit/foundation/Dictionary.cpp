@@ -1,10 +1,26 @@
 #include "kit/foundation/Dictionary.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "kit/foundation/Value.h"
 
 namespace kit {
+
+namespace {
+
+// Objects up to this size look for repeats without an index: a fingerprint bit per key
+// clears most keys without comparing them with the others, and a key whose bit is taken
+// is compared with the few before it. Larger objects, and those with a real repeat,
+// build an index.
+constexpr size_t kSmall = 64;
+
+uint64_t fingerprint(std::string_view key) {
+    return uint64_t(1) << ((key.size() * 7 + (key.empty() ? 0 : unsigned(key.back()))) & 63);
+}
+
+}  // namespace
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     entries_.reserve(entries.size());
@@ -57,5 +73,44 @@ bool Dictionary::operator==(const Dictionary& other) const {
 }
 
 void Dictionary::appendUnchecked(std::string key, Value value) { entries_.emplace_back(std::move(key), std::move(value)); }
+
+void Dictionary::mergeRepeatedKeys() {
+    const size_t count = entries_.size();
+    if (count < 2) return;
+    if (count <= kSmall) {
+        bool repeated = false;
+        uint64_t seen = 0;
+        for (size_t i = 0; i < count && !repeated; ++i) {
+            uint64_t bit = fingerprint(entries_[i].first);
+            if (seen & bit) {
+                repeated = std::any_of(entries_.begin(), entries_.begin() + ptrdiff_t(i),
+                                       [&](const Entry& e) { return e.first == entries_[i].first; });
+            }
+            seen |= bit;
+        }
+        if (!repeated) return;
+    }
+    // The views point into keys that stay where they are until the index is dropped:
+    // only values move while it is in use.
+    std::unordered_map<std::string_view, size_t> firstAt;
+    firstAt.reserve(count);
+    std::vector<bool> dropped(count);
+    bool anyDropped = false;
+    for (size_t i = 0; i < count; ++i) {
+        auto [at, inserted] = firstAt.try_emplace(entries_[i].first, i);
+        if (inserted) continue;
+        entries_[at->second].second = std::move(entries_[i].second);
+        dropped[i] = anyDropped = true;
+    }
+    firstAt.clear();
+    if (!anyDropped) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (dropped[i]) continue;
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+    }
+    entries_.erase(entries_.begin() + ptrdiff_t(kept), entries_.end());
+}
 
 }  // namespace kit

@@ -32,11 +32,16 @@ public:
     std::vector<Entry>::const_iterator end() const;
     bool operator==(const Dictionary& other) const;  // same keys and values, any order
 
-    // Appends without checking for a duplicate key (the JSON reader's fast path).
+    // The JSON readers' path: append every member without looking for its key, then
+    // call mergeRepeatedKeys() once. Checking each key as it comes, as set() does,
+    // would cost time quadratic in the number of keys.
     void appendUnchecked(std::string key, Value value);
     // The same, constructing key and value where they are stored.
     template <class... ValueArgs>
     void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs);
+    // Leaves each repeated key once, where it first occurred, with the value it was
+    // given last: what set() for each member in turn would have left. Linear time.
+    void mergeRepeatedKeys();
 
 private:
     std::vector<Entry> entries_;

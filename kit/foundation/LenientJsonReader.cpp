@@ -92,7 +92,7 @@ bool LenientJsonReader::readObject(Value& out, int depth) {
         skipSpace();
         Value item;
         if (!readValue(item, depth + 1)) return false;
-        dict.set(std::move(key), std::move(item));
+        dict.appendUnchecked(std::move(key), std::move(item));
         skipSpace();
         if (peek() == ',') {
             ++pos_;
@@ -100,6 +100,7 @@ bool LenientJsonReader::readObject(Value& out, int depth) {
         }
         if (peek() != '}') return fail("expected ',' or '}'");
         ++pos_;
+        dict.mergeRepeatedKeys();
         out = Value(std::move(dict));
         return true;
     }

@@ -2,10 +2,6 @@
 
 #include <simdjson.h>
 
-#include <cstdint>
-#include <optional>
-#include <unordered_set>
-
 namespace kit {
 
 namespace {
@@ -17,28 +13,6 @@ Value fromDom(simdjson::dom::element e);
 struct DomElement {
     simdjson::dom::element e;
     operator Value() const { return fromDom(e); }
-};
-
-// Whether a key may already have occurred in the object being read. A repeated key
-// replaces the earlier value, as set() does. Replies practically never repeat one, so
-// a fingerprint bit clears most keys without comparing them with the others; objects
-// with many keys, where the bits run out, keep a set instead.
-class RepeatedKeys {
-public:
-    explicit RepeatedKeys(size_t count) {
-        if (count > 64) many_.emplace().reserve(count);
-    }
-    bool maybeSeen(std::string_view key) {
-        if (many_) return !many_->insert(key).second;
-        uint64_t bit = uint64_t(1) << ((key.size() * 7 + (key.empty() ? 0 : unsigned(key.back()))) & 63);
-        bool hit = mask_ & bit;
-        mask_ |= bit;
-        return hit;
-    }
-
-private:
-    uint64_t mask_ = 0;
-    std::optional<std::unordered_set<std::string_view>> many_;
 };
 
 Value fromDom(simdjson::dom::element e) {
@@ -55,11 +29,8 @@ Value fromDom(simdjson::dom::element e) {
             auto entries = simdjson::dom::object(e);
             Dictionary out;
             out.reserve(entries.size());
-            RepeatedKeys repeated(entries.size());
-            for (auto [key, item] : entries) {
-                if (repeated.maybeSeen(key) && out.contains(key)) out.set(std::string(key), fromDom(item));
-                else out.emplaceUnchecked(key, DomElement{item});
-            }
+            for (auto [key, item] : entries) out.emplaceUnchecked(key, DomElement{item});
+            out.mergeRepeatedKeys();
             return Value(std::move(out));
         }
         case element_type::INT64: return Value(int64_t(e.get_int64().value_unsafe()));
