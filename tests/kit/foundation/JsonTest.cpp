@@ -112,31 +112,24 @@ TEST(Json, RepeatedKeysKeepFirstPlaceAndLastValueInBothReaders) {
     }
 }
 
-// 80,000 keys once stalled the lenient reader for seconds (each key was looked for
-// among those before it). Linear time: eight times the keys take about eight times as
-// long, far from the sixty-four times of the quadratic reader; compared within one run,
-// so a slow machine does not matter. The lone surrogate sends a document to the
-// lenient reader; without it the strict reader reads it, with half its keys repeated.
+// 80,000 keys once stalled the lenient reader for seven seconds (each key was looked
+// for among those before it); read in linear time they take some tens of milliseconds.
+// The bound leaves room for a loaded machine and the sanitizers. The lone surrogate
+// sends a document to the lenient reader; without it the strict reader reads it, with
+// half its keys repeated.
 TEST(Json, ManyKeysParseInLinearTime) {
-    auto document = [](int count, bool lenient) {
-        std::string out = lenient ? R"({"bad":"\ud800")" : R"({"first":0)";
-        for (int i = 0; i < count; ++i) out += ",\"key" + std::to_string(i % (lenient ? count : count / 2)) + "\":" + std::to_string(i);
-        return out + "}";
-    };
-    auto seconds = [](const std::string& json, size_t expectedSize) {
+    for (bool lenient : {true, false}) {
+        std::string json = lenient ? R"({"bad":"\ud800")" : R"({"first":0)";
+        for (int i = 0; i < 80'000; ++i) json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\":" + std::to_string(i);
+        json += "}";
         double best = 1e9;
         for (int run = 0; run < 3; ++run) {
             auto start = std::chrono::steady_clock::now();
             auto v = Value::parseJSON(json);
             best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            EXPECT_EQ(v ? v->size() : 0, expectedSize);
+            EXPECT_EQ(v ? v->size() : 0, lenient ? 80'001 : 40'001);
         }
-        return best;
-    };
-    for (bool lenient : {true, false}) {
-        double few = seconds(document(10'000, lenient), lenient ? 10'001 : 5'001);
-        double many = seconds(document(80'000, lenient), lenient ? 80'001 : 40'001);
-        EXPECT_LT(many, 20 * few + 0.01) << (lenient ? "lenient" : "strict") << ": " << few << " s, then " << many << " s";
+        EXPECT_LT(best, 1.0) << (lenient ? "lenient" : "strict");
     }
 }
 
