@@ -1,6 +1,8 @@
 // Parsing a large get_all_lines reply (about 1 MB): into kit::Value, on into the
 // SubBus models, and — in the same run, as the ceiling — simdjson's own parse of the
 // same bytes. Compare the rates (bytes_per_second) within one run, never across runs.
+// Besides, one object of 80,000 keys (1.3 MB) with a lone surrogate, which sends it to
+// the lenient reader: it should take tens of milliseconds, not seconds.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -27,6 +29,13 @@ std::string makeReply(size_t targetBytes) {
                R"("isopen":)" + std::to_string(i % 5 != 0) + R"(,"update_at":1417600000,"company":"公交一分公司"})";
     }
     return out + "]}";
+}
+
+// {"bad":"\ud800","key0":0,...} with `count` keys more, about 16 bytes a key.
+std::string manyKeys(int count) {
+    std::string out = R"({"bad":"\ud800")";
+    for (int i = 0; i < count; ++i) out += ",\"key" + std::to_string(i) + "\":" + std::to_string(i);
+    return out + "}";
 }
 
 const std::string& reply() {
@@ -61,9 +70,19 @@ void BM_ParseToSubBus(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
 }
 
+void BM_ParseManyKeysLenient(benchmark::State& state) {
+    static const std::string bytes = manyKeys(80'000);
+    for (auto _ : state) {
+        auto value = kit::Value::parseJSON(bytes);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SimdjsonCeiling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToSubBus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseManyKeysLenient)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,14 +1,26 @@
 // Reply bytes from the network, through the API client's reply handling, into the
 // bus models and the line-data file cache. Every operation of the file cache and the
 // client's two reply modes see the same bytes; the first byte decides whether the
-// same bytes also stand in the line's cache file beforehand (the "still current" path
-// reads the file). Nothing may crash, leak or invoke undefined behaviour.
+// same bytes also stand in the cache files beforehand (the "still current" path reads
+// the file). Besides crashes, leaks and undefined behaviour, it aborts when
+//   - a request is not answered exactly once, or is answered with an error and a
+//     result together;
+//   - a reply that failed every file-cache request changed a cache file;
+//   - a text the models or an error hand on is not valid UTF-8.
+// The sandbox lives in memory where it can (/dev/shm): every input rewrites cache
+// files, and flushing them to a disk would cost more than all the rest together.
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Car.h"
 #include "core/FileCache.h"
@@ -19,6 +31,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Text.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/ui/Window.h"
 
@@ -26,22 +39,82 @@ namespace {
 
 using kit::Value;
 
+constexpr kit::TimeInterval kStart = 1400000000.0;
+
 std::string reply;
+std::shared_ptr<kit::VirtualClock> virtualClock;
+std::string sandbox;
+
+[[noreturn]] void violated(const char* what) {
+    std::fprintf(stderr, "ReplyFuzz: %s\n", what);
+    std::abort();
+}
+
+void requireUtf8(std::string_view text) {
+    if (!kit::text::isValidUtf8(text)) violated("a text handed on is not valid UTF-8");
+}
+
+void exercise(const Station& station) { requireUtf8(station.name()); }
+
+void exercise(const Car& car) {
+    requireUtf8(car.name());
+    requireUtf8(car.number());
+}
 
 void exercise(const std::shared_ptr<SubBus>& line) {
     if (!line) return;
-    for (const auto& car : line->cars()) (void)line->tipFromCar(*car);
+    for (const std::string& text : {line->name(), line->original_name(), line->begin_station(), line->end_station(),
+                                    line->price(), line->service_time(), line->returnEndStation()})
+        requireUtf8(text);
+    requireUtf8(line->description());
+    for (const auto& station : line->stations()) exercise(*station);
+    if (line->referStation()) exercise(*line->referStation());
+    for (const auto& car : line->cars()) {
+        exercise(*car);
+        requireUtf8(line->tipFromCar(*car));
+    }
     (void)line->isService(kit::Clock::currentTime());
-    (void)line->description();
 }
+
+// Every file under the folder, with its bytes.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file()) files[it->path().string()] = kit::paths::readFile(it->path().string()).value_or("");
+    }
+    return files;
+}
+
+// The answers one request got.
+struct Answers {
+    int count = 0;
+    bool failed = false;
+
+    void answer(const ApiError* error) {
+        if (++count > 1) violated("a request was answered more than once");
+        failed = error != nullptr;
+        if (error) requireUtf8(error->localizedDescription);
+    }
+};
+
+void removeSandbox() { std::filesystem::remove_all(sandbox); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string sandbox = (std::filesystem::temp_directory_path() / "bus-fuzz-reply").string();
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path root =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    // One per process: fuzzing runs of several checkouts may share the machine.
+    sandbox = (root / ("bus-fuzz-reply-" + std::to_string(getpid()))).string();
+    std::atexit(removeSandbox);
     setenv("BUS_SANDBOX", sandbox.c_str(), 1);
     setenv("TZ", "Asia/Shanghai", 1);
-    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000.0));
+    virtualClock = std::make_shared<kit::VirtualClock>(kStart);
+    kit::Clock::setCurrent(virtualClock);
     static auto window = kit::make<kit::Window>();
     window->makeKeyAndVisible();
     kit::net::HttpEngine::setResponder([](const kit::net::HttpOperation&) {
@@ -53,44 +126,71 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply.assign(reinterpret_cast<const char*>(data), size);
-    std::string city = kit::paths::join(kit::paths::documents(), Public::cityNumber());
-    std::filesystem::remove_all(city);
+    // The same input behaves the same whatever ran before it.
+    virtualClock->set(kStart);
+    const std::string documents = kit::paths::documents();
+    const std::string city = kit::paths::join(documents, Public::cityNumber());
+    std::filesystem::remove_all(documents);
     kit::paths::createDirectories(city);
-    if (size > 0 && (data[0] & 1)) kit::paths::writeFileAtomically(kit::paths::join(city, "1路"), reply);
+    if (size > 0 && (data[0] & 1)) {
+        for (const std::string& file : {kit::paths::join(city, "1路"), kit::paths::join(city, "alllines"),
+                                        kit::paths::join(documents, "OpenCities")})
+            kit::paths::writeFileAtomically(file, reply);
+    }
+    const auto filesBefore = filesUnder(documents);
 
-    int pending = 0;
-    auto done = [&pending] { --pending; };
+    // The file cache's requests first, then the client's two reply modes.
+    constexpr size_t kFileCacheRequests = 5;
+    std::vector<Answers> answers(kFileCacheRequests + 2);
+    size_t next = 0;
     auto cache = FileCache::sharedCache();
     for (const char* type : {"type_id", "type_name"}) {
-        ++pending;
         cache->onGetDataFromParam(
             Value::dictionary({{"type", type}, {"id", 20001}, {"name", "1路"}}),
-            [&](const std::shared_ptr<SubBus>& line, const std::vector<std::shared_ptr<SubBus>>& lines,
-                const ApiError*) {
+            [&answer = answers[next++]](const std::shared_ptr<SubBus>& line,
+                                        const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError* error) {
+                answer.answer(error);
+                if (error && (line || !lines.empty())) violated("a line handed on with an error");
                 exercise(line);
                 for (const auto& l : lines) exercise(l);
-                done();
             });
     }
-    ++pending;
-    cache->onGetAllLinesFromParam(Value(), [&](const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError*) {
+    // A failure hands on the stored lines together with the error, by design.
+    cache->onGetAllLinesFromParam(Value(), [&answer = answers[next++]](const std::vector<std::shared_ptr<SubBus>>& lines,
+                                                                        const ApiError* error) {
+        answer.answer(error);
         for (const auto& l : lines) exercise(l);
-        done();
     });
-    ++pending;
-    cache->onGetTrackFromParam(Value::dictionary({{"id", 20001}}), [&](const Value&, const ApiError*) { done(); });
-    ++pending;
-    cache->onGetOpenCitiesFromParam(Value(), [&](const Value&, const ApiError*) { done(); });
+    auto listHandler = [](Answers& answer) {
+        return [&answer](const Value& list, const ApiError* error) {
+            answer.answer(error);
+            if (error && !list.isNull()) violated("a list handed on with an error");
+        };
+    };
+    cache->onGetTrackFromParam(Value::dictionary({{"id", 20001}}), listHandler(answers[next++]));
+    cache->onGetOpenCitiesFromParam(Value(), listHandler(answers[next++]));
     for (const char* unwrap : {"YES", "NO"}) {
-        ++pending;
+        Answers& answer = answers[next++];
         TarvexEngine::shareEngine()->pathURL(
             TarvexEngine::busOperationURL(), Value::dictionary({{"method", "getnearcarinfo"}}), "GET",
-            Value::dictionary({{"ReturnDataFromKey", unwrap}}), nullptr, [&](const ApiError*, const Value& result) {
-                (void)Car::buildUpWithValue(result);
-                (void)Station::buildUpWithValue(result["stations"]);
-                done();
-            });
+            Value::dictionary({{"ReturnDataFromKey", unwrap}}), nullptr,
+            [&answer](const Value& result) {
+                answer.answer(nullptr);
+                for (const auto& car : Car::buildUpWithValue(result)) exercise(*car);
+                for (const auto& station : Station::buildUpWithValue(result["stations"])) exercise(*station);
+            },
+            [&answer](const ApiError& error) { answer.answer(&error); });
     }
-    while (pending > 0) kit::RunLoop::main().runFor(0.01);
+
+    // Stubbed replies arrive on the next turn of the run loop; a second of virtual time
+    // is ample, and far from the requests' timeout.
+    kit::RunLoop::main().runFor(1.0);
+    bool everyFileCacheRequestFailed = true;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        if (answers[i].count == 0) violated("a request was never answered");
+        if (i < kFileCacheRequests) everyFileCacheRequestFailed &= answers[i].failed;
+    }
+    if (everyFileCacheRequestFailed && filesUnder(documents) != filesBefore)
+        violated("a failed reply changed the cache files");
     return 0;
 }

@@ -8,47 +8,17 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
+
+#include "kit/foundation/Dictionary.h"
 
 namespace kit {
 
 class Value;
 using Array = std::vector<Value>;
-
-// Dictionary with string keys that keeps insertion order (so written JSON is stable).
-class Dictionary {
-public:
-    using Entry = std::pair<std::string, Value>;
-    Dictionary() = default;
-    Dictionary(std::initializer_list<Entry> entries);
-
-    const Value* find(std::string_view key) const;
-    Value* find(std::string_view key);
-    bool contains(std::string_view key) const { return find(key) != nullptr; }
-    void set(std::string key, Value value);  // replaces in place or appends
-    bool remove(std::string_view key);
-    // Defined after Value, which they need complete.
-    size_t size() const;
-    bool empty() const;
-    void reserve(size_t n);
-    std::vector<std::string> keys() const;
-    std::vector<Entry>::const_iterator begin() const;
-    std::vector<Entry>::const_iterator end() const;
-    bool operator==(const Dictionary& other) const;  // same keys and values, any order
-    // Appends without checking for a duplicate key (the JSON reader's fast path).
-    void appendUnchecked(std::string key, Value value);
-    // The same, constructing key and value where they are stored.
-    template <class... ValueArgs>
-    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs);
-
-private:
-    std::vector<Entry> entries_;
-};
 
 class Value {
 public:
@@ -121,9 +91,11 @@ public:
     // shortest round-trip, booleans 1/0, null "<null>", containers as JSON.
     std::string description() const;
 
-    // JSON. The reader is lenient where replies are sloppy: invalid UTF-8 and
-    // unpaired \u surrogates become U+FFFD. Integers keep 64 bits; true and false
-    // read as booleans (numbers 1 and 0) and are written back as true and false.
+    // JSON (StrictJsonReader, else LenientJsonReader; JsonWriter). The reader is
+    // lenient where replies are sloppy: invalid UTF-8 and unpaired \u surrogates become
+    // U+FFFD. Integers keep 64 bits; true and false read as booleans (numbers 1 and 0)
+    // and are written back as true and false. A key repeated in an object keeps its
+    // first place and its last value.
     static std::optional<Value> parseJSON(std::string_view bytes, std::string* error = nullptr);
     std::string toJSON(bool pretty = false) const;
 
@@ -132,16 +104,5 @@ private:
                  std::shared_ptr<kit::Dictionary>>
         v_;
 };
-
-inline size_t Dictionary::size() const { return entries_.size(); }
-inline bool Dictionary::empty() const { return entries_.empty(); }
-inline void Dictionary::reserve(size_t n) { entries_.reserve(n); }
-inline std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries_.begin(); }
-inline std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const { return entries_.end(); }
-template <class... ValueArgs>
-void Dictionary::emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
-    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                          std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
-}
 
 }  // namespace kit

@@ -8,6 +8,7 @@ namespace {
 
 struct State {
     std::mutex mutex;
+    bool recording = false;
     std::vector<std::string> entries;
 };
 
@@ -16,14 +17,20 @@ State& state() {
     return s;
 }
 
+bool isRecording() {
+    std::lock_guard lock(state().mutex);
+    return state().recording;
+}
+
 }  // namespace
 
 void CallLog::record(std::string entry) {
     std::lock_guard lock(state().mutex);
-    state().entries.push_back(std::move(entry));
+    if (state().recording) state().entries.push_back(std::move(entry));
 }
 
 void CallLog::record(std::string_view call, std::initializer_list<std::string_view> arguments) {
+    if (!isRecording()) return;  // spares building the text
     std::string entry(call);
     entry += '(';
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
@@ -39,9 +46,10 @@ std::vector<std::string> CallLog::entries() {
     return state().entries;
 }
 
-void CallLog::clear() {
+void CallLog::resetForTests() {
     std::lock_guard lock(state().mutex);
     state().entries.clear();
+    state().recording = true;
 }
 
 }  // namespace kit::services

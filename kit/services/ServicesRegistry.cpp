@@ -23,7 +23,7 @@ void ServicesRegistry::resetForTests() {
     SpeechRecognizer::resetForTests();
     FeedbackClient::resetForTests();
     LocationSource::resetForTests();
-    CallLog::clear();
+    CallLog::resetForTests();
 }
 
 }  // namespace kit::services

@@ -5,7 +5,8 @@ namespace kit::services {
 
 class ServicesRegistry {
 public:
-    // Every client back to its first state and an empty call log, between tests.
+    // Every client back to its first state and an empty call log that records, between
+    // tests.
     static void resetForTests();
 };
 

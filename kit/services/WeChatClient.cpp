@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "kit/foundation/Settings.h"
-#include "kit/foundation/Text.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/CallbackUrl.h"
 
@@ -39,17 +38,8 @@ bool WeChatClient::registerApp(std::string_view appId) {
 
 bool WeChatClient::handleOpenURL(std::string_view url, const std::weak_ptr<WeChatDelegate>& delegate) {
     CallLog::record("WeChatClient.handleOpenURL", {url});
-    std::optional<CallbackUrl> callback = CallbackUrl::parse(url, registeredAppId());
-    if (!callback) return false;
-    if (auto target = delegate.lock()) {
-        if (callback->host == "response") {
-            target->onResp(
-                {callback->parameter("type") == "send", text::intValue(callback->parameter("errCode"))});
-        } else if (callback->host == "request") {
-            target->onReq(callback->query);
-        }
-    }
-    return true;
+    return CallbackUrl::deliver(url, registeredAppId(), "errCode", delegate, &WeChatDelegate::onReq,
+                                &WeChatDelegate::onResp);
 }
 
 bool WeChatClient::isWXAppInstalled() {

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "kit/foundation/Settings.h"
-#include "kit/foundation/Text.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/CallbackUrl.h"
 
@@ -38,17 +37,8 @@ bool WeiboClient::registerApp(std::string_view appKey) {
 
 bool WeiboClient::handleOpenURL(std::string_view url, const std::weak_ptr<WeiboDelegate>& delegate) {
     CallLog::record("WeiboClient.handleOpenURL", {url});
-    std::optional<CallbackUrl> callback = CallbackUrl::parse(url, registeredScheme());
-    if (!callback) return false;
-    if (auto target = delegate.lock()) {
-        if (callback->host == "response") {
-            target->didReceiveWeiboResponse(
-                {callback->parameter("type") == "send", text::intValue(callback->parameter("statusCode"))});
-        } else if (callback->host == "request") {
-            target->didReceiveWeiboRequest(callback->query);
-        }
-    }
-    return true;
+    return CallbackUrl::deliver(url, registeredScheme(), "statusCode", delegate,
+                                &WeiboDelegate::didReceiveWeiboRequest, &WeiboDelegate::didReceiveWeiboResponse);
 }
 
 std::string WeiboClient::appInstallURL() {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "kit/foundation/LenientJsonReader.h"
+#include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Value.h"
 
 using namespace kit;
@@ -77,6 +81,56 @@ TEST(Json, LenientTextBecomesReplacementCharacter) {
 TEST(Json, LenientReaderParsesTheWholeDocument) {
     Value v = parse("{\"name\":\"\xff\",\"ids\":[1,2.5,-3e2],\"ok\":true,\"none\":null,\"name\":\"last\"}");
     EXPECT_EQ(v.toJSON(), R"({"name":"last","ids":[1,2.5,-300],"ok":true,"none":null})");
+}
+
+// A repeated key keeps its first place and its last value, in both readers, whatever
+// the size of the object (small objects look for repeats differently from large ones).
+TEST(Json, RepeatedKeysKeepFirstPlaceAndLastValueInBothReaders) {
+    auto keys = [](int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i) out += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        return out;
+    };
+    struct Case {
+        std::string json, written;
+    } cases[] = {
+        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+        {R"({"a":1,"a":2,"a":{"x":1,"x":[]}})", R"({"a":{"x":[]}})"},
+        {R"({"":1,"b":2,"":3,"b":4})", R"({"":3,"b":4})"},
+        // The same length and last byte, so the same fingerprint, yet different keys.
+        {R"({"ab":1,"cb":2})", R"({"ab":1,"cb":2})"},
+        {"{" + keys(0, 100) + R"("k5":"last","k99":"end"})", "{" + keys(0, 5) + R"("k5":"last",)" +
+                                                                keys(6, 99) + R"("k99":"end"})"},
+        {"{" + keys(0, 100) + R"("new":0})", "{" + keys(0, 100) + R"("new":0})"},
+    };
+    for (const auto& c : cases) {
+        auto strict = StrictJsonReader::read(c.json);
+        auto lenient = LenientJsonReader::read(c.json);
+        ASSERT_TRUE(strict && lenient) << c.json;
+        EXPECT_EQ(strict->toJSON(), c.written) << c.json;
+        EXPECT_EQ(lenient->toJSON(), c.written) << c.json;
+    }
+}
+
+// 80,000 keys once stalled the lenient reader for seven seconds (each key was looked
+// for among those before it); read in linear time they take some tens of milliseconds.
+// The bound leaves room for a loaded machine and the sanitizers. The lone surrogate
+// sends a document to the lenient reader; without it the strict reader reads it, with
+// half its keys repeated.
+TEST(Json, ManyKeysParseInLinearTime) {
+    for (bool lenient : {true, false}) {
+        std::string json = lenient ? R"({"bad":"\ud800")" : R"({"first":0)";
+        for (int i = 0; i < 80'000; ++i) json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\":" + std::to_string(i);
+        json += "}";
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            auto v = Value::parseJSON(json);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(v ? v->size() : 0, lenient ? 80'001 : 40'001);
+        }
+        EXPECT_LT(best, 1.0) << (lenient ? "lenient" : "strict");
+    }
 }
 
 TEST(Json, SyntaxErrorsFailWithAReason) {

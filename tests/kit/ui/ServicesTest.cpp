@@ -77,6 +77,19 @@ std::vector<Value> statisticsLogLines() {
 
 }  // namespace
 
+// The shipped application never resets for tests, and makes calls for as long as it
+// runs: it must keep no record of them. A new process of this binary shows it.
+TEST(CallLogOutsideTests, RecordsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WeiboClient::registerApp("123456789");
+            Telephony::carrierName();
+            std::exit(CallLog::entries().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Services, CallLogKeepsTheLaunchOrder) {
     Statistics::startWithAppKey("0123456789abcdef01234567");
     Statistics::updateOnlineConfig();

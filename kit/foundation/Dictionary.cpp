@@ -1,0 +1,116 @@
+#include "kit/foundation/Dictionary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "kit/foundation/Value.h"
+
+namespace kit {
+
+namespace {
+
+// Objects up to this size look for repeats without an index: a fingerprint bit per key
+// clears most keys without comparing them with the others, and a key whose bit is taken
+// is compared with the few before it. Larger objects, and those with a real repeat,
+// build an index.
+constexpr size_t kSmall = 64;
+
+uint64_t fingerprint(std::string_view key) {
+    return uint64_t(1) << ((key.size() * 7 + (key.empty() ? 0 : unsigned(key.back()))) & 63);
+}
+
+}  // namespace
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+    entries_.reserve(entries.size());
+    for (const auto& [key, value] : entries) set(key, value);
+}
+
+const Value* Dictionary::find(std::string_view key) const {
+    for (const auto& e : entries_)
+        if (e.first == key) return &e.second;
+    return nullptr;
+}
+
+Value* Dictionary::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
+void Dictionary::set(std::string key, Value value) {
+    if (Value* existing = find(key)) *existing = std::move(value);
+    else entries_.emplace_back(std::move(key), std::move(value));
+}
+
+bool Dictionary::remove(std::string_view key) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
+    return true;
+}
+
+size_t Dictionary::size() const { return entries_.size(); }
+
+bool Dictionary::empty() const { return entries_.empty(); }
+
+void Dictionary::reserve(size_t n) { entries_.reserve(n); }
+
+std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries_.begin(); }
+
+std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const { return entries_.end(); }
+
+std::vector<std::string> Dictionary::keys() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.first);
+    return out;
+}
+
+bool Dictionary::operator==(const Dictionary& other) const {
+    if (size() != other.size()) return false;
+    return std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        const Value* theirs = other.find(e.first);
+        return theirs && *theirs == e.second;
+    });
+}
+
+void Dictionary::appendUnchecked(std::string key, Value value) { entries_.emplace_back(std::move(key), std::move(value)); }
+
+void Dictionary::mergeRepeatedKeys() {
+    const size_t count = entries_.size();
+    if (count < 2) return;
+    if (count <= kSmall) {
+        bool repeated = false;
+        uint64_t seen = 0;
+        for (size_t i = 0; i < count && !repeated; ++i) {
+            uint64_t bit = fingerprint(entries_[i].first);
+            if (seen & bit) {
+                repeated = std::any_of(entries_.begin(), entries_.begin() + ptrdiff_t(i),
+                                       [&](const Entry& e) { return e.first == entries_[i].first; });
+            }
+            seen |= bit;
+        }
+        if (!repeated) return;
+    }
+    // The views point into keys that stay where they are until the index is dropped:
+    // only values move while it is in use.
+    std::unordered_map<std::string_view, size_t> firstAt;
+    firstAt.reserve(count);
+    std::vector<bool> dropped(count);
+    bool anyDropped = false;
+    for (size_t i = 0; i < count; ++i) {
+        auto [at, inserted] = firstAt.try_emplace(entries_[i].first, i);
+        if (inserted) continue;
+        entries_[at->second].second = std::move(entries_[i].second);
+        dropped[i] = anyDropped = true;
+    }
+    firstAt.clear();
+    if (!anyDropped) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (dropped[i]) continue;
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+    }
+    entries_.erase(entries_.begin() + ptrdiff_t(kept), entries_.end());
+}
+
+}  // namespace kit

@@ -1,0 +1,56 @@
+#pragma once
+// The dictionary of Values: string keys, each at most once, in insertion order (so
+// written JSON is stable). Include Value.h, which completes the Value its entries hold.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+class Value;
+
+class Dictionary {
+public:
+    using Entry = std::pair<std::string, Value>;
+    Dictionary() = default;
+    Dictionary(std::initializer_list<Entry> entries);
+
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    void set(std::string key, Value value);  // replaces in place or appends
+    bool remove(std::string_view key);
+    size_t size() const;
+    bool empty() const;
+    void reserve(size_t n);
+    std::vector<std::string> keys() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+    bool operator==(const Dictionary& other) const;  // same keys and values, any order
+
+    // The JSON readers' path: append every member without looking for its key, then
+    // call mergeRepeatedKeys() once. Checking each key as it comes, as set() does,
+    // would cost time quadratic in the number of keys.
+    void appendUnchecked(std::string key, Value value);
+    // The same, constructing key and value where they are stored.
+    template <class... ValueArgs>
+    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs);
+    // Leaves each repeated key once, where it first occurred, with the value it was
+    // given last: what set() for each member in turn would have left. Linear time.
+    void mergeRepeatedKeys();
+
+private:
+    std::vector<Entry> entries_;
+};
+
+template <class... ValueArgs>
+void Dictionary::emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                          std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+#pragma once
+// Writes Values as JSON text, compact or indented by two spaces. Dictionaries keep
+// their order; texts that are not valid UTF-8 are repaired (U+FFFD) and doubles that
+// are not finite are written as null, so the output is always JSON.
+
+#include <string>
+#include <string_view>
+
+#include "kit/foundation/Value.h"
+
+namespace kit {
+
+class JsonWriter {
+public:
+    static std::string write(const Value& value, bool pretty = false);
+    // The shortest decimal form that reads back as the same double ("0.1", "1e+21").
+    static std::string shortestDouble(double d);
+
+private:
+    explicit JsonWriter(int indent) : indent_(indent) {}
+    void writeValue(const Value& v, int depth);
+    void writeString(std::string_view s);
+    void newline(int depth);
+
+    int indent_;  // negative: compact
+    std::string out_;
+};
+
+}  // namespace kit
