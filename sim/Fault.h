@@ -16,7 +16,8 @@ struct Fault {
     enum class Kind {
         Delay,          // answer normally, only late
         Status,         // an HTTP error status
-        Timeout,        // never answer; the connection is held until the server stops
+        Timeout,        // never answer; the connection is held until the faults are
+                        // cleared or reset, or the server stops
         Drop,           // close the connection without any answer
         Empty,          // 200 with an empty body
         Truncated,      // the normal JSON cut in half

@@ -63,6 +63,7 @@ public:
 
     // key: an operation ("getnotices"), a path ("/lookup") or "*" for every request.
     void setFault(std::string key, Fault fault);
+    // Also ends the requests that timeout faults hold, without an answer.
     void clearFaults();
     // Stops listening on the host's address, so connections to it are refused, or
     // listens there again. False for an unknown host.
