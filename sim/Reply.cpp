@@ -4,9 +4,9 @@
 
 namespace sim {
 
-Reply json(const kit::Value& value, int status) { return {status, value.toJSON(), Reply().contentType}; }
+Reply json(const kit::Value& value, int status) { return {status, value.toJSON(), Reply().contentType, {}}; }
 
-Reply text(int status, std::string body) { return {status, std::move(body), "text/plain; charset=utf-8"}; }
+Reply text(int status, std::string body) { return {status, std::move(body), "text/plain; charset=utf-8", {}}; }
 
 Reply envelope(kit::Value data, int64_t tm) {
     return json(kit::Value::dictionary(

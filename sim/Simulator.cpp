@@ -322,6 +322,7 @@ struct Simulator::Impl {
 
     static void respond(httplib::Response& res, const Reply& reply) {
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
         res.set_content(reply.body, reply.contentType.c_str());
     }
 

@@ -7,7 +7,8 @@
 // (JSON bodies; never logged, never faulted):
 //   POST /_sim/fault     {"key": "getnotices", "kind": "status", "status": 503,
 //                         "delay": 0.5, "errcode": 10001, "msg": "", "body": "",
-//                         "sticky": false}   kinds: see Fault::kindNamed
+//                         "location": "", "size": 0, "sticky": false}
+//                        kinds: see Fault::kindNamed
 //   POST /_sim/reset     faults, log, versions, clock, refusals back to the start
 //   GET  /_sim/requests  the request log as a JSON array
 //   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} real time

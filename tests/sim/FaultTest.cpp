@@ -44,6 +44,10 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
     body.body = R"({"success": true})";
     sim::Fault unavailable = fault(Kind::Status);
     unavailable.status = 503;
+    sim::Fault redirect = fault(Kind::Redirect);
+    redirect.location = "http://elsewhere.example/notices";
+    sim::Fault gzip = fault(Kind::Gzip);
+    gzip.size = 1 << 20;
     const Case cases[] = {
         {"status", fault(Kind::Status), [](auto& r) { EXPECT_EQ(r.status, 500); }},
         {"chosen status", unavailable, [](auto& r) { EXPECT_EQ(r.status, 503); }},
@@ -84,6 +88,17 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
              EXPECT_EQ(v["msg"].asString(), "暂无数据");
          }},
         {"body", body, [](auto& r) { EXPECT_EQ(r.body, R"({"success": true})"); }},
+        {"redirect", redirect,
+         [](auto& r) {
+             EXPECT_EQ(r.status, 302);
+             EXPECT_EQ(r.get_header_value("Location"), "http://elsewhere.example/notices");
+         }},
+        {"gzip", gzip,
+         [&](auto& r) {
+             EXPECT_EQ(r.get_header_value("Content-Encoding"), "gzip");
+             EXPECT_EQ(r.body.size(), size_t(gzip.size));  // as decoded by the client
+             EXPECT_EQ(Value::parseJSON(r.body), normalJson);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
