@@ -103,6 +103,15 @@ std::optional<HttpError> statusError(int status) {
     return HttpError::withCode(status);
 }
 
+// A few megabytes: far above any reply of the operator's services, far below what
+// would hurt the phone.
+constexpr int64_t kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+
+size_t maxReplyBytes() {
+    int64_t bytes = Settings::shared().integer("network.maxReplyBytes", kDefaultMaxReplyBytes);
+    return size_t(bytes > 0 ? bytes : kDefaultMaxReplyBytes);
+}
+
 bool initializeCurlOnce() {
     static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return initialized;
@@ -212,6 +221,8 @@ struct HttpEngine::Impl {
         curl_slist* connectTo = nullptr;
         std::shared_ptr<Timer> timer;  // the request timeout, or a failure due on the next turn
         std::string response;
+        size_t maxResponse = 0;  // decoded bytes the reply may hold
+        bool tooLarge = false;   // the reply went past maxResponse
         std::vector<std::pair<std::string, std::string>> responseHeaders;
     };
 
@@ -287,15 +298,24 @@ struct HttpEngine::Impl {
         return timerfd_settime(static_cast<Impl*>(self)->curlTimerFd, 0, &spec, nullptr) == 0 ? 0 : -1;
     }
 
-    static size_t onData(char* data, size_t size, size_t count, void* entry) {
-        static_cast<Entry*>(entry)->response.append(data, size * count);
-        return size * count;
+    static size_t onData(char* data, size_t size, size_t count, void* opaque) {
+        auto& entry = *static_cast<Entry*>(opaque);
+        size_t length = size * count;
+        // curl hands over decoded data, so this bounds what a small compressed reply
+        // may grow to. Answering less than given ends the transfer with a write error.
+        if (length > entry.maxResponse - entry.response.size()) {
+            entry.tooLarge = true;
+            std::string().swap(entry.response);
+            return 0;
+        }
+        entry.response.append(data, length);
+        return length;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* entry) {
         auto& headers = static_cast<Entry*>(entry)->responseHeaders;
         std::string_view line(data, size * count);
-        // Each status line starts a new reply (a redirect's target, or after 100 Continue).
+        // Each status line starts a new reply (the final one after 100 Continue).
         if (line.starts_with("HTTP/")) headers.clear();
         auto colon = line.find(':');
         if (colon != std::string_view::npos)
@@ -329,6 +349,7 @@ struct HttpEngine::Impl {
     }
 
     std::optional<HttpError> outcome(Entry& entry, CURLcode result) {
+        if (entry.tooLarge) return HttpError::withCode(HttpError::DataLengthExceedsMaximum);
         if (result != CURLE_OK) return transportError(result);
         long status = 0;
         if (curl_easy_getinfo(entry.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
@@ -390,8 +411,12 @@ struct HttpEngine::Impl {
         entry->timer = Timer::scheduledTimer(0, [this, weak, response = std::move(response)](Timer&) {
             auto answered = weak.lock();
             if (!answered) return;
-            answered->response = response.body;
             answered->operation->statusCode_ = response.status;
+            if (response.body.size() > maxReplyBytes()) {
+                finish(answered, HttpError::withCode(HttpError::DataLengthExceedsMaximum));
+                return;
+            }
+            answered->response = response.body;
             finish(answered, statusError(response.status));
         });
     }
@@ -405,6 +430,7 @@ struct HttpEngine::Impl {
         // The URL first: when curl refuses it (too long for it), that is the error to tell.
         if (curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)
             return HttpError::withCode(HttpError::BadURL);
+        entry.maxResponse = maxReplyBytes();
 
         CURLcode result = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
@@ -418,7 +444,6 @@ struct HttpEngine::Impl {
         };
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_FOLLOWLOCATION, 1L);
         set(CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
         // The application talks to its own hosts (mapped onto loopback in tests and
         // the simulator); a proxy from the environment must not take that traffic.

@@ -104,7 +104,10 @@ public:
     // with the status as code; a transport failure the error block with its code. A
     // request that cannot be set up (a URL that is not http or https, or that libcurl
     // refuses) fails on the next turn of the run loop, never inside this call.
-    // Replies are decompressed (gzip, deflate); nothing is cached; redirects followed.
+    // Replies are decompressed (gzip, deflate) and may hold at most the settings'
+    // "network.maxReplyBytes" once decoded; nothing is cached. Redirects are not
+    // followed: the operator's services never send one, so a 3xx is an error like any
+    // other status.
     void enqueue(const std::shared_ptr<HttpOperation>& operation);
 
     void cancelOperationsContaining(std::string_view urlSubstring);  // matches url()

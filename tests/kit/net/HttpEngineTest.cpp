@@ -211,13 +211,6 @@ TEST_F(HttpEngineTest, GzipReplyIsDecompressed) {
     EXPECT_EQ(op->responseHeader("content-encoding"), "gzip");
 }
 
-TEST_F(HttpEngineTest, RedirectIsFollowed) {
-    auto op = operation(server.url("/redirect"));
-    EXPECT_EQ(exchange(op)->completions, 1);
-    EXPECT_EQ(op->responseData(), "ok");
-    EXPECT_EQ(server.received().back().path, "/echo");
-}
-
 // ----- outcomes -----
 
 TEST_F(HttpEngineTest, StatusDecidesTheBlock) {
@@ -225,7 +218,7 @@ TEST_F(HttpEngineTest, StatusDecidesTheBlock) {
         {200, nullptr},
         {201, nullptr},
         {204, nullptr},
-        {302, "请求失败：已找到 (302)"},  // without Location: a reply of its own, not a redirect
+        {302, "请求失败：已找到 (302)"},  // without Location, but a redirect is not followed anyway
         {404, "请求失败：未找到 (404)"},
         {500, "请求失败：内部服务器错误 (500)"},
         {503, "请求失败：服务不可用 (503)"},
@@ -520,6 +513,65 @@ TEST_F(HttpEngineSimulatorTest, TransportFailuresReadInChinese) {
         EXPECT_EQ(outcome->error.code, c.code);
         EXPECT_EQ(outcome->error.description, c.description);
         simulator.reset();
+    }
+}
+
+// A small compressed reply may not grow past the settings' bound once decoded.
+TEST_F(HttpEngineSimulatorTest, DecodedReplyIsBounded) {
+    const int64_t bound = Settings::shared().integer("network.maxReplyBytes");
+    ASSERT_GT(bound, 0);
+    const std::string url = operationURL("busApi", "getnotices");
+    for (int64_t size : {bound, bound + 1, 16 * bound}) {
+        SCOPED_TRACE(size);
+        sim::Fault gzip;
+        gzip.kind = sim::Fault::Kind::Gzip;
+        gzip.size = size;
+        simulator.setFault("getnotices", gzip);
+        auto op = operation(url);
+        auto outcome = exchange(op);
+        if (size <= bound) {
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_EQ(op->responseData().size(), size_t(size));
+            EXPECT_TRUE(Value::parseJSON(op->responseData()));
+        } else {
+            EXPECT_EQ(outcome->errors, 1);
+            EXPECT_EQ(outcome->error.code, HttpError::DataLengthExceedsMaximum);
+            EXPECT_EQ(outcome->error.description, "回复超过了允许的最大大小。");
+            EXPECT_EQ(op->responseData().capacity(), std::string().capacity());  // nothing kept
+        }
+    }
+}
+
+// The operator's services never redirect: a redirect is an answer of its own, an
+// error with its status, wherever it points.
+TEST_F(HttpEngineSimulatorTest, RedirectsAreNotFollowed) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string location;
+    };
+    const Case cases[] = {
+        {"to another host", 302, operationURL("mirrorCM", "getnotices")},
+        {"to itself, over and over", 302, operationURL("busApi", "getnotices")},
+        {"to another path of the host", 301, "/v1/bus/getcity"},
+        {"temporary, keeping the method", 307, operationURL("busApi", "get_realtime_city")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.reset();
+        sim::Fault redirect;
+        redirect.kind = sim::Fault::Kind::Redirect;
+        redirect.status = c.status;
+        redirect.location = c.location;
+        redirect.sticky = true;
+        simulator.setFault("*", redirect);
+        auto op = operation(operationURL("busApi", "getnotices"));
+        auto outcome = exchange(op);
+        EXPECT_EQ(outcome->completions, 0);
+        EXPECT_EQ(outcome->error.code, c.status);
+        EXPECT_EQ(outcome->error.description, HttpError::withCode(c.status).description);
+        EXPECT_EQ(op->responseHeader("Location"), c.location);
+        EXPECT_EQ(simulator.requests().size(), 1u);  // nothing went where it pointed
     }
 }
 
