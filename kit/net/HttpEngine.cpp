@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -52,8 +53,21 @@ HostMap& hostMap() {
     return map;
 }
 
-// CURLOPT_CONNECT_TO entries ("HOST:PORT:ADDRESS:PORT"; an empty port matches any).
-std::vector<std::string> connectToEntries() {
+// "host:port" -> "host"; "[::1]:80" -> "::1".
+std::string hostOf(std::string_view hostAndPort) {
+    if (hostAndPort.starts_with('[')) return std::string(hostAndPort.substr(1, hostAndPort.find(']') - 1));
+    return std::string(hostAndPort.substr(0, hostAndPort.rfind(':')));
+}
+
+bool isLoopback(std::string_view host) { return host.starts_with("127.") || host == "::1" || host == "localhost"; }
+
+// Where requests go instead of the host in their URL.
+struct Routing {
+    std::vector<std::string> connectTo;  // CURLOPT_CONNECT_TO: "HOST:PORT:ADDRESS:PORT" (empty port: any)
+    std::vector<std::string> loopbackHosts;  // host names mapped onto loopback
+};
+
+Routing routing() {
     auto& map = hostMap();
     std::lock_guard lock(map.mutex);
     if (!map.settingsRead) {
@@ -64,9 +78,26 @@ std::vector<std::string> connectToEntries() {
                 if (to.isString()) map.addresses.emplace(from, to.asString());  // set ones win
     }
     auto withPort = [](const std::string& s) { return s.find(':') == std::string::npos ? s + ":" : s; };
-    std::vector<std::string> entries;
-    for (const auto& [from, to] : map.addresses) entries.push_back(withPort(from) + ":" + withPort(to));
-    return entries;
+    Routing routing;
+    for (const auto& [from, to] : map.addresses) {
+        routing.connectTo.push_back(withPort(from) + ":" + withPort(to));
+        if (isLoopback(hostOf(withPort(to)))) routing.loopbackHosts.push_back(hostOf(withPort(from)));
+    }
+    return routing;
+}
+
+// Proxies of the environment stay in use, but loopback never goes through one: the
+// simulator and tests answer there, and a proxy could not reach them. Setting
+// CURLOPT_NOPROXY replaces the environment's no_proxy, so its list is carried over.
+std::string noProxyList(const std::vector<std::string>& loopbackHosts) {
+    const char* environment = std::getenv("no_proxy");
+    if (!environment || !*environment) environment = std::getenv("NO_PROXY");
+    std::string fromEnvironment = environment ? text::trim(environment) : "";
+    if (fromEnvironment == "*") return fromEnvironment;  // a lone "*" bypasses every proxy
+    std::vector<std::string> hosts{"localhost", "127.0.0.0/8", "::1"};
+    hosts.insert(hosts.end(), loopbackHosts.begin(), loopbackHosts.end());
+    if (!fromEnvironment.empty()) hosts.push_back(fromEnvironment);
+    return text::join(hosts, ",");
 }
 
 // ----- errors -----
@@ -431,6 +462,7 @@ struct HttpEngine::Impl {
         if (curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)
             return HttpError::withCode(HttpError::BadURL);
         entry.maxResponse = maxReplyBytes();
+        Routing routes = routing();
 
         CURLcode result = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
@@ -445,9 +477,7 @@ struct HttpEngine::Impl {
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
-        // The application talks to its own hosts (mapped onto loopback in tests and
-        // the simulator); a proxy from the environment must not take that traffic.
-        set(CURLOPT_PROXY, "");
+        set(CURLOPT_NOPROXY, noProxyList(routes.loopbackHosts).c_str());
         set(CURLOPT_WRITEFUNCTION, &Impl::onData);
         set(CURLOPT_WRITEDATA, &entry);
         set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
@@ -472,7 +502,7 @@ struct HttpEngine::Impl {
             append(entry.headers, "Expect:");
         }
         set(CURLOPT_HTTPHEADER, entry.headers);
-        for (const auto& mapping : connectToEntries()) append(entry.connectTo, mapping);
+        for (const auto& mapping : routes.connectTo) append(entry.connectTo, mapping);
         set(CURLOPT_CONNECT_TO, entry.connectTo);
 
         if (!listsBuilt) return HttpError::withCode(HttpError::Unknown);  // out of memory

@@ -107,7 +107,8 @@ public:
     // Replies are decompressed (gzip, deflate) and may hold at most the settings'
     // "network.maxReplyBytes" once decoded; nothing is cached. Redirects are not
     // followed: the operator's services never send one, so a 3xx is an error like any
-    // other status.
+    // other status. Proxies of the environment (http_proxy, no_proxy...) are used,
+    // except for loopback addresses and the host names mapped onto them.
     void enqueue(const std::shared_ptr<HttpOperation>& operation);
 
     void cancelOperationsContaining(std::string_view urlSubstring);  // matches url()

@@ -575,6 +575,72 @@ TEST_F(HttpEngineSimulatorTest, RedirectsAreNotFollowed) {
     }
 }
 
+// ----- proxies -----
+
+// Environment variables set for a scope, and put back as they were after it.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+    EnvironmentScope() = default;
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        const char* before = std::getenv(name.c_str());
+        saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(HttpEngineTest, ProxiesOfTheEnvironmentServeEverythingButLoopback) {
+    TestServer mirror("127.0.0.2");
+    HttpEngine mirrorEngine;  // closes its connections before the mirror stops
+    HttpEngine::setHostMapping("mirror.test.local:80", mirror.address());
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+    struct Case {
+        const char* name;
+        std::string url;
+        std::optional<std::string> noProxy;
+        std::optional<int> error;  // nothing: answered
+    };
+    const Case cases[] = {
+        {"a loopback address", server.url("/echo"), std::nullopt, std::nullopt},
+        {"localhost", "http://localhost:" + std::to_string(server.port()) + "/echo", std::nullopt, std::nullopt},
+        {"a host name mapped onto loopback", "http://mirror.test.local/echo", std::nullopt, std::nullopt},
+        {"loopback, with no_proxy set", server.url("/echo"), "example.com", std::nullopt},
+        // Anything else goes to the proxy, which refuses the connection...
+        {"another host", "http://host.invalid/echo", std::nullopt, HttpError::CannotConnectToHost},
+        // ...unless no_proxy names it: then its name is looked up, and found nowhere.
+        {"another host in no_proxy", "http://host.invalid/echo", "example.com,.invalid", HttpError::CannotFindHost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvironmentScope environment;
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "NO_PROXY"})
+            environment.set(name, std::nullopt);
+        environment.set("http_proxy", deadProxy);
+        environment.set("no_proxy", c.noProxy);
+        auto op = operation(c.url);
+        auto outcome = observe(*op);
+        mirrorEngine.enqueue(op);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }));
+        if (c.error) {
+            EXPECT_EQ(outcome->errors, 1);
+            EXPECT_EQ(outcome->error.code, *c.error);
+        } else {
+            EXPECT_EQ(outcome->completions, 1) << outcome->error.description;
+        }
+    }
+}
+
 // ----- error descriptions -----
 
 TEST(HttpErrorTest, EveryKindAndStatusReadsInChinese) {
