@@ -3,13 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "kit/foundation/Compression.h"
+
 namespace sim {
 
 namespace {
 
 using kit::Value;
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 11> kNames = {{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 13> kNames = {{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"timeout", Fault::Kind::Timeout},
@@ -21,6 +23,8 @@ constexpr std::array<std::pair<std::string_view, Fault::Kind>, 11> kNames = {{
     {"numbersastext", Fault::Kind::NumbersAsText},
     {"envelope", Fault::Kind::Envelope},
     {"body", Fault::Kind::Body},
+    {"redirect", Fault::Kind::Redirect},
+    {"gzip", Fault::Kind::Gzip},
 }};
 
 Value numbersAsText(const Value& v) {
@@ -79,6 +83,8 @@ std::optional<Fault> Fault::fromValue(const Value& value, std::string* error) {
     f.errcode = int(value["errcode"].asInt64());
     f.msg = value["msg"].asString();
     f.body = value["body"].asString();
+    f.location = value["location"].asString();
+    f.size = value["size"].asInt64();
     f.sticky = value["sticky"].asBool();
     return f;
 }
@@ -107,6 +113,17 @@ Reply Fault::apply(Reply normal) const {
             return envelopeFailure(errcode, msg);
         case Kind::Body:
             return {status ? status : 200, body, normal.contentType, {}};
+        case Kind::Redirect: {
+            Reply redirect = text(status ? status : 302, "moved");
+            redirect.headers.emplace_back("Location", location);
+            return redirect;
+        }
+        case Kind::Gzip:
+            // Spaces after JSON leave it the same JSON, however many there are.
+            if (size > int64_t(normal.body.size())) normal.body.resize(size_t(size), ' ');
+            normal.body = kit::gzipCompress(normal.body);
+            normal.headers.emplace_back("Content-Encoding", "gzip");
+            return normal;
     }
     return normal;
 }

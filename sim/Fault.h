@@ -1,8 +1,10 @@
 #pragma once
 // A failure the simulator plays on demand for one operation or path: a transport
-// failure (delay, no answer, a dropped connection), an HTTP error, or a reply that
-// is empty, cut, not JSON, wrongly typed or an envelope failure.
+// failure (delay, no answer, a dropped connection), an HTTP error, a redirect, or a
+// reply that is empty, cut, not JSON, wrongly typed, an envelope failure or one that
+// grows large when decompressed.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,8 @@ struct Fault {
     enum class Kind {
         Delay,          // answer normally, only late
         Status,         // an HTTP error status
-        Timeout,        // never answer; the connection is held until the server stops
+        Timeout,        // never answer; the connection is held until the faults are
+                        // cleared or reset, or the server stops
         Drop,           // close the connection without any answer
         Empty,          // 200 with an empty body
         Truncated,      // the normal JSON cut in half
@@ -26,20 +29,26 @@ struct Fault {
         NumbersAsText,  // every number in the reply sent as a text
         Envelope,       // {"success": false} with the chosen errcode and msg
         Body,           // exactly the given body
+        Redirect,       // a redirect (status 0 means 302) to the given location
+        Gzip,           // the normal reply gzip-encoded, padded with spaces to the given
+                        // size once decoded
     };
 
     Kind kind = Kind::Status;
-    int status = 0;      // Status: 0 means 500; Body: 0 means 200
+    int status = 0;      // Status: 0 means 500; Body: 0 means 200; Redirect: 0 means 302
     double delay = 0;    // real seconds before the fault (or the answer) happens
     int errcode = 0;     // Envelope
     std::string msg;     // Envelope
     std::string body;    // Body, and the text of a Status reply
+    std::string location;  // Redirect
+    int64_t size = 0;    // Gzip: bytes of the decoded reply (never less than the reply)
     bool sticky = false; // else only the next matching request
 
     // "delay", "status", "timeout", "drop", "empty", "truncated", "notjson",
-    // "dataastext", "numbersastext", "envelope", "body".
+    // "dataastext", "numbersastext", "envelope", "body", "redirect", "gzip".
     static std::optional<Kind> kindNamed(std::string_view name);
-    // The control path's form: {"kind", "status", "delay", "errcode", "msg", "body", "sticky"}.
+    // The control path's form: {"kind", "status", "delay", "errcode", "msg", "body",
+    // "location", "size", "sticky"}.
     static std::optional<Fault> fromValue(const kit::Value& value, std::string* error);
 
     // What the client gets instead of the normal reply. The connection-level kinds

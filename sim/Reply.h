@@ -15,7 +15,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    std::vector<std::pair<std::string, std::string>> headers;  // beyond the content type
+    std::vector<std::pair<std::string, std::string>> headers;  // more header fields
 };
 
 // Error codes of the bus API that the application tells riders about.

@@ -22,6 +22,7 @@
 #include "sim/FeedbackOperations.h"
 #include "sim/LineOperations.h"
 #include "sim/NoticeOperations.h"
+#include "sim/RequestThreads.h"
 #include "sim/Routes.h"
 #include "sim/StoreOperations.h"
 #include "sim/TileOperations.h"
@@ -35,8 +36,6 @@ using kit::Value;
 constexpr const char* kMainIp = "127.0.0.1";
 constexpr int kFallbackPort = 18620;
 constexpr std::string_view kControlPrefix = "/_sim/";
-// Per address; connections held open by timeouts each keep one busy.
-constexpr size_t kRequestThreads = 8;
 
 std::string ipOf(std::string_view address) { return std::string(address.substr(0, address.find(':'))); }
 
@@ -154,6 +153,7 @@ struct Simulator::Impl {
 
     mutable std::mutex mutex;
     std::condition_variable released;
+    uint64_t clearings = 0;  // how often the faults were cleared: ends the requests held open
     std::vector<Call> log;
     Logger logger;
 
@@ -163,7 +163,7 @@ struct Simulator::Impl {
         // One request per connection: an idle kept-alive connection would hold a
         // server thread, and stop() with it, for the keep-alive timeout.
         l.server->set_keep_alive_max_count(1);
-        l.server->new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
+        l.server->new_task_queue = [] { return new RequestThreads; };
         auto handler = [this, &l](const httplib::Request& req, httplib::Response& res) { handle(l, req, res); };
         l.server->Get(".*", handler);
         l.server->Post(".*", handler);
@@ -194,16 +194,31 @@ struct Simulator::Impl {
         l.server.reset();
     }
 
-    // Waits for the given seconds, or with none until the listener closes. True
-    // when the listener is still open afterwards.
-    bool holdOpen(Listener& l, std::optional<double> seconds) {
+    // Waits for the given seconds. True when the listener is still open afterwards.
+    bool holdOpen(Listener& l, double seconds) {
         std::unique_lock lock(mutex);
-        auto closing = [&] { return l.closing; };
-        if (!seconds) {
-            released.wait(lock, closing);
-            return false;
+        return !released.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return l.closing; });
+    }
+
+    // Waits until the faults are cleared after the given count of clearings, or the
+    // listener closes.
+    void holdUntilCleared(Listener& l, uint64_t clearingsSeen) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return l.closing || clearings != clearingsSeen; });
+    }
+
+    uint64_t clearingCount() const {
+        std::lock_guard lock(mutex);
+        return clearings;
+    }
+
+    void clearFaults() {
+        faults.clear();
+        {
+            std::lock_guard lock(mutex);
+            ++clearings;
         }
-        return !released.wait_for(lock, std::chrono::duration<double>(*seconds), closing);
+        released.notify_all();
     }
 
     Listener* listenerFor(std::string_view hostKey) {
@@ -244,7 +259,7 @@ struct Simulator::Impl {
     }
 
     void reset() {
-        faults.clear();
+        clearFaults();
         {
             std::lock_guard lock(mutex);
             log.clear();
@@ -285,13 +300,19 @@ struct Simulator::Impl {
             std::lock_guard lock(mutex);
             log.push_back(call);
         }
+        // Counted before the fault is taken, so that a clearing right after the taking
+        // still ends the hold.
+        const uint64_t clearingsSeen = clearingCount();
         std::vector<std::string> faultKeys{call.operation(), call.path};
         if (std::string prefix = routes.prefixOf(call.path); !prefix.empty()) faultKeys.push_back(prefix);
         faultKeys.emplace_back(FaultTable::kEveryRequest);
         auto fault = faults.take(faultKeys);
         using Kind = Fault::Kind;
         bool open = !fault || fault->delay <= 0 || holdOpen(l, fault->delay);
-        if (open && fault && fault->kind == Kind::Timeout) open = holdOpen(l, std::nullopt);
+        if (open && fault && fault->kind == Kind::Timeout) {
+            holdUntilCleared(l, clearingsSeen);
+            open = false;
+        }
         if (!open || (fault && fault->kind == Kind::Drop)) {
             dropConnection(req);
             report(call, 0);
@@ -306,7 +327,7 @@ struct Simulator::Impl {
 
     static void respond(httplib::Response& res, const Reply& reply) {
         res.status = reply.status;
-        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
         res.set_content(reply.body, reply.contentType.c_str());
     }
 
@@ -468,7 +489,7 @@ void Simulator::clearRequests() {
 
 void Simulator::setFault(std::string key, Fault fault) { impl_->faults.set(std::move(key), std::move(fault)); }
 
-void Simulator::clearFaults() { impl_->faults.clear(); }
+void Simulator::clearFaults() { impl_->clearFaults(); }
 
 bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return impl_->setRefusing(hostKey, refusing); }
 

@@ -7,7 +7,8 @@
 // (JSON bodies; never logged, never faulted):
 //   POST /_sim/fault     {"key": "getnotices", "kind": "status", "status": 503,
 //                         "delay": 0.5, "errcode": 10001, "msg": "", "body": "",
-//                         "sticky": false}   kinds: see Fault::kindNamed
+//                         "location": "", "size": 0, "sticky": false}
+//                        kinds: see Fault::kindNamed
 //   POST /_sim/reset     faults, log, versions, pinned time, refusals back to the start
 //   GET  /_sim/requests  the request log as a JSON array
 //   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} unpins it (real
@@ -64,6 +65,7 @@ public:
 
     // key: an operation ("getnotices"), a path ("/lookup") or "*" for every request.
     void setFault(std::string key, Fault fault);
+    // Also ends the requests that timeout faults hold, without an answer.
     void clearFaults();
     // Stops listening on the host's address, so connections to it are refused, or
     // listens there again. False for an unknown host.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,8 +53,21 @@ HostMap& hostMap() {
     return map;
 }
 
-// CURLOPT_CONNECT_TO entries ("HOST:PORT:ADDRESS:PORT"; an empty port matches any).
-std::vector<std::string> connectToEntries() {
+// "host:port" -> "host"; "[::1]:80" -> "::1".
+std::string hostOf(std::string_view hostAndPort) {
+    if (hostAndPort.starts_with('[')) return std::string(hostAndPort.substr(1, hostAndPort.find(']') - 1));
+    return std::string(hostAndPort.substr(0, hostAndPort.rfind(':')));
+}
+
+bool isLoopback(std::string_view host) { return host.starts_with("127.") || host == "::1" || host == "localhost"; }
+
+// Where requests go instead of the host in their URL.
+struct Routing {
+    std::vector<std::string> connectTo;  // CURLOPT_CONNECT_TO: "HOST:PORT:ADDRESS:PORT" (empty port: any)
+    std::vector<std::string> loopbackHosts;  // host names mapped onto loopback
+};
+
+Routing routing() {
     auto& map = hostMap();
     std::lock_guard lock(map.mutex);
     if (!map.settingsRead) {
@@ -63,39 +78,74 @@ std::vector<std::string> connectToEntries() {
                 if (to.isString()) map.addresses.emplace(from, to.asString());  // set ones win
     }
     auto withPort = [](const std::string& s) { return s.find(':') == std::string::npos ? s + ":" : s; };
-    std::vector<std::string> entries;
-    for (const auto& [from, to] : map.addresses) entries.push_back(withPort(from) + ":" + withPort(to));
-    return entries;
+    Routing routing;
+    for (const auto& [from, to] : map.addresses) {
+        routing.connectTo.push_back(withPort(from) + ":" + withPort(to));
+        if (isLoopback(hostOf(withPort(to)))) routing.loopbackHosts.push_back(hostOf(withPort(from)));
+    }
+    return routing;
+}
+
+// Proxies of the environment stay in use, but loopback never goes through one: the
+// simulator and tests answer there, and a proxy could not reach them. Setting
+// CURLOPT_NOPROXY replaces the environment's no_proxy, so its list is carried over.
+std::string noProxyList(const std::vector<std::string>& loopbackHosts) {
+    const char* environment = std::getenv("no_proxy");
+    if (!environment || !*environment) environment = std::getenv("NO_PROXY");
+    std::string fromEnvironment = environment ? text::trim(environment) : "";
+    if (fromEnvironment == "*") return fromEnvironment;  // a lone "*" bypasses every proxy
+    std::vector<std::string> hosts{"localhost", "127.0.0.0/8", "::1"};
+    hosts.insert(hosts.end(), loopbackHosts.begin(), loopbackHosts.end());
+    if (!fromEnvironment.empty()) hosts.push_back(fromEnvironment);
+    return text::join(hosts, ",");
 }
 
 // ----- errors -----
 
-HttpError transportError(CURLcode code, const char* detail) {
+HttpError transportError(CURLcode code) {
     switch (code) {
     case CURLE_COULDNT_CONNECT:
-        return {HttpError::CannotConnectToHost, "Could not connect to the server."};
+        return HttpError::withCode(HttpError::CannotConnectToHost);
     case CURLE_COULDNT_RESOLVE_HOST:
-        return {HttpError::CannotFindHost, "A server with the specified hostname could not be found."};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::withCode(HttpError::CannotFindHost);
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-        return {HttpError::NetworkConnectionLost, "The network connection was lost."};
+        return HttpError::withCode(HttpError::NetworkConnectionLost);
     case CURLE_OPERATION_TIMEDOUT:
-        return {HttpError::TimedOut, "The request timed out."};
+        return HttpError::withCode(HttpError::TimedOut);
     case CURLE_URL_MALFORMAT:
-        return {HttpError::BadURL, "bad URL"};
+        return HttpError::withCode(HttpError::BadURL);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpError::withCode(HttpError::UnsupportedURL);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return HttpError::withCode(HttpError::BadServerResponse);
     default:
-        return {HttpError::Unknown, *detail ? detail : curl_easy_strerror(code)};
+        return HttpError::withCode(HttpError::Unknown);
     }
 }
 
-const HttpError kTimedOut{HttpError::TimedOut, "The request timed out."};
-const HttpError kOffline{HttpError::NotConnectedToInternet, "The Internet connection appears to be offline."};
+// The error of a reply's status; none for 2xx.
+std::optional<HttpError> statusError(int status) {
+    if (status >= 200 && status < 300) return std::nullopt;
+    return HttpError::withCode(status);
+}
 
-void initializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// A few megabytes: far above any reply of the operator's services, far below what
+// would hurt the phone.
+constexpr int64_t kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+
+size_t maxReplyBytes() {
+    int64_t bytes = Settings::shared().integer("network.maxReplyBytes", kDefaultMaxReplyBytes);
+    return size_t(bytes > 0 ? bytes : kDefaultMaxReplyBytes);
+}
+
+bool initializeCurlOnce() {
+    static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialized;
 }
 
 }  // namespace
@@ -200,28 +250,37 @@ struct HttpEngine::Impl {
         CURL* easy = nullptr;  // while running
         curl_slist* headers = nullptr;
         curl_slist* connectTo = nullptr;
-        std::shared_ptr<Timer> timer;  // the request timeout, or the offline failure
+        std::shared_ptr<Timer> timer;  // the request timeout, or a failure due on the next turn
         std::string response;
+        size_t maxResponse = 0;  // decoded bytes the reply may hold
+        bool tooLarge = false;   // the reply went past maxResponse
         std::vector<std::pair<std::string, std::string>> responseHeaders;
-        char curlError[CURL_ERROR_SIZE] = {};
     };
 
     HttpEngine& engine;
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = nullptr;  // none when libcurl could not be set up: every request fails then
     // curl's own deadlines (connect phases, retries) run on real time, as its I/O
     // does; only the request timeout is on the Clock, so a virtual clock that
     // stands still never stalls a transfer.
-    int curlTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    std::set<int> sockets;                       // watched on the run loop for curl
+    int curlTimerFd = -1;
+    std::set<int> sockets;                        // watched on the run loop for curl
     std::vector<std::shared_ptr<Entry>> entries;  // queued, running and failing, oldest first
     // Gone with the engine: a block that destroys the engine stops the work after it.
     std::shared_ptr<int> lifetime = std::make_shared<int>();
 
     explicit Impl(HttpEngine& owner) : engine(owner) {
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
-        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+        if (!initializeCurlOnce()) return;
+        curlTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        multi = curl_multi_init();
+        bool ready = curlTimerFd >= 0 && multi &&
+                     curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
+        if (!ready) {
+            if (multi) curl_multi_cleanup(std::exchange(multi, nullptr));
+            return;
+        }
         RunLoop::main().watchFd(curlTimerFd, RunLoop::Read, [this](int fd, int) {
             uint64_t expirations;
             [[maybe_unused]] auto n = ::read(fd, &expirations, sizeof expirations);
@@ -235,10 +294,13 @@ struct HttpEngine::Impl {
             entry->operation->cancelHook_ = nullptr;
             detach(*entry);
         }
-        curl_multi_cleanup(multi);
+        if (multi) {
+            [[maybe_unused]] CURLMcode cleaned = curl_multi_cleanup(multi);
+            assert(cleaned == CURLM_OK);
+            RunLoop::main().unwatchFd(curlTimerFd);
+        }
         for (int fd : sockets) RunLoop::main().unwatchFd(fd);
-        RunLoop::main().unwatchFd(curlTimerFd);
-        ::close(curlTimerFd);
+        if (curlTimerFd >= 0) ::close(curlTimerFd);
     }
 
     static int onSocket(CURL*, curl_socket_t fd, int what, void* self, void*) {
@@ -257,24 +319,34 @@ struct HttpEngine::Impl {
         return 0;
     }
 
+    // A failure here makes curl fail every transfer in progress, rather than leave
+    // them without a timer.
     static int onTimerChange(CURLM*, long milliseconds, void* self) {
         // A zero it_value disarms a timerfd, so "now" is one nanosecond away.
         itimerspec spec{};
         if (milliseconds == 0) spec.it_value.tv_nsec = 1;
         else if (milliseconds > 0) spec.it_value = {milliseconds / 1000, (milliseconds % 1000) * 1000000};
-        timerfd_settime(static_cast<Impl*>(self)->curlTimerFd, 0, &spec, nullptr);
-        return 0;
+        return timerfd_settime(static_cast<Impl*>(self)->curlTimerFd, 0, &spec, nullptr) == 0 ? 0 : -1;
     }
 
-    static size_t onData(char* data, size_t size, size_t count, void* entry) {
-        static_cast<Entry*>(entry)->response.append(data, size * count);
-        return size * count;
+    static size_t onData(char* data, size_t size, size_t count, void* opaque) {
+        auto& entry = *static_cast<Entry*>(opaque);
+        size_t length = size * count;
+        // curl hands over decoded data, so this bounds what a small compressed reply
+        // may grow to. Answering less than given ends the transfer with a write error.
+        if (length > entry.maxResponse - entry.response.size()) {
+            entry.tooLarge = true;
+            std::string().swap(entry.response);
+            return 0;
+        }
+        entry.response.append(data, length);
+        return length;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* entry) {
         auto& headers = static_cast<Entry*>(entry)->responseHeaders;
         std::string_view line(data, size * count);
-        // Each status line starts a new reply (a redirect's target, or after 100 Continue).
+        // Each status line starts a new reply (the final one after 100 Continue).
         if (line.starts_with("HTTP/")) headers.clear();
         auto colon = line.find(':');
         if (colon != std::string_view::npos)
@@ -285,7 +357,10 @@ struct HttpEngine::Impl {
 
     void act(curl_socket_t fd, int flags) {
         int running = 0;
-        curl_multi_socket_action(multi, fd, flags, &running);
+        // Fails only when curl is out of memory or its state is broken; each request's
+        // timeout still ends what it leaves hanging.
+        [[maybe_unused]] CURLMcode acted = curl_multi_socket_action(multi, fd, flags, &running);
+        assert(acted == CURLM_OK);
         collectFinished();
     }
 
@@ -297,6 +372,7 @@ struct HttpEngine::Impl {
             CURL* easy = message->easy_handle;
             CURLcode result = message->data.result;
             auto entry = std::find_if(entries.begin(), entries.end(), [easy](auto& e) { return e->easy == easy; });
+            assert(entry != entries.end() && "a transfer ended that no entry runs");
             if (entry == entries.end()) continue;
             finish(*entry, outcome(**entry, result));
             if (alive.expired()) return;
@@ -304,12 +380,13 @@ struct HttpEngine::Impl {
     }
 
     std::optional<HttpError> outcome(Entry& entry, CURLcode result) {
-        if (result != CURLE_OK) return transportError(result, entry.curlError);
+        if (entry.tooLarge) return HttpError::withCode(HttpError::DataLengthExceedsMaximum);
+        if (result != CURLE_OK) return transportError(result);
         long status = 0;
-        curl_easy_getinfo(entry.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (curl_easy_getinfo(entry.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            return HttpError::withCode(HttpError::BadServerResponse);
         entry.operation->statusCode_ = int(status);
-        if (status >= 200 && status < 300) return std::nullopt;
-        return HttpError{int(status), text::format("Expected status code in (200-299), got %ld", status)};
+        return statusError(int(status));
     }
 
     int runningCount() const {
@@ -338,12 +415,14 @@ struct HttpEngine::Impl {
             if (entry->operation->state_ != HttpOperation::State::Queued) continue;
             entry->operation->state_ = HttpOperation::State::Running;
             if (Reachability::deviceStatus() == NetworkStatus::NotReachable) {
-                failAfter(entry, kOffline, 0);
+                failAfter(entry, HttpError::withCode(HttpError::NotConnectedToInternet), 0);
             } else if (auto stubbed = responder() ? responder()(*entry->operation) : std::nullopt) {
                 answerSoon(entry, std::move(*stubbed));
+            } else if (auto failure = start(*entry)) {
+                endTransfer(*entry);
+                failAfter(entry, *failure, 0);
             } else {
-                start(*entry);
-                failAfter(entry, kTimedOut, entry->operation->timeout());
+                failAfter(entry, HttpError::withCode(HttpError::TimedOut), entry->operation->timeout());
                 --slots;
             }
         }
@@ -363,68 +442,94 @@ struct HttpEngine::Impl {
         entry->timer = Timer::scheduledTimer(0, [this, weak, response = std::move(response)](Timer&) {
             auto answered = weak.lock();
             if (!answered) return;
-            answered->response = response.body;
             answered->operation->statusCode_ = response.status;
-            std::optional<HttpError> error;
-            if (response.status < 200 || response.status >= 300)
-                error = HttpError{response.status,
-                                  text::format("Expected status code in (200-299), got %d", response.status)};
-            finish(answered, error);
+            if (response.body.size() > maxReplyBytes()) {
+                finish(answered, HttpError::withCode(HttpError::DataLengthExceedsMaximum));
+                return;
+            }
+            answered->response = response.body;
+            finish(answered, statusError(response.status));
         });
     }
 
-    void start(Entry& entry) {
+    // Sets the transfer up and hands it to curl; the error when curl refuses any part
+    // of it (then the caller ends the transfer).
+    std::optional<HttpError> start(Entry& entry) {
         const HttpOperation& operation = *entry.operation;
-        CURL* easy = entry.easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
-        // The application talks to its own hosts (mapped onto loopback in tests and
-        // the simulator); a proxy from the environment must not take that traffic.
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, entry.curlError);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &entry);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &entry);
+        if (!multi || !(entry.easy = curl_easy_init())) return HttpError::withCode(HttpError::Unknown);
+        CURL* easy = entry.easy;
+        // The URL first: when curl refuses it (too long for it), that is the error to tell.
+        if (curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)
+            return HttpError::withCode(HttpError::BadURL);
+        entry.maxResponse = maxReplyBytes();
+        Routing routes = routing();
+
+        CURLcode result = CURLE_OK;
+        auto set = [&](CURLoption option, auto value) {
+            if (result == CURLE_OK) result = curl_easy_setopt(easy, option, value);
+        };
+        bool listsBuilt = true;
+        auto append = [&](curl_slist*& list, const std::string& line) {
+            curl_slist* longer = curl_slist_append(list, line.c_str());
+            if (longer) list = longer;
+            listsBuilt = listsBuilt && longer;
+        };
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+        set(CURLOPT_NOPROXY, noProxyList(routes.loopbackHosts).c_str());
+        set(CURLOPT_WRITEFUNCTION, &Impl::onData);
+        set(CURLOPT_WRITEDATA, &entry);
+        set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        set(CURLOPT_HEADERDATA, &entry);
 
         const std::string& method = operation.method();
         bool hasContentType = false;
         for (const auto& [name, value] : operation.headers()) {
-            entry.headers = curl_slist_append(entry.headers, (name + ": " + value).c_str());
+            append(entry.headers, name + ": " + value);
             hasContentType = hasContentType || equalsIgnoringCase(name, "Content-Type");
         }
         if (sendsParametersInURL(method)) {
-            if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            else if (method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method == "HEAD") set(CURLOPT_NOBODY, 1L);
+            else if (method != "GET") set(CURLOPT_CUSTOMREQUEST, method.c_str());
         } else {
             std::string body = operation.body();
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
-            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-            if (!hasContentType)
-                entry.headers = curl_slist_append(entry.headers, ("Content-Type: " + operation.contentType()).c_str());
+            set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            set(CURLOPT_COPYPOSTFIELDS, body.c_str());
+            if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (!hasContentType) append(entry.headers, "Content-Type: " + operation.contentType());
             // Bodies go at once instead of waiting for "100 Continue".
-            entry.headers = curl_slist_append(entry.headers, "Expect:");
+            append(entry.headers, "Expect:");
         }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, entry.headers);
+        set(CURLOPT_HTTPHEADER, entry.headers);
+        for (const auto& mapping : routes.connectTo) append(entry.connectTo, mapping);
+        set(CURLOPT_CONNECT_TO, entry.connectTo);
 
-        for (const auto& mapping : connectToEntries()) entry.connectTo = curl_slist_append(entry.connectTo, mapping.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, entry.connectTo);
-        curl_multi_add_handle(multi, easy);
+        if (!listsBuilt) return HttpError::withCode(HttpError::Unknown);  // out of memory
+        if (result != CURLE_OK) return transportError(result);
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) return HttpError::withCode(HttpError::Unknown);
+        return std::nullopt;
     }
 
-    // Takes the entry out of the engine: no transfer, no timer, no cancel hook.
-    void detach(Entry& entry) {
-        entries.erase(std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.get() == &entry; }));
-        if (entry.timer) entry.timer->invalidate();
+    // Stops the entry's transfer, if any, and frees what it held.
+    void endTransfer(Entry& entry) {
         if (entry.easy) {
-            curl_multi_remove_handle(multi, entry.easy);
+            // A handle that never made it into the multi handle is fine to remove too.
+            [[maybe_unused]] CURLMcode removed = curl_multi_remove_handle(multi, entry.easy);
+            assert(removed == CURLM_OK);
             curl_easy_cleanup(std::exchange(entry.easy, nullptr));
         }
         curl_slist_free_all(std::exchange(entry.headers, nullptr));
         curl_slist_free_all(std::exchange(entry.connectTo, nullptr));
+    }
+
+    // Takes the entry out of the engine: no transfer, no timer, no cancel hook.
+    void detach(Entry& entry) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.get() == &entry; });
+        assert(found != entries.end() && "an entry is detached twice");
+        if (found != entries.end()) entries.erase(found);
+        if (entry.timer) entry.timer->invalidate();
+        endTransfer(entry);
     }
 
     // Ends the operation and calls one of its blocks; the engine may be gone after it.
@@ -454,7 +559,6 @@ std::vector<const HttpEngine*>& liveEngines() {
 }  // namespace
 
 HttpEngine::HttpEngine() {
-    initializeCurlOnce();
     impl_ = std::make_unique<Impl>(*this);
     liveEngines().push_back(this);
 }

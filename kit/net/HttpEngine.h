@@ -17,25 +17,9 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
+#include "kit/net/HttpError.h"
 
 namespace kit::net {
-
-// Transport failures, with the phone's error codes.
-struct HttpError {
-    enum Code : int {
-        Unknown = -1,
-        Cancelled = -999,
-        BadURL = -1000,
-        TimedOut = -1001,
-        CannotFindHost = -1003,
-        CannotConnectToHost = -1004,
-        NetworkConnectionLost = -1005,
-        NotConnectedToInternet = -1009,
-        BadServerResponse = -1011,
-    };
-    int code = Unknown;        // one of the above, or the HTTP status (400 and up)
-    std::string description;   // the localized description a rider may see
-};
 
 // One data part of a multipart body.
 struct MultipartPart {
@@ -121,8 +105,14 @@ public:
 
     // Starts the operation when fewer than maxConcurrent run, else queues it (FIFO).
     // A 2xx reply calls the completion block; any other status calls the error block
-    // with the status as code; a transport failure the error block with its code.
-    // Replies are decompressed (gzip, deflate); nothing is cached; redirects followed.
+    // with the status as code; a transport failure the error block with its code. A
+    // request that cannot be set up (a URL that is not http or https, or that libcurl
+    // refuses) fails on the next turn of the run loop, never inside this call.
+    // Replies are decompressed (gzip, deflate) and may hold at most the settings'
+    // "network.maxReplyBytes" once decoded; nothing is cached. Redirects are not
+    // followed: the operator's services never send one, so a 3xx is an error like any
+    // other status. Proxies of the environment (http_proxy, no_proxy...) are used,
+    // except for loopback addresses and the host names mapped onto them.
     void enqueue(const std::shared_ptr<HttpOperation>& operation);
 
     void cancelOperationsContaining(std::string_view urlSubstring);  // matches url()

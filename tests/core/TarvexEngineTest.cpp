@@ -636,7 +636,7 @@ TEST_F(TarvexEngineTest, ReportsFailuresOnlyWhenTheOnlineParameterSaysSo) {
         {"an empty reply", on, Connect::WiFi, busURL(), getnotices, fault(K::Empty), {"1,getnotices Response NULL"}},
         {"not JSON", on, Connect::Cellular, busURL(), getnotices, fault(K::NotJson), {"2,getnotices JSON Error"}},
         {"a transport failure", on, Connect::WiFi, busURL(), getnotices, status(500),
-         {"1,getnotices 500 Expected status code in (200-299), got 500 "}},
+         {"1,getnotices 500 请求失败：内部服务器错误 (500) "}},
         {"a path", on, Connect::WiFi, getCityURL(), Value::dictionary(), fault(K::Empty),
          {"1,/v1/bus/getcity Response NULL"}},
         {"an envelope failure", on, Connect::WiFi, busURL(), getnotices, envelope(10001), {}},
@@ -715,7 +715,7 @@ TEST_F(TarvexEngineTest, AFailedUploadToastsOnlyForItsReply) {
     const Case cases[] = {
         {"refused connection", std::nullopt, {}, kit::net::HttpError::CannotConnectToHost, "", nullptr},
         {"HTTP 500", status(500), {}, 500, "",
-         "1,/postAlarmPic 500 Expected status code in (200-299), got 500 "},
+         "1,/postAlarmPic 500 请求失败：内部服务器错误 (500) "},
         {"envelope failure", envelope(10001), {}, 10001, "无此线路", nullptr},
         {"empty reply", body(""), {}, 0, "查询失败", "1,/postAlarmPic Response NULL "},
         {"envelope failure, switched off", envelope(10001),

@@ -1,5 +1,8 @@
 #include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "SimFixture.h"
 
@@ -41,6 +44,10 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
     body.body = R"({"success": true})";
     sim::Fault unavailable = fault(Kind::Status);
     unavailable.status = 503;
+    sim::Fault redirect = fault(Kind::Redirect);
+    redirect.location = "http://elsewhere.example/notices";
+    sim::Fault gzip = fault(Kind::Gzip);
+    gzip.size = 1 << 20;
     const Case cases[] = {
         {"status", fault(Kind::Status), [](auto& r) { EXPECT_EQ(r.status, 500); }},
         {"chosen status", unavailable, [](auto& r) { EXPECT_EQ(r.status, 503); }},
@@ -81,6 +88,17 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
              EXPECT_EQ(v["msg"].asString(), "暂无数据");
          }},
         {"body", body, [](auto& r) { EXPECT_EQ(r.body, R"({"success": true})"); }},
+        {"redirect", redirect,
+         [](auto& r) {
+             EXPECT_EQ(r.status, 302);
+             EXPECT_EQ(r.get_header_value("Location"), "http://elsewhere.example/notices");
+         }},
+        {"gzip", gzip,
+         [&](auto& r) {
+             EXPECT_EQ(r.get_header_value("Content-Encoding"), "gzip");
+             EXPECT_EQ(r.body.size(), size_t(gzip.size));  // as decoded by the client
+             EXPECT_EQ(Value::parseJSON(r.body), normalJson);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +156,46 @@ TEST_F(Faults, TimeoutHoldsTheConnectionUntilTheServerStops) {
     start = std::chrono::steady_clock::now();
     sim.stop();
     EXPECT_LT(secondsSince(start), 2.0);
+}
+
+// More held requests than the server used to have threads; each ends without an
+// answer, and the control paths answer all along.
+TEST_F(Faults, HeldRequestsEndWhenFaultsAreClearedOrResetOrTheServerStops) {
+    constexpr size_t kHeld = 10;
+    struct Case {
+        const char* name;
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"faults cleared", [&] { sim.clearFaults(); }},
+        {"reset through the control path",
+         [&] {
+             auto res = control("/_sim/reset");
+             ASSERT_TRUE(res);
+             EXPECT_EQ(res->status, 200);
+         }},
+        {"server stopped", [&] { sim.stop(); }},  // last: nothing listens afterwards
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFault("*", fault(Kind::Timeout, true));
+        sim.clearRequests();
+        // One after the other: connections that all come at once can overflow the
+        // listening queue and be retried only a second later.
+        std::vector<std::future<bool>> held;
+        for (size_t i = 1; i <= kHeld; ++i) {
+            held.push_back(std::async(std::launch::async, [this] { return bool(operation("getnotices", {}, 30)); }));
+            auto arrived = [&] { return sim.requests().size() == i; };
+            for (auto start = std::chrono::steady_clock::now(); !arrived() && secondsSince(start) < 5;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(arrived()) << sim.requests().size() << " of " << i << " requests arrived";
+        }
+
+        auto start = std::chrono::steady_clock::now();
+        c.release();
+        for (auto& answered : held) EXPECT_FALSE(answered.get());
+        EXPECT_LT(secondsSince(start), 2.0);
+    }
 }
 
 TEST_F(Faults, DropClosesWithoutAnswer) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "TestServer.h"
 #include "kit/foundation/Paths.h"
@@ -13,6 +14,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/net/Reachability.h"
+#include "sim/Simulator.h"
 
 using namespace kit;
 using namespace kit::net;
@@ -209,28 +211,30 @@ TEST_F(HttpEngineTest, GzipReplyIsDecompressed) {
     EXPECT_EQ(op->responseHeader("content-encoding"), "gzip");
 }
 
-TEST_F(HttpEngineTest, RedirectIsFollowed) {
-    auto op = operation(server.url("/redirect"));
-    EXPECT_EQ(exchange(op)->completions, 1);
-    EXPECT_EQ(op->responseData(), "ok");
-    EXPECT_EQ(server.received().back().path, "/echo");
-}
-
 // ----- outcomes -----
 
 TEST_F(HttpEngineTest, StatusDecidesTheBlock) {
-    for (int status : {200, 201, 204, 302, 404, 500, 503}) {
+    const std::pair<int, const char*> cases[] = {
+        {200, nullptr},
+        {201, nullptr},
+        {204, nullptr},
+        {302, "请求失败：已找到 (302)"},  // without Location, but a redirect is not followed anyway
+        {404, "请求失败：未找到 (404)"},
+        {500, "请求失败：内部服务器错误 (500)"},
+        {503, "请求失败：服务不可用 (503)"},
+    };
+    for (const auto& [status, description] : cases) {
+        SCOPED_TRACE(status);
         auto op = operation(server.url("/status/" + std::to_string(status)));
-        // A 302 without Location is a reply of its own, not a redirect.
         auto outcome = exchange(op);
         EXPECT_EQ(op->statusCode(), status);
-        if (status < 300) {
-            EXPECT_EQ(outcome->completions, 1) << status;
-            EXPECT_EQ(outcome->errors, 0) << status;
+        if (!description) {
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_EQ(outcome->errors, 0);
         } else {
-            EXPECT_EQ(outcome->completions, 0) << status;
+            EXPECT_EQ(outcome->completions, 0);
             EXPECT_EQ(outcome->error.code, status);
-            EXPECT_EQ(outcome->error.description, "Expected status code in (200-299), got " + std::to_string(status));
+            EXPECT_EQ(outcome->error.description, description);
         }
     }
 }
@@ -238,7 +242,43 @@ TEST_F(HttpEngineTest, StatusDecidesTheBlock) {
 TEST_F(HttpEngineTest, RefusedConnectionCannotConnectToHost) {
     auto outcome = exchange(operation("http://127.0.0.1:" + std::to_string(closedPort()) + "/echo"));
     EXPECT_EQ(outcome->error.code, HttpError::CannotConnectToHost);
-    EXPECT_EQ(outcome->error.description, "Could not connect to the server.");
+    EXPECT_EQ(outcome->error.description, "未能连接到服务器。");
+}
+
+// Requests that cannot be set up fail on the next turns of the run loop, before any
+// timeout and without reaching a server.
+TEST_F(HttpEngineTest, SetupFailuresReachTheErrorBlockAtOnce) {
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        const char* name;
+        std::string url;
+        int code;
+    };
+    const Case cases[] = {
+        // Before, an FTP client waited for a greeting the HTTP server never sends.
+        {"another scheme", "ftp://127.0.0.1:" + port + "/echo", HttpError::UnsupportedURL},
+        {"a local file", "file:///etc/hostname", HttpError::UnsupportedURL},
+        {"an unclosed address", "http://[::1/echo", HttpError::BadURL},
+        {"a space", "http://127.0.0.1:" + port + "/a b", HttpError::BadURL},
+        // libcurl refuses to take a text this long at all.
+        {"too long for libcurl", "http://127.0.0.1:" + port + "/echo?q=" + std::string(8'000'000, 'x'),
+         HttpError::BadURL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto op = operation(c.url);
+        auto outcome = send(op);
+        EXPECT_FALSE(outcome->done());  // never inside enqueue
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }, 1.0));
+        EXPECT_EQ(outcome->errors, 1);
+        EXPECT_EQ(outcome->error.code, c.code);
+        EXPECT_EQ(outcome->error.description, HttpError::withCode(c.code).description);
+        EXPECT_EQ(op->state(), State::Finished);
+        EXPECT_TRUE(engine.operations().empty());
+    }
+    EXPECT_EQ(server.receivedCount(), 0u);
+    // The engine goes on as before.
+    EXPECT_EQ(exchange(operation(server.url("/echo")))->completions, 1);
 }
 
 TEST_F(HttpEngineTest, SilentServerTimesOutOnTheClock) {
@@ -252,7 +292,7 @@ TEST_F(HttpEngineTest, SilentServerTimesOutOnTheClock) {
     RunLoop::main().runFor(1);
     EXPECT_EQ(outcome->errors, 1);
     EXPECT_EQ(outcome->error.code, HttpError::TimedOut);
-    EXPECT_EQ(outcome->error.description, "The request timed out.");
+    EXPECT_EQ(outcome->error.description, "请求超时。");
     EXPECT_TRUE(engine.operations().empty());
 }
 
@@ -271,7 +311,7 @@ TEST_F(HttpEngineTest, OfflineDeviceFailsOnTheNextTurnWithoutSending) {
     RunLoop::main().runOnce();
     EXPECT_EQ(outcome->errors, 1);
     EXPECT_EQ(outcome->error.code, HttpError::NotConnectedToInternet);
-    EXPECT_EQ(outcome->error.description, "The Internet connection appears to be offline.");
+    EXPECT_EQ(outcome->error.description, "似乎已断开与互联网的连接。");
     EXPECT_EQ(server.receivedCount(), 0u);
 
     Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
@@ -418,6 +458,219 @@ TEST_F(HttpEngineTest, EngineDestroyedByABlock) {
     RunLoop::main().runFor(60);
     EXPECT_FALSE(secondOutcome->done());
     EXPECT_TRUE(second->isCancelled());
+}
+
+// ----- against the operator's services -----
+
+// The simulator of the operator's services on loopback, reached by host name as the
+// application reaches them.
+class HttpEngineSimulatorTest : public NetworkEnvironment {
+protected:
+    void SetUp() override {
+        NetworkEnvironment::SetUp();
+        ASSERT_TRUE(simulator.start());
+        for (const auto& [host, address] : simulator.hostMappings()) HttpEngine::setHostMapping(host, address);
+    }
+
+    static std::string operationURL(const std::string& hostKey, const std::string& name) {
+        return "http://" + Settings::shared().string("hosts." + hostKey) + "/v1/bus/mbcommonservice?method=" + name;
+    }
+
+    std::shared_ptr<Outcome> exchange(const std::shared_ptr<HttpOperation>& op) {
+        auto outcome = observe(*op);
+        engine.enqueue(op);
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); })) << op->url();
+        return outcome;
+    }
+
+    sim::Simulator simulator;
+    HttpEngine engine;  // after the simulator: gone before it stops
+};
+
+TEST_F(HttpEngineSimulatorTest, TransportFailuresReadInChinese) {
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault::Kind> fault;  // nothing: the address refuses connections
+        int code;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"dropped connection", sim::Fault::Kind::Drop, HttpError::NetworkConnectionLost, "网络连接已中断。"},
+        {"server error", sim::Fault::Kind::Status, 500, "请求失败：内部服务器错误 (500)"},
+        {"refused connection", std::nullopt, HttpError::CannotConnectToHost, "未能连接到服务器。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault) {
+            sim::Fault fault;
+            fault.kind = *c.fault;
+            simulator.setFault("getnotices", fault);
+        } else {
+            ASSERT_TRUE(simulator.setRefusing("busApi", true));
+        }
+        auto outcome = exchange(operation(operationURL("busApi", "getnotices")));
+        EXPECT_EQ(outcome->errors, 1);
+        EXPECT_EQ(outcome->error.code, c.code);
+        EXPECT_EQ(outcome->error.description, c.description);
+        simulator.reset();
+    }
+}
+
+// A small compressed reply may not grow past the settings' bound once decoded.
+TEST_F(HttpEngineSimulatorTest, DecodedReplyIsBounded) {
+    const int64_t bound = Settings::shared().integer("network.maxReplyBytes");
+    ASSERT_GT(bound, 0);
+    const std::string url = operationURL("busApi", "getnotices");
+    for (int64_t size : {bound, bound + 1, 16 * bound}) {
+        SCOPED_TRACE(size);
+        sim::Fault gzip;
+        gzip.kind = sim::Fault::Kind::Gzip;
+        gzip.size = size;
+        simulator.setFault("getnotices", gzip);
+        auto op = operation(url);
+        auto outcome = exchange(op);
+        if (size <= bound) {
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_EQ(op->responseData().size(), size_t(size));
+            EXPECT_TRUE(Value::parseJSON(op->responseData()));
+        } else {
+            EXPECT_EQ(outcome->errors, 1);
+            EXPECT_EQ(outcome->error.code, HttpError::DataLengthExceedsMaximum);
+            EXPECT_EQ(outcome->error.description, "回复超过了允许的最大大小。");
+            EXPECT_EQ(op->responseData().capacity(), std::string().capacity());  // nothing kept
+        }
+    }
+}
+
+// The operator's services never redirect: a redirect is an answer of its own, an
+// error with its status, wherever it points.
+TEST_F(HttpEngineSimulatorTest, RedirectsAreNotFollowed) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string location;
+    };
+    const Case cases[] = {
+        {"to another host", 302, operationURL("mirrorCM", "getnotices")},
+        {"to itself, over and over", 302, operationURL("busApi", "getnotices")},
+        {"to another path of the host", 301, "/v1/bus/getcity"},
+        {"temporary, keeping the method", 307, operationURL("busApi", "get_realtime_city")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.reset();
+        sim::Fault redirect;
+        redirect.kind = sim::Fault::Kind::Redirect;
+        redirect.status = c.status;
+        redirect.location = c.location;
+        redirect.sticky = true;
+        simulator.setFault("*", redirect);
+        auto op = operation(operationURL("busApi", "getnotices"));
+        auto outcome = exchange(op);
+        EXPECT_EQ(outcome->completions, 0);
+        EXPECT_EQ(outcome->error.code, c.status);
+        EXPECT_EQ(outcome->error.description, HttpError::withCode(c.status).description);
+        EXPECT_EQ(op->responseHeader("Location"), c.location);
+        EXPECT_EQ(simulator.requests().size(), 1u);  // nothing went where it pointed
+    }
+}
+
+// ----- proxies -----
+
+// Environment variables set for a scope, and put back as they were after it.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+    EnvironmentScope() = default;
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        const char* before = std::getenv(name.c_str());
+        saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(HttpEngineTest, ProxiesOfTheEnvironmentServeEverythingButLoopback) {
+    TestServer mirror("127.0.0.2");
+    HttpEngine mirrorEngine;  // closes its connections before the mirror stops
+    HttpEngine::setHostMapping("mirror.test.local:80", mirror.address());
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+    struct Case {
+        const char* name;
+        std::string url;
+        std::optional<std::string> noProxy;
+        std::optional<int> error;  // nothing: answered
+    };
+    const Case cases[] = {
+        {"a loopback address", server.url("/echo"), std::nullopt, std::nullopt},
+        {"localhost", "http://localhost:" + std::to_string(server.port()) + "/echo", std::nullopt, std::nullopt},
+        {"a host name mapped onto loopback", "http://mirror.test.local/echo", std::nullopt, std::nullopt},
+        {"loopback, with no_proxy set", server.url("/echo"), "example.com", std::nullopt},
+        // Anything else goes to the proxy, which refuses the connection...
+        {"another host", "http://host.invalid/echo", std::nullopt, HttpError::CannotConnectToHost},
+        // ...unless no_proxy names it: then its name is looked up, and found nowhere.
+        {"another host in no_proxy", "http://host.invalid/echo", "example.com,.invalid", HttpError::CannotFindHost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvironmentScope environment;
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "NO_PROXY"})
+            environment.set(name, std::nullopt);
+        environment.set("http_proxy", deadProxy);
+        environment.set("no_proxy", c.noProxy);
+        auto op = operation(c.url);
+        auto outcome = observe(*op);
+        mirrorEngine.enqueue(op);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }));
+        if (c.error) {
+            EXPECT_EQ(outcome->errors, 1);
+            EXPECT_EQ(outcome->error.code, *c.error);
+        } else {
+            EXPECT_EQ(outcome->completions, 1) << outcome->error.description;
+        }
+    }
+}
+
+// ----- error descriptions -----
+
+TEST(HttpErrorTest, EveryKindAndStatusReadsInChinese) {
+    const std::pair<int, const char*> cases[] = {
+        {HttpError::Unknown, "未知错误。"},
+        {HttpError::Cancelled, "已取消"},
+        {HttpError::BadURL, "URL 错误。"},
+        {HttpError::TimedOut, "请求超时。"},
+        {HttpError::UnsupportedURL, "不支持的 URL。"},
+        {HttpError::CannotFindHost, "找不到指定主机名的服务器。"},
+        {HttpError::CannotConnectToHost, "未能连接到服务器。"},
+        {HttpError::NetworkConnectionLost, "网络连接已中断。"},
+        {HttpError::NotConnectedToInternet, "似乎已断开与互联网的连接。"},
+        {HttpError::BadServerResponse, "服务器响应无效。"},
+        {HttpError::DataLengthExceedsMaximum, "回复超过了允许的最大大小。"},
+        {-1234, "未知错误。"},  // a code of no kind keeps its number
+        {301, "请求失败：永久移动 (301)"},
+        {403, "请求失败：禁止访问 (403)"},
+        {502, "请求失败：网关错误 (502)"},
+        // Statuses without a phrase of their own read as their class.
+        {399, "请求失败：重定向 (399)"},
+        {418, "请求失败：客户端错误 (418)"},
+        {599, "请求失败：服务器错误 (599)"},
+        {999, "请求失败：未知状态 (999)"},
+    };
+    for (const auto& [code, description] : cases) {
+        HttpError error = HttpError::withCode(code);
+        EXPECT_EQ(error.code, code);
+        EXPECT_EQ(error.description, description) << code;
+    }
 }
 
 // ----- host mapping -----

@@ -4,7 +4,6 @@
 //   /echo              "ok"
 //   /status/N          status N
 //   /gzip              a gzip body with Content-Encoding: gzip
-//   /redirect          302 to /echo
 //   /slow              "ok" after 50 ms, counting how many run at once
 //   /hang              nothing until release() (or the server stops)
 
@@ -55,10 +54,6 @@ public:
             record(req);
             res.set_header("Content-Encoding", "gzip");
             res.set_content(kit::gzipCompress(kGzipText), "application/octet-stream");
-        });
-        server_.Get("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
-            record(req);
-            res.set_redirect("/echo");
         });
         server_.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
