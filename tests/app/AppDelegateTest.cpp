@@ -2,6 +2,7 @@
 // application state, alerts, callback URLs, foreground and background.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "support/AppTesting.h"
+#include "support/FileAccess.h"
 
 using kit::Value;
 using testing_support::AppTest;
@@ -196,9 +198,9 @@ TEST_F(AppDelegateTest, GetOffReminderWhileActive) {
         bool stopped = std::string(button) == "不再提醒";
         EXPECT_EQ(locator->locationManager()->isUpdating(), !stopped);
         EXPECT_EQ(locator->stopUpdatingWhenSuccess(), stopped);
-        EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped);
+        EXPECT_EQ(!defaults.objectForKey("lastLocation"), stopped);
         kit::UserDefaults::standard().reload();
-        EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped) << "the removal is synchronized";
+        EXPECT_EQ(!defaults.objectForKey("lastLocation"), stopped) << "the removal is synchronized";
     }
 }
 
@@ -359,6 +361,49 @@ TEST_F(AppDelegateTest, SettingsSurviveARestartAndACorruptFileIsSetAside) {
     Public::setCityName("广州", "862307");
     relaunch();
     EXPECT_EQ(Public::cityName(), "广州") << "the write after the corrupt file is kept";
+}
+
+// The rider's settings file is there but cannot be read: the application runs on empty
+// settings through its launch checks, the background and its end, says so once, and
+// never writes over the file.
+TEST_F(AppDelegateTest, AnUnreadableSettingsFileIsNeverWrittenOver) {
+    launch();
+    Public::setCityName("北京", "860201");
+    const std::string path = kit::UserDefaults::filePath();
+    const std::string riders = kit::paths::readFile(path).value();
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+
+    resetProcessState();
+    ::testing::internal::CaptureStderr();
+    {
+        testing_support::OrdinaryFileAccess access(path);
+        if (!access.works()) {
+            ::testing::internal::GetCapturedStderr();
+            ::chmod(path.c_str(), 0644);
+            GTEST_SKIP() << "cannot take an ordinary user's file access here";
+        }
+        kit::UserDefaults::standard().reload();
+    }
+    simulator.clearRequests();
+    launch();
+    ASSERT_TRUE(awaitRequests(4));
+    settle();
+    EXPECT_EQ(Public::cityName(), "深圳");
+    EXPECT_TRUE(delegate()->window());
+    Public::setCityName("广州", "862307");
+    kit::RunLoop::main().runFor(kit::UserDefaults::saveDelay);
+    app().enterBackground();
+    app().terminate();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    size_t reports = 0;
+    for (size_t at = said.find("UserDefaults:"); at != std::string::npos; at = said.find("UserDefaults:", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << said;
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(kit::paths::readFile(path), riders);
+    kit::UserDefaults::standard().reload();
+    EXPECT_EQ(Public::cityName(), "北京");
 }
 
 TEST_F(AppDelegateTest, AToastStaysOnScreenUntilItsFadeEnds) {

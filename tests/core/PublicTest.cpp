@@ -83,8 +83,8 @@ TEST_P(MigrationTest, RunsItsStepsByTheStoredVersion) {
     EXPECT_EQ(store().stringForKey("SERVER_IP"), "");
     EXPECT_EQ(store().stringForKey("version"), launch.migrates ? Public::versionString() : *stored);
     EXPECT_EQ(store().boolForKey("moreNotice"), !launch.migrates);
-    EXPECT_EQ(store().objectForKey("isVyxFirst") != nullptr, launch.migrates);
-    EXPECT_EQ(store().objectForKey("kUDGuideEle") != nullptr, launch.migrates);
+    EXPECT_EQ(store().objectForKey("isVyxFirst").has_value(), launch.migrates);
+    EXPECT_EQ(store().objectForKey("kUDGuideEle").has_value(), launch.migrates);
     if (launch.migrates) {
         EXPECT_TRUE(store().boolForKey("isVyxFirst"));
         EXPECT_TRUE(store().boolForKey("kUDGuideEle"));
