@@ -80,8 +80,9 @@ void Public::initApp() {
     const std::string newVersion = versionString();
     // A missing version is older than every version: a first installation migrates too.
     if (!stored || versionEqualString(oldVersion, newVersion)) migrateFrom(oldVersion, newVersion);
-    const std::string cityFolder = kit::paths::join(kit::paths::documents(), cityNumber());
-    if (!kit::paths::fileExists(cityFolder)) kit::paths::createDirectories(cityFolder);
+    // A city code that names no folder (an empty one) has its line data fetched each time.
+    const std::string cityFolder = FileCache::cityFolder();
+    if (!cityFolder.empty() && !kit::paths::fileExists(cityFolder)) kit::paths::createDirectories(cityFolder);
     convertLineHistory();
     store().synchronize();
 }

@@ -406,6 +406,23 @@ TEST_F(AppDelegateTest, AnUnreadableSettingsFileIsNeverWrittenOver) {
     EXPECT_EQ(Public::cityName(), "北京");
 }
 
+// An older version kept tracks beside the city folders, where one could take the
+// current city's name; a killed write leaves its temporary file behind.
+TEST_F(AppDelegateTest, LaunchClearsWhatEarlierRunsLeftBehind) {
+    Public::setCityName("广州", "862307");
+    const std::string documents = kit::paths::documents();
+    const std::string oldTrack = kit::paths::join(documents, "862307");
+    kit::paths::removeItem(oldTrack);
+    const std::vector<std::string> leftovers = {kit::paths::join(documents, "OpenCities.tmp-a1b2c3"),
+                                                kit::UserDefaults::filePath() + ".tmp-Z9y8X7"};
+    for (const auto& file : leftovers) ASSERT_TRUE(kit::paths::writeFileAtomically(file, "{\"tm\":1"));
+    ASSERT_TRUE(kit::paths::writeFileAtomically(oldTrack, "{\"tm\":1,\"data\":[]}"));
+    relaunch();
+    for (const auto& file : leftovers) EXPECT_FALSE(kit::paths::fileExists(file)) << file;
+    EXPECT_TRUE(kit::paths::isDirectory(oldTrack)) << "the city has its folder";
+    EXPECT_EQ(Public::cityNumber(), "862307");
+}
+
 TEST_F(AppDelegateTest, AToastStaysOnScreenUntilItsFadeEnds) {
     launch();
     Public::alertOK("", "无此线路");
