@@ -66,6 +66,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     kit::services::WeiboClient::registerApp(setting("weibo.appKey"));
     kit::services::WeChatClient::registerApp(setting("wechat.appId"));
 
+    // Before the migration makes the city's folder, which an old track may stand in for.
+    FileCache::sharedCache()->removeStaleFiles();
     Public::initApp();
 
     Connect::sharedConnect();

@@ -1,5 +1,10 @@
 #include "core/Db.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
 #include "kit/foundation/Paths.h"
 #include "util/DictionaryHelpers.h"
 
@@ -77,6 +82,23 @@ bool writeUpdate(Database& db, const Value& update) {
     return true;
 }
 
+void setAsideIfDamaged(const std::string& path) {
+    if (!kit::paths::fileExists(path)) return;
+    Database check;
+    // The damage is reported below, once, instead of as a failed statement.
+    check.setLogsErrors(false);
+    if (!check.open(path)) return;
+    const Database::Integrity integrity = check.checkIntegrity();
+    check.close();
+    if (integrity != Database::Integrity::Damaged) return;
+    const std::optional<std::string> aside = kit::paths::moveAside(path, "damaged");
+    if (!aside) {
+        std::fprintf(stderr, "Db: %s is damaged and cannot be moved aside (%s)\n", path.c_str(), std::strerror(errno));
+        return;
+    }
+    std::fprintf(stderr, "Db: %s is damaged, moved to %s; starting empty\n", path.c_str(), aside->c_str());
+}
+
 }  // namespace
 
 std::shared_ptr<Db> Db::sharedDb() {
@@ -86,11 +108,13 @@ std::shared_ptr<Db> Db::sharedDb() {
 
 std::string Db::filePath() { return kit::paths::join(kit::paths::documents(), "qvpm.shenzhen"); }
 
-Db::Db() : queue_(std::make_unique<kit::services::DatabaseQueue>(filePath())) {
+Db::Db(const std::string& path) {
+    setAsideIfDamaged(path);
+    queue_ = std::make_unique<kit::services::DatabaseQueue>(path);
     db_.setLogsErrors(true);
     db_.setBusyRetryTimeout(10);
     db_.setShouldCacheStatements(true);
-    db_.open(filePath());
+    db_.open(path);
 }
 
 Db::~Db() {

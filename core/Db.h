@@ -4,7 +4,8 @@
 // incremental update. The application creates no tables: the file is expected with
 // `stations`, `lines`, `lines_stations` and `infos` (the data's version under
 // 'lastdate'). Every operation but deleteAllData runs on one serial database queue,
-// synchronously for the caller.
+// synchronously for the caller. A damaged file is set aside when the store opens, and
+// the store starts as on a fresh install.
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,10 @@ public:
     static std::string filePath();
 
 protected:
-    Db();
+    // Opens the file, first moving it aside when it is not a database or its pages do
+    // not hold together: such a file fails every update for good. A file that only
+    // cannot be checked now (locked, unreadable) is left as it is.
+    explicit Db(const std::string& path = filePath());
 
 public:
     ~Db() override;

@@ -1,6 +1,10 @@
 #include "core/FileCache.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/Public.h"
 #include "core/SubBus.h"
@@ -12,9 +16,29 @@
 namespace {
 
 constexpr std::string_view kAllLinesFile = "alllines";
+constexpr std::string_view kTracksFolder = "tracks";
 constexpr std::string_view kTypeId = "type_id";
 
-std::string cityFolder() { return kit::paths::join(kit::paths::documents(), Public::cityNumber()); }
+bool isDigit(char byte) { return std::isdigit(static_cast<unsigned char>(byte)) != 0; }
+
+// Names of tracks as older versions kept them, beside the city folders.
+bool isNumber(std::string_view name) { return !name.empty() && std::all_of(name.begin(), name.end(), isDigit); }
+
+// One entry inside a folder for any name: "%", "/", "\", NUL, a leading "." and a first
+// byte escapeFirst picks become "%XX", so every other "%" starts an escape and the
+// mapping can be undone.
+std::string escapedName(std::string_view name, bool (*escapeFirst)(std::string_view name)) {
+    std::string escaped;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        const bool reservedStart = i == 0 && (byte == '.' || escapeFirst(name));
+        if (reservedStart || byte == '%' || byte == '/' || byte == '\\' || byte == '\0')
+            escaped += kit::text::format("%%%02X", byte);
+        else
+            escaped += char(byte);
+    }
+    return escaped;
+}
 
 bool isNonEmptyArray(const kit::Value& value) { return value.isArray() && value.size() > 0; }
 
@@ -25,10 +49,28 @@ bool bringsNewList(const kit::Value& result) {
     return result.isDictionary() && versionOf(result) > 0 && isNonEmptyArray(result["data"]);
 }
 
-// The file is replaced whole or not at all; a failed write keeps the old file and is
-// not reported.
+// The file is replaced whole or not at all; a failed write keeps the old file. The
+// first failure after a success is reported: a full disk would fail every write.
 void store(const std::string& path, const kit::Value& result) {
-    kit::paths::writeFileAtomically(path, result.toJSON());
+    static bool failureReported = false;
+    if (path.empty()) return;  // names no file
+    if (kit::paths::writeFileAtomically(path, result.toJSON())) {
+        failureReported = false;
+    } else if (!failureReported) {
+        failureReported = true;
+        std::fprintf(stderr, "FileCache: cannot save %s (%s)\n", path.c_str(), std::strerror(errno));
+    }
+}
+
+// Static line data the models can build a line from: its directions, each with
+// its stations. Anything else must not be stored, as the server would call it current
+// from then on and the line would stay without stations.
+bool isLineData(const kit::Value& data) {
+    const kit::Value& directions = data["dir"];
+    if (!isNonEmptyArray(directions)) return false;
+    return std::all_of(directions.asArray().begin(), directions.asArray().end(), [](const kit::Value& direction) {
+        return direction.isDictionary() && isNonEmptyArray(direction["stations"]);
+    });
 }
 
 kit::Value storedDictionary(const std::string& path) {
@@ -68,7 +110,7 @@ void fetchList(const FileCache& cache, const std::string& path, const kit::Value
 }
 
 struct LineRequest {
-    std::string path;
+    std::string path;  // empty: the line names no file
     bool byId = true;
     bool byName = false;  // exactly "type_name"; other types ask by name too but never pick by "line"
     int64_t id = 0;
@@ -126,7 +168,8 @@ kit::Value FileCache::openCities() const {
 }
 
 void FileCache::onGetAllLinesFromParam(const kit::Value&, LinesHandler completionHandler) {
-    const std::string path = kit::paths::join(cityFolder(), kAllLinesFile);
+    const std::string folder = cityFolder();
+    const std::string path = folder.empty() ? std::string() : kit::paths::join(folder, kAllLinesFile);
     fetch(*this, kit::Value::dictionary({{"method", "get_all_lines"}, {"lastmodi", lastmodiFromPath(path)}}),
           kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}),
           [path, completion = std::move(completionHandler)](const ApiError* error, const kit::Value& result) {
@@ -152,7 +195,7 @@ void FileCache::onGetOpenLinesFromParam(const kit::Value& param, LinesHandler co
 
 void FileCache::onGetTrackFromParam(const kit::Value& param, ListHandler completionHandler) {
     const std::string id = std::to_string(getLongLongValueValueForKey(param, "id", 0));
-    const std::string path = kit::paths::join(kit::paths::documents(), id);
+    const std::string path = kit::paths::join(tracksFolder(), id);
     fetchList(*this, path,
               kit::Value::dictionary(
                   {{"sublineID", id}, {"method", "get_track"}, {"lastmodi", lastmodiFromPath(path)}}),
@@ -163,7 +206,11 @@ void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completi
     const std::string type = textValueForKey(param, "type", std::string(kTypeId));
     const std::string name = textValueForKey(param, "name", "");
     LineRequest request;
-    request.path = kit::paths::join(cityFolder(), fileNameForLine(name));
+    const std::string folder = cityFolder();
+    const std::string file = fileNameForLine(name);
+    // Without a name (or a city folder) no version is sent from a file, and nothing is
+    // stored: the line's data comes whole with every reply.
+    if (!folder.empty() && !file.empty()) request.path = kit::paths::join(folder, file);
     request.byId = type == kTypeId;
     request.byName = type == "type_name";
     request.id = getLongLongValueValueForKey(param, "id", 0);
@@ -185,9 +232,7 @@ void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completi
               if (data["lines"].isArray()) return completion(nullptr, SubBus::buildUpWithValue(data["lines"]), nullptr);
               // Below 1 the stored directions are current; the buses always come fresh.
               const bool current = versionOf(result) < 1;
-              // Data that is not a line's is never kept: the server would call it current
-              // from then on.
-              if (!current && data.isDictionary()) store(request.path, result);
+              if (!current && isLineData(data)) store(request.path, result);
               completion(buildLine(request, current ? dataFromPath(request.path) : data, data), {}, nullptr);
           });
 }
@@ -203,16 +248,37 @@ std::string FileCache::lastmodiFromPath(const std::string& path) {
 
 kit::Value FileCache::dataFromPath(const std::string& path) { return storedDictionary(path)["data"]; }
 
-std::string FileCache::fileNameForLine(std::string_view name) {
-    if (name.empty()) return "%";
-    std::string file;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(name[i]);
-        const bool reservedStart = i == 0 && (byte == '.' || name == kAllLinesFile);
-        if (reservedStart || byte == '%' || byte == '/' || byte == '\\' || byte == '\0')
-            file += kit::text::format("%%%02X", byte);
-        else
-            file += char(byte);
+void FileCache::removeStaleFiles() {
+    const std::string documents = kit::paths::documents();
+    kit::paths::removeTemporaryFiles(documents);
+    kit::paths::removeTemporaryFiles(tracksFolder());
+    for (const std::string& name : kit::paths::contentsOfDirectory(documents)) {
+        const std::string path = kit::paths::join(documents, name);
+        // City folders begin with a digit or an escape; the folder's other entries with a letter.
+        const bool cityFolderName = isDigit(name[0]) || name[0] == '%';
+        if (kit::paths::isDirectory(path)) {
+            if (cityFolderName) kit::paths::removeTemporaryFiles(path);
+        } else if (isNumber(name)) {
+            kit::paths::removeItem(path);
+        }
     }
-    return file;
+}
+
+std::string FileCache::fileNameForLine(std::string_view name) {
+    return escapedName(name, [](std::string_view line) { return line == kAllLinesFile; });
+}
+
+std::string FileCache::folderNameForCity(std::string_view code) {
+    return escapedName(code, [](std::string_view city) { return !isDigit(city[0]); });
+}
+
+std::string FileCache::cityFolder() {
+    const std::string folder = folderNameForCity(Public::cityNumber());
+    return folder.empty() ? std::string() : kit::paths::join(kit::paths::documents(), folder);
+}
+
+std::string FileCache::tracksFolder() {
+    const std::string folder = kit::paths::join(kit::paths::documents(), kTracksFolder);
+    kit::paths::createDirectories(folder);
+    return folder;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The slowly changing line data of the bus API (cities with real-time service, a
 // city's lines, one line's stations and directions, tracks) kept as JSON files under
-// the documents folder, each line's in the folder of its city. Every fetch sends the
+// the documents folder, each line's in the folder of its city and the tracks in a
+// folder of their own. Every fetch sends the
 // stored file's version as "lastmodi"; the server answers with new data and a positive
 // version, which replaces the file, or with a version below 1 when the file is current.
 // Requests go out with this object as delegate, so no screen's back action cancels them.
@@ -62,19 +63,32 @@ public:
     // "862307", "860201") with everything in them, so that their data is fetched afresh;
     // failures are ignored.
     void clearLocalData();
+    // At launch, before anything is fetched: removes what writes cut short left behind
+    // and the tracks that older versions kept beside the city folders, where a track
+    // could take a city folder's name.
+    void removeStaleFiles();
 
-    // The stored file's version as text; "0" when the file is missing, unreadable, not
-    // JSON or not a dictionary.
+    // The stored file's version as text; "0" when the file is missing (an empty path
+    // names none), unreadable, not JSON or not a dictionary.
     static std::string lastmodiFromPath(const std::string& path);
-    // The stored file's "data"; null when the file is missing, unreadable, not JSON or
-    // not a dictionary.
+    // The stored file's "data"; null when the file is missing (an empty path names
+    // none), unreadable, not JSON or not a dictionary.
     static kit::Value dataFromPath(const std::string& path);
 
     // The file name of a line's data in its city's folder. Line names come from riders
     // and servers, so the name is escaped to stay one file inside the folder: "%", "/",
     // "\" and NUL bytes become "%XX" (upper-case hex), as does a leading "." (no ".",
     // ".." or hidden names) and the first byte of a name that is one of the folder's
-    // own files ("alllines"); the empty name becomes "%". Every other "%" starts an
-    // escape, so the mapping can be undone and two names never share a file.
+    // own files ("alllines"). Every other "%" starts an escape, so the mapping can be
+    // undone and two names never share a file. The empty name names no file: "".
     static std::string fileNameForLine(std::string_view name);
+    // The folder name of a city under the documents folder. City codes come from the
+    // server, so they are escaped as line names are; and since the documents folder's
+    // own entries all begin with a letter, a first byte that is not a digit is escaped
+    // too. Plain codes ("860515") stay as they are; the empty code names no folder: "".
+    static std::string folderNameForCity(std::string_view code);
+    // The current city's folder; "" when its code names none.
+    static std::string cityFolder();
+    // The folder of the tracks, created when missing.
+    static std::string tracksFolder();
 };

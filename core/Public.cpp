@@ -1,6 +1,7 @@
 #include "core/Public.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "util/GlobalPopupAlert.h"
 #include "core/Cache.h"
@@ -52,7 +53,7 @@ void migrateFrom(const std::string& oldVersion, const std::string& newVersion) {
     for (const char* base : historyKeys) {
         std::string cityKey = perCityKey(base);
         if (store().objectForKey(cityKey)) continue;
-        if (const kit::Value* shared = store().objectForKey(base)) store().setObject(*shared, cityKey);
+        if (const std::optional<kit::Value> shared = store().objectForKey(base)) store().setObject(*shared, cityKey);
     }
 }
 
@@ -74,24 +75,25 @@ void setAndSynchronize(kit::Value value, std::string key) {
 
 void Public::initApp() {
     setServerIP("");
-    const kit::Value* stored = store().objectForKey("version");
+    const std::optional<kit::Value> stored = store().objectForKey("version");
     const std::string oldVersion = stored ? stored->description() : std::string();
     const std::string newVersion = versionString();
     // A missing version is older than every version: a first installation migrates too.
     if (!stored || versionEqualString(oldVersion, newVersion)) migrateFrom(oldVersion, newVersion);
-    const std::string cityFolder = kit::paths::join(kit::paths::documents(), cityNumber());
-    if (!kit::paths::fileExists(cityFolder)) kit::paths::createDirectories(cityFolder);
+    // A city code that names no folder (an empty one) has its line data fetched each time.
+    const std::string cityFolder = FileCache::cityFolder();
+    if (!cityFolder.empty() && !kit::paths::fileExists(cityFolder)) kit::paths::createDirectories(cityFolder);
     convertLineHistory();
     store().synchronize();
 }
 
 std::string Public::cityNumber() {
-    const kit::Value* number = store().objectForKey("cityNumber");
+    const std::optional<kit::Value> number = store().objectForKey("cityNumber");
     return number ? stringValueFromValue(*number) : defaultCityNumber;
 }
 
 std::string Public::cityName() {
-    const kit::Value* name = store().objectForKey("cityName");
+    const std::optional<kit::Value> name = store().objectForKey("cityName");
     return name ? stringValueFromValue(*name) : defaultCityName;
 }
 
@@ -118,7 +120,7 @@ void Public::changeMoreStatus() {
 }
 
 bool Public::isLatestVersion() {
-    const kit::Value* lastVersion = store().objectForKey("lastVersion");
+    const std::optional<kit::Value> lastVersion = store().objectForKey("lastVersion");
     if (!lastVersion) return true;
     return !versionEqualString(versionString(), stringValueFromValue((*lastVersion)["version"]));
 }

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+
+#include "kit/foundation/Clock.h"
 
 namespace kit::paths {
 
@@ -19,6 +23,18 @@ namespace {
 
 std::mutex rootMutex;
 std::string cachedRoot;
+
+// writeFileAtomically's temporary files are "<target>.tmp-" and six characters of mkstemp.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryUnique = 6;
+
+bool isTemporaryName(std::string_view name) {
+    const size_t length = kTemporaryMark.size() + kTemporaryUnique;
+    if (name.size() <= length) return false;
+    const std::string_view tail = name.substr(name.size() - length);
+    return tail.starts_with(kTemporaryMark) && std::all_of(tail.begin() + kTemporaryMark.size(), tail.end(),
+                                                           [](unsigned char c) { return std::isalnum(c) != 0; });
+}
 
 std::string subfolder(std::string_view relative) {
     std::string path = join(sandboxRoot(), relative);
@@ -60,7 +76,9 @@ std::string join(std::string_view base, std::string_view name) {
 bool createDirectories(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return isDirectory(path);
+    if (isDirectory(path)) return true;
+    errno = ec ? ec.value() : ENOTDIR;
+    return false;
 }
 
 bool fileExists(const std::string& path) {
@@ -79,32 +97,93 @@ bool removeItem(const std::string& path) {
     return !fileExists(path);
 }
 
+FileContents readFileWithStatus(const std::string& path) {
+    using Status = FileContents::Status;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // Nothing at the path, or a file where a folder on the way should be.
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        return {missing ? Status::Missing : Status::Unreadable, {}, error};
+    }
+    FileContents contents{Status::Read, {}, 0};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        contents = {Status::Unreadable, {}, errno};
+    } else if (S_ISDIR(info.st_mode)) {
+        contents = {Status::Unreadable, {}, EISDIR};
+    } else {
+        contents.bytes.reserve(size_t(std::max<off_t>(info.st_size, 0)));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                contents.bytes.append(buffer, size_t(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                contents = {Status::Unreadable, {}, errno};
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || isDirectory(path)) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    FileContents contents = readFileWithStatus(path);
+    if (contents.status != FileContents::Status::Read) return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
+    int error = 0;
+    auto check = [&error](bool ok) {
+        if (!ok && !error) error = errno;
+        return ok;
+    };
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
+        // A write that takes nothing would loop for ever: the disk is full.
+        if (n == 0) errno = ENOSPC;
+        ok = check(n > 0);
         if (ok) done += size_t(n);
     }
     // mkstemp makes the file private; stored data is not secret and other tools read it.
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    ok = ok && check(fchmod(fd, 0644) == 0) && check(fsync(fd) == 0);
+    ok = check(::close(fd) == 0) && ok;
+    ok = ok && check(std::rename(temp.c_str(), path.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
+}
+
+void removeTemporaryFiles(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (isTemporaryName(it->path().filename().string()) && it->is_regular_file(typeError))
+            fs::remove(it->path(), typeError);
+    }
+}
+
+std::optional<std::string> moveAside(const std::string& path, std::string_view label) {
+    const std::string base =
+        path + "." + std::string(label) + "-" + std::to_string(int64_t(Clock::currentTime()));
+    for (int copy = 1;; ++copy) {
+        const std::string aside = copy == 1 ? base : base + "-" + std::to_string(copy);
+        // Never onto an existing name: an earlier copy is kept whatever happens.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno != EEXIST) return std::nullopt;
+    }
 }
 
 std::vector<std::string> contentsOfDirectory(const std::string& path) {

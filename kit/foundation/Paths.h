@@ -20,15 +20,36 @@ std::string temporary();
 // Joins with exactly one '/' between the parts.
 std::string join(std::string_view base, std::string_view name);
 
+// True when the folder exists afterwards; otherwise errno tells why.
 bool createDirectories(const std::string& path);
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool removeItem(const std::string& path);  // files and whole folders; true when gone
+
+// What reading a whole file found. Missing: nothing is there (nor, possibly, a folder
+// on the way). Unreadable: something is there that could not be read (no permission,
+// a folder in its place, an input/output error), with errno's value in error; a
+// caller must not take it for missing and write over it.
+struct FileContents {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::string bytes;
+    int error = 0;
+};
+FileContents readFileWithStatus(const std::string& path);
+// The bytes, or nothing when the file is missing or unreadable.
 std::optional<std::string> readFile(const std::string& path);
 // Writes to a temporary file in the same folder, flushes it to disk and renames it
 // over the target, so a crash leaves either the old or the new content. On failure
-// the old file is untouched.
+// the old file is untouched, no temporary file is left and errno tells why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// Removes what writes cut short (a crash, a kill) left in the folder: the temporary
+// files of writeFileAtomically. For launch, before anything writes there.
+void removeTemporaryFiles(const std::string& folder);
+// Renames the file to "<path>.<label>-<seconds since 1970>", adding "-2", "-3"... when
+// that name is taken, so that an earlier copy is never replaced. The new path, or
+// nothing when the file could not be moved (errno tells why).
+std::optional<std::string> moveAside(const std::string& path, std::string_view label);
 // Names (not paths) of the entries, sorted; empty when the folder does not exist.
 std::vector<std::string> contentsOfDirectory(const std::string& path);
 

@@ -1,12 +1,20 @@
 #include "kit/foundation/UserDefaults.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 
 namespace kit {
+
+namespace {
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+}  // namespace
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults instance;
@@ -18,28 +26,48 @@ UserDefaults::UserDefaults() { load(); }
 std::string UserDefaults::filePath() { return paths::join(paths::library(), "Preferences/defaults.json"); }
 
 void UserDefaults::load() {
-    std::string path = filePath();
+    const std::string path = filePath();
+    // Saves cut short by the end of an earlier run; nothing of this run writes yet.
+    paths::removeTemporaryFiles(folderOf(path));
     Dictionary loaded;
-    if (auto bytes = paths::readFile(path)) {
+    bool unreadable = false;
+    paths::FileContents file = paths::readFileWithStatus(path);
+    if (file.status == paths::FileContents::Status::Unreadable) {
+        // Taking it for missing would write an empty store over the rider's settings.
+        unreadable = true;
+        std::fprintf(stderr, "UserDefaults: cannot read %s (%s); running on empty settings without saving over it\n",
+                     path.c_str(), std::strerror(file.error));
+    } else if (file.status == paths::FileContents::Status::Read) {
         std::string error;
-        auto parsed = Value::parseJSON(*bytes, &error);
+        auto parsed = Value::parseJSON(file.bytes, &error);
         if (parsed && parsed->isDictionary()) {
             loaded = parsed->asDictionary();
         } else {
             // Keep the damaged file for inspection; starting empty beats failing to launch.
-            std::string aside = path + ".corrupt-" + std::to_string(int64_t(Clock::currentTime()));
-            std::rename(path.c_str(), aside.c_str());
-            std::fprintf(stderr, "UserDefaults: %s is damaged (%s), moved to %s\n", path.c_str(),
-                         parsed ? "not a dictionary" : error.c_str(), aside.c_str());
+            const char* why = parsed ? "not a dictionary" : error.c_str();
+            if (auto aside = paths::moveAside(path, "corrupt")) {
+                std::fprintf(stderr, "UserDefaults: %s is damaged (%s), moved to %s\n", path.c_str(), why,
+                             aside->c_str());
+            } else {
+                unreadable = true;
+                std::fprintf(stderr,
+                             "UserDefaults: %s is damaged (%s) and cannot be moved aside (%s); running on empty "
+                             "settings without saving over it\n",
+                             path.c_str(), why, std::strerror(errno));
+            }
         }
     }
     std::lock_guard lock(mutex_);
     store_ = std::move(loaded);
+    savedChanges_ = changes_;
+    unreadable_ = unreadable;
+    saveFailureReported_ = false;
 }
 
-const Value* UserDefaults::objectForKey(std::string_view key) const {
+std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    return store_.find(key);
+    const Value* v = store_.find(key);
+    return v ? std::optional<Value>(*v) : std::nullopt;
 }
 
 Value UserDefaults::valueForKey(std::string_view key) const {
@@ -70,27 +98,69 @@ Array UserDefaults::arrayForKey(std::string_view key) const { return valueForKey
 Dictionary UserDefaults::dictionaryForKey(std::string_view key) const { return valueForKey(key).asDictionary(); }
 
 void UserDefaults::setObject(Value value, std::string key) {
-    std::lock_guard lock(mutex_);
-    // Storing nothing removes the key, as on the phone: a reader then gets its default
-    // instead of a null it never expects.
-    if (value.isNull()) store_.remove(key);
-    else store_.set(std::move(key), std::move(value));
+    {
+        std::lock_guard lock(mutex_);
+        // Storing nothing removes the key, as on the phone: a reader then gets its default
+        // instead of a null it never expects.
+        if (value.isNull()) store_.remove(key);
+        else store_.set(std::move(key), std::move(value));
+        ++changes_;
+    }
+    changed();
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    store_.remove(key);
+    {
+        std::lock_guard lock(mutex_);
+        store_.remove(key);
+        ++changes_;
+    }
+    changed();
+}
+
+void UserDefaults::changed() {
+    RunLoop& loop = RunLoop::main();
+    if (loop.isMainThread()) scheduleSave();
+    else loop.post([this] { scheduleSave(); });
+}
+
+void UserDefaults::scheduleSave() {
+    // One pending save takes every change made before it runs.
+    if (saveTimer_ && saveTimer_->isValid()) return;
+    saveTimer_ = Timer::scheduledTimer(saveDelay, [this](Timer&) { saveChanges(); });
+}
+
+void UserDefaults::saveChanges() {
+    {
+        std::lock_guard lock(mutex_);
+        if (changes_ == savedChanges_ || unreadable_) return;
+    }
+    synchronize();
 }
 
 bool UserDefaults::synchronize() {
+    std::lock_guard saving(saveMutex_);
     std::string json;
+    uint64_t changes = 0;
     {
         std::lock_guard lock(mutex_);
+        if (unreadable_) return false;
         json = Value(store_).toJSON(true);
+        changes = changes_;
     }
-    std::string path = filePath();
-    auto slash = path.rfind('/');
-    return paths::createDirectories(path.substr(0, slash)) && paths::writeFileAtomically(path, json);
+    const std::string path = filePath();
+    const bool saved = paths::createDirectories(folderOf(path)) && paths::writeFileAtomically(path, json);
+    const int error = errno;
+    std::lock_guard lock(mutex_);
+    if (saved) {
+        savedChanges_ = changes;
+        saveFailureReported_ = false;
+    } else if (!saveFailureReported_) {
+        // Once: a full disk would otherwise be reported at every change.
+        saveFailureReported_ = true;
+        std::fprintf(stderr, "UserDefaults: cannot save %s (%s)\n", path.c_str(), std::strerror(error));
+    }
+    return saved;
 }
 
 Dictionary UserDefaults::dictionaryRepresentation() const {
@@ -104,6 +174,9 @@ void UserDefaults::resetForTests() {
     paths::removeItem(filePath());
     std::lock_guard lock(mutex_);
     store_ = Dictionary();
+    savedChanges_ = changes_;
+    unreadable_ = false;
+    saveFailureReported_ = false;
 }
 
 }  // namespace kit

@@ -1,24 +1,35 @@
 #pragma once
 // Small persistent settings: a dictionary of Values kept in one JSON file,
-// <sandbox>/Library/Preferences/defaults.json. Changes live in memory until
-// synchronize() writes the file atomically. A damaged file is set aside and the
-// store starts empty rather than failing the launch.
+// <sandbox>/Library/Preferences/defaults.json. Changes are saved by themselves a
+// moment after they are made (changes close together are saved at once), when the
+// application goes to the background and when it ends; synchronize() saves at once.
+// Reads and writes are safe from any thread; readers get copies, never the store.
+// A damaged file is set aside and the store starts empty rather than failing the
+// launch; a file that exists but cannot be read is never written over.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 
 namespace kit {
+
+class Timer;
 
 class UserDefaults {
 public:
     static UserDefaults& standard();
 
-    // nullptr when absent. The pointer is valid until the next change of that key.
-    const Value* objectForKey(std::string_view key) const;
+    // How long after a change the store saves itself, on the current clock.
+    static constexpr TimeInterval saveDelay = 0.5;
+
+    // Nothing when absent.
+    std::optional<Value> objectForKey(std::string_view key) const;
     Value valueForKey(std::string_view key) const;  // null when absent
     std::string stringForKey(std::string_view key) const;  // texts only, else ""
     // Numbers, or texts read by the phone's text rules; 0 / false otherwise.
@@ -34,8 +45,13 @@ public:
     void setDouble(double value, std::string key) { setObject(Value(value), std::move(key)); }
     void removeObjectForKey(std::string_view key);
 
-    // Writes the store to disk; false (old file kept) when it cannot.
+    // Writes the store to disk now; false (old file kept) when it cannot, or when the
+    // file could not be read at launch. The first failure after a success is reported
+    // on standard error.
     bool synchronize();
+    // Saves the changes not yet saved, if any: the application calls it when it goes
+    // to the background and when it ends.
+    void saveChanges();
     Dictionary dictionaryRepresentation() const;
     // Re-reads the file, dropping unsaved changes: an application restart.
     void reload();
@@ -47,9 +63,24 @@ public:
 private:
     UserDefaults();
     void load();
+    // After every change: a save soon, arranged on the main run loop's thread.
+    void changed();
+    void scheduleSave();
 
     mutable std::mutex mutex_;
     Dictionary store_;
+    // Changes made and changes on disk, counted, so that a change made while a save
+    // is writing is still saved later.
+    uint64_t changes_ = 0;
+    uint64_t savedChanges_ = 0;
+    // The file was there but could not be read: the store runs empty and never saves.
+    bool unreadable_ = false;
+    bool saveFailureReported_ = false;
+
+    // One save at a time, so that an older state never lands after a newer one.
+    std::mutex saveMutex_;
+    // Main thread only.
+    std::shared_ptr<Timer> saveTimer_;
 };
 
 }  // namespace kit

@@ -172,6 +172,16 @@ std::vector<Value> Database::executeQuery(const std::string& sql, const std::vec
     return rows;
 }
 
+Database::Integrity Database::checkIntegrity() {
+    // Reads every page, without the index cross-checks of a full integrity check.
+    const std::vector<Value> rows = executeQuery("PRAGMA quick_check");
+    const int primary = lastErrorCode_ & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Integrity::Damaged;
+    if (hadError()) return Integrity::Unknown;
+    const bool ok = rows.size() == 1 && rows[0]["quick_check"].asString() == "ok";
+    return ok ? Integrity::Intact : Integrity::Damaged;
+}
+
 bool Database::beginTransaction() { return executeUpdate("BEGIN EXCLUSIVE TRANSACTION"); }
 bool Database::commit() { return executeUpdate("COMMIT TRANSACTION"); }
 bool Database::rollback() { return executeUpdate("ROLLBACK TRANSACTION"); }

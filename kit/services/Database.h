@@ -34,6 +34,12 @@ public:
     bool executeUpdate(const std::string& sql, const std::vector<Value>& arguments = {});
     std::vector<Value> executeQuery(const std::string& sql, const std::vector<Value>& arguments = {});
 
+    // What a check of the open file found: Damaged when it is not a database or its
+    // pages do not hold together (every later statement would fail on it); Unknown
+    // when it could not be checked now (locked by another connection, unreadable).
+    enum class Integrity { Intact, Damaged, Unknown };
+    Integrity checkIntegrity();
+
     bool beginTransaction();  // exclusive: other connections wait until it ends
     bool commit();
     bool rollback();

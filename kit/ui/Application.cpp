@@ -5,6 +5,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
@@ -75,6 +76,9 @@ void Application::enterBackground() {
     tell(&ApplicationDelegate::willResignActive, ApplicationNotification::WillResignActive);
     state_ = ApplicationState::Background;
     tell(&ApplicationDelegate::didEnterBackground, ApplicationNotification::DidEnterBackground);
+    // A phone may end a background application without a word: settings are saved now,
+    // after the delegate and the observers have stored theirs.
+    UserDefaults::standard().saveChanges();
 }
 
 void Application::enterForeground(std::shared_ptr<LocalNotification> openedFrom) {
@@ -87,7 +91,10 @@ void Application::enterForeground(std::shared_ptr<LocalNotification> openedFrom)
     tell(&ApplicationDelegate::didBecomeActive, ApplicationNotification::DidBecomeActive);
 }
 
-void Application::terminate() { tell(&ApplicationDelegate::willTerminate, ApplicationNotification::WillTerminate); }
+void Application::terminate() {
+    tell(&ApplicationDelegate::willTerminate, ApplicationNotification::WillTerminate);
+    UserDefaults::standard().saveChanges();
+}
 
 void Application::receiveRemoteNotification(const Value& userInfo) {
     if (delegate_) delegate_->didReceiveRemoteNotification(userInfo, nullptr);

@@ -132,11 +132,12 @@ public:
     void launch(std::shared_ptr<ApplicationDelegate> delegate, Value launchOptions = {},
                 std::shared_ptr<LocalNotification> launchNotification = nullptr);
     const std::shared_ptr<LocalNotification>& launchLocalNotification() const { return launchNotification_; }
-    void enterBackground();  // willResignActive, Background, didEnterBackground
+    // willResignActive, Background, didEnterBackground, then unsaved settings are saved.
+    void enterBackground();
     // Inactive, willEnterForeground, (the notification the rider opened it from, if any,
     // delivered while inactive), Active, didBecomeActive.
     void enterForeground(std::shared_ptr<LocalNotification> openedFrom = nullptr);
-    void terminate();        // willTerminate
+    void terminate();  // willTerminate, then unsaved settings are saved
     // Incoming notifications and URLs, delivered to the delegate in the current state.
     void receiveRemoteNotification(const Value& userInfo);
     void receiveLocalNotification(std::shared_ptr<LocalNotification> notification);

@@ -2,6 +2,7 @@
 // application state, alerts, callback URLs, foreground and background.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "support/AppTesting.h"
+#include "support/FileAccess.h"
 
 using kit::Value;
 using testing_support::AppTest;
@@ -196,9 +198,9 @@ TEST_F(AppDelegateTest, GetOffReminderWhileActive) {
         bool stopped = std::string(button) == "不再提醒";
         EXPECT_EQ(locator->locationManager()->isUpdating(), !stopped);
         EXPECT_EQ(locator->stopUpdatingWhenSuccess(), stopped);
-        EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped);
+        EXPECT_EQ(!defaults.objectForKey("lastLocation"), stopped);
         kit::UserDefaults::standard().reload();
-        EXPECT_EQ(defaults.objectForKey("lastLocation") == nullptr, stopped) << "the removal is synchronized";
+        EXPECT_EQ(!defaults.objectForKey("lastLocation"), stopped) << "the removal is synchronized";
     }
 }
 
@@ -359,6 +361,66 @@ TEST_F(AppDelegateTest, SettingsSurviveARestartAndACorruptFileIsSetAside) {
     Public::setCityName("广州", "862307");
     relaunch();
     EXPECT_EQ(Public::cityName(), "广州") << "the write after the corrupt file is kept";
+}
+
+// The rider's settings file is there but cannot be read: the application runs on empty
+// settings through its launch checks, the background and its end, says so once, and
+// never writes over the file.
+TEST_F(AppDelegateTest, AnUnreadableSettingsFileIsNeverWrittenOver) {
+    launch();
+    Public::setCityName("北京", "860201");
+    const std::string path = kit::UserDefaults::filePath();
+    const std::string riders = kit::paths::readFile(path).value();
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+
+    resetProcessState();
+    ::testing::internal::CaptureStderr();
+    {
+        testing_support::OrdinaryFileAccess access(path);
+        if (!access.works()) {
+            ::testing::internal::GetCapturedStderr();
+            ::chmod(path.c_str(), 0644);
+            GTEST_SKIP() << "cannot take an ordinary user's file access here";
+        }
+        kit::UserDefaults::standard().reload();
+    }
+    simulator.clearRequests();
+    launch();
+    ASSERT_TRUE(awaitRequests(4));
+    settle();
+    EXPECT_EQ(Public::cityName(), "深圳");
+    EXPECT_TRUE(delegate()->window());
+    Public::setCityName("广州", "862307");
+    kit::RunLoop::main().runFor(kit::UserDefaults::saveDelay);
+    app().enterBackground();
+    app().terminate();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    size_t reports = 0;
+    for (size_t at = said.find("UserDefaults:"); at != std::string::npos; at = said.find("UserDefaults:", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << said;
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(kit::paths::readFile(path), riders);
+    kit::UserDefaults::standard().reload();
+    EXPECT_EQ(Public::cityName(), "北京");
+}
+
+// An older version kept tracks beside the city folders, where one could take the
+// current city's name; a killed write leaves its temporary file behind.
+TEST_F(AppDelegateTest, LaunchClearsWhatEarlierRunsLeftBehind) {
+    Public::setCityName("广州", "862307");
+    const std::string documents = kit::paths::documents();
+    const std::string oldTrack = kit::paths::join(documents, "862307");
+    kit::paths::removeItem(oldTrack);
+    const std::vector<std::string> leftovers = {kit::paths::join(documents, "OpenCities.tmp-a1b2c3"),
+                                                kit::UserDefaults::filePath() + ".tmp-Z9y8X7"};
+    for (const auto& file : leftovers) ASSERT_TRUE(kit::paths::writeFileAtomically(file, "{\"tm\":1"));
+    ASSERT_TRUE(kit::paths::writeFileAtomically(oldTrack, "{\"tm\":1,\"data\":[]}"));
+    relaunch();
+    for (const auto& file : leftovers) EXPECT_FALSE(kit::paths::fileExists(file)) << file;
+    EXPECT_TRUE(kit::paths::isDirectory(oldTrack)) << "the city has its folder";
+    EXPECT_EQ(Public::cityNumber(), "862307");
 }
 
 TEST_F(AppDelegateTest, AToastStaysOnScreenUntilItsFadeEnds) {

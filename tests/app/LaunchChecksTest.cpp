@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/ASTableViewController.h"
@@ -58,7 +59,7 @@ protected:
 TEST_F(LaunchChecksTest, FirstLaunchAsksForEveryNoticeAndMarksThemNew) {
     launchAndCheck();
     EXPECT_FALSE(defaults().boolForKey("moreFeedback"));
-    EXPECT_EQ(defaults().objectForKey("lastVersion"), nullptr);
+    EXPECT_FALSE(defaults().objectForKey("lastVersion"));
     EXPECT_EQ(alertCount(), 0u);
     // The simulator has notices, and this is a first launch with none stored.
     EXPECT_TRUE(defaults().boolForKey("moreNotice"));
@@ -92,8 +93,8 @@ TEST_F(LaunchChecksTest, ANewerVersionInTheStoreIsOfferedOnceAndShowsTheMarker) 
     storeSeenNotices();
     launchAndCheck();
 
-    const Value* last = defaults().objectForKey("lastVersion");
-    ASSERT_NE(last, nullptr);
+    const std::optional<Value> last = defaults().objectForKey("lastVersion");
+    ASSERT_TRUE(last);
     EXPECT_EQ((*last)["version"].asString(), "9.0");
     EXPECT_EQ((*last)["url"].asString(), delegate()->versionUrl());
     EXPECT_FALSE(delegate()->versionUrl().empty());
@@ -114,7 +115,7 @@ TEST_F(LaunchChecksTest, TheSameVersionRemovesAnOldRecordAndAnEmptyStoreAnswerKe
 
     simulator.world().setStoreVersion("");  // no results: nothing changes
     launchAndCheck();
-    EXPECT_NE(defaults().objectForKey("lastVersion"), nullptr);
+    EXPECT_TRUE(defaults().objectForKey("lastVersion"));
     EXPECT_TRUE(markerShown());
 
     simulator.world().setStoreVersion(Public::versionString());
@@ -122,9 +123,38 @@ TEST_F(LaunchChecksTest, TheSameVersionRemovesAnOldRecordAndAnEmptyStoreAnswerKe
     relaunch();
     ASSERT_TRUE(awaitRequests(4));
     settle();
-    EXPECT_EQ(defaults().objectForKey("lastVersion"), nullptr);
+    EXPECT_FALSE(defaults().objectForKey("lastVersion"));
     EXPECT_EQ(alertCount(), 0u);
     EXPECT_FALSE(markerShown());
+}
+
+// The notices answer stores its flag without saving it; when it comes after every
+// other check has saved, the store still saves it by itself, and a phone ending the
+// application then does not lose the more tab's marker.
+TEST_F(LaunchChecksTest, TheNoticeFlagIsSavedWhenItsAnswerComesLast) {
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+    } cases[] = {
+        {"a moment later", [] { kit::RunLoop::main().runFor(kit::UserDefaults::saveDelay); }},
+        {"in the background", [] { kit::Application::shared().enterBackground(); }},
+        {"at the end", [] { kit::Application::shared().terminate(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().resetForTests();
+        sim::Fault late;
+        late.kind = sim::Fault::Kind::Delay;
+        late.delay = 0.3;
+        simulator.setFault("getnotices", late);
+        relaunch();
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return defaults().boolForKey("moreNotice"); }, 10));
+        c.then();
+        // Killed and launched again: only what is on disk is left.
+        resetProcessState();
+        defaults().reload();
+        EXPECT_TRUE(defaults().boolForKey("moreNotice"));
+    }
 }
 
 TEST_F(LaunchChecksTest, TheFeedbackAnswerSetsOrClearsItsFlag) {
@@ -182,15 +212,15 @@ TEST_F(LaunchChecksTest, TheStoreReplyIsReadFromItsLastResult) {
         ASSERT_TRUE(awaitRequests(4));
         settle();
 
-        const Value* last = defaults().objectForKey("lastVersion");
+        const std::optional<Value> last = defaults().objectForKey("lastVersion");
         if (c.keepsOldRecord) {
-            ASSERT_NE(last, nullptr);
+            ASSERT_TRUE(last);
             EXPECT_EQ(*last, old);
         } else if (c.offersUpdate) {
-            ASSERT_NE(last, nullptr);
+            ASSERT_TRUE(last);
             EXPECT_EQ(*last, Value::dictionary({{"version", "9.9"}, {"url", "u9"}}));
         } else {
-            EXPECT_EQ(last, nullptr);
+            EXPECT_FALSE(last);
         }
         EXPECT_EQ(alertCount(), c.offersUpdate ? 1u : 0u);
         if (c.offersUpdate) {

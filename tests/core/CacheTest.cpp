@@ -86,7 +86,7 @@ TEST_F(CacheTest, LineHistoryIsKeptPerCity) {
     cache.saveLineSearchCacheKey("1路");
     cache.saveLineSearchCacheKey("1路");
     EXPECT_EQ(storedAfterRelaunch("LineSearchCacheKey_862307"), Value::array({counted("1路", 2)}));
-    EXPECT_EQ(store().objectForKey("LineSearchCacheKey_860515"), nullptr);
+    EXPECT_FALSE(store().objectForKey("LineSearchCacheKey_860515"));
 }
 
 TEST_F(CacheTest, DeleteCountRemovesTheFirstEntryOfThatName) {

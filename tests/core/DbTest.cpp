@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,80 @@ TEST_F(DbTest, DictionaryWritersSucceedWithoutWriting) {
     EXPECT_TRUE(db.insertDataFromDictionary("stations", station(1, "站")));
     EXPECT_TRUE(db.updateDataFromDictionary("stations", station(1, "站")));
     EXPECT_TRUE(rows("SELECT * FROM stations").empty());
+}
+
+// A store file cut short, overwritten or never a database fails every update for good
+// unless it is set aside when the store opens; the store then starts as on a fresh
+// install. Every case is a file of its own, so the shared store is left alone.
+TEST(DbFile, ADamagedFileIsSetAsideAndTheStoreStartsAfresh) {
+    const std::string folder = kit::paths::join(kit::paths::temporary(), "line-store");
+    const std::string path = kit::paths::join(folder, "qvpm.shenzhen");
+    kit::paths::removeItem(folder);
+    ASSERT_TRUE(kit::paths::createDirectories(folder));
+    std::string good;
+    {
+        auto db = kit::make<Db>(path);
+        db->updateFromSQL(testing_support::lineStoreSchema());
+        kit::Array stations;
+        for (int64_t id = 1; id <= 400; ++id) stations.push_back(station(id, "深圳湾公园"));
+        db->updateAllData(update("300", std::move(stations), {line(1, "M101", {stop(1, 1), stop(2, 2)})}));
+        ASSERT_EQ(db->getLastModified(), "300");
+    }
+    good = kit::paths::readFile(path).value();
+    ASSERT_GT(good.size(), 8192u) << "several pages, so that a cut loses some";
+    std::mt19937 random(8);
+    auto randomBytes = [&](size_t n) {
+        std::string bytes(n, '\0');
+        for (char& b : bytes) b = char(random());
+        return bytes;
+    };
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"intact", good, false},
+        {"empty, as SQLite makes it", "", false},
+        {"cut in half", good.substr(0, good.size() / 2), true},
+        {"cut inside the header", good.substr(0, 60), true},
+        {"random bytes", randomBytes(8192), true},
+        {"a text", "not a database\n", true},
+        {"a good first page, random after it", good.substr(0, 4096) + randomBytes(good.size() - 4096), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::paths::removeItem(folder);
+        ASSERT_TRUE(kit::paths::createDirectories(folder));
+        ASSERT_TRUE(kit::paths::writeFileAtomically(path, c.bytes));
+
+        ::testing::internal::CaptureStderr();
+        auto db = kit::make<Db>(path);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::vector<std::string> files = kit::paths::contentsOfDirectory(folder);
+        if (!c.damaged) {
+            EXPECT_EQ(files, std::vector<std::string>{"qvpm.shenzhen"});
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(db->getLastModified(), c.bytes.empty() ? "0" : "300");
+            continue;
+        }
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0], "qvpm.shenzhen");
+        EXPECT_TRUE(files[1].starts_with("qvpm.shenzhen.damaged-")) << files[1];
+        EXPECT_EQ(kit::paths::readFile(kit::paths::join(folder, files[1])), c.bytes) << "kept as it was";
+        EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+
+        // As on a fresh install: no data, and the next update works.
+        EXPECT_EQ(db->getLastModified(), "0");
+        db->updateFromSQL(testing_support::lineStoreSchema());
+        int completions = 0;
+        db->updateAllData(update("400", {station(7, "科技园")}, {}), [&] { ++completions; });
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(db->getLastModified(), "400");
+        EXPECT_EQ(db->selectFromSQL("SELECT name FROM stations"),
+                  kit::Array{Value::dictionary({{"name", "科技园"}})});
+    }
+    kit::paths::removeItem(folder);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "util/GlobalPopupAlert.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
+#include "core/Public.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/Clock.h"
@@ -42,6 +43,7 @@ constexpr const char* kCity = "860515";
 
 std::string documentsFile(const std::string& name) { return kit::paths::join(kit::paths::documents(), name); }
 std::string cityFile(const std::string& name) { return kit::paths::join(documentsFile(kCity), name); }
+std::string trackFile(int64_t id) { return kit::paths::join(documentsFile("tracks"), std::to_string(id)); }
 std::string contents(const std::string& path) { return kit::paths::readFile(path).value_or("(none)"); }
 
 sim::Fault fault(sim::Fault::Kind kind, int errcode = 0) {
@@ -89,9 +91,11 @@ protected:
         window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
         clearToast();
-        // Only this cache's files: the city folder, the cities and the tracks (named by number).
+        // Only this cache's files: the city folders (named by number, or escaped), the
+        // cities and the tracks.
         for (const std::string& name : kit::paths::contentsOfDirectory(kit::paths::documents()))
-            if (name == kCity || name == "OpenCities" || name.find_first_not_of("0123456789") == std::string::npos)
+            if (name == "OpenCities" || name == "tracks" || name[0] == '%' ||
+                name.find_first_not_of("0123456789") == std::string::npos)
                 kit::paths::removeItem(documentsFile(name));
         ASSERT_TRUE(kit::paths::createDirectories(documentsFile(kCity)));
         ASSERT_TRUE(simulator.start());
@@ -221,6 +225,20 @@ struct FileNameCase {
     std::string file;
 };
 
+// Every "%XX" back to its byte: the escaped names must give the names back.
+std::string unescaped(const std::string& file) {
+    std::string name;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '%' && i + 2 < file.size()) {
+            name += char(std::stoi(file.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            name += file[i];
+        }
+    }
+    return name;
+}
+
 TEST(FileCacheNames, EscapeOnlyWhatWouldLeaveOrCollide) {
     const std::vector<FileNameCase> cases = {
         {"1路", "1路"},
@@ -233,7 +251,6 @@ TEST(FileCacheNames, EscapeOnlyWhatWouldLeaveOrCollide) {
         {".", "%2E"},
         {"..", "%2E."},
         {".hidden", "%2Ehidden"},
-        {"", "%"},
         {"%", "%25"},
         {"%2F", "%252F"},
         {"a\\b", "a%5Cb"},
@@ -244,11 +261,41 @@ TEST(FileCacheNames, EscapeOnlyWhatWouldLeaveOrCollide) {
     for (const FileNameCase& c : cases) {
         const std::string file = FileCache::fileNameForLine(c.line);
         EXPECT_EQ(file, c.file) << c.line;
+        EXPECT_EQ(unescaped(file), c.line);
         files.insert(file);
     }
     // No two lines share a file, and none takes the folder's own file.
     EXPECT_EQ(files.size(), cases.size());
     EXPECT_EQ(files.count("alllines"), 0u);
+    // A line without a name has no file at all, rather than one that all such lines share.
+    EXPECT_EQ(FileCache::fileNameForLine(""), "");
+}
+
+// City codes come from the server and name folders beside the cache's own entries.
+TEST(FileCacheNames, CityCodesStayOneFolderBesideTheCachesOwnEntries) {
+    const std::vector<FileNameCase> cases = {
+        {"860515", "860515"},
+        {"862307", "862307"},
+        {"0.5", "0.5"},
+        {"../../outside", "%2E.%2F..%2Foutside"},
+        {"..", "%2E."},
+        {"86/05", "86%2F05"},
+        {"OpenCities", "%4FpenCities"},
+        {"tracks", "%74racks"},
+        {"qvpm.shenzhen", "%71vpm.shenzhen"},
+        {"%41", "%2541"},
+        {"8%", "8%25"},
+        {std::string("8\0", 2), "8%00"},
+    };
+    std::set<std::string> folders;
+    for (const FileNameCase& c : cases) {
+        const std::string folder = FileCache::folderNameForCity(c.line);
+        EXPECT_EQ(folder, c.file) << c.line;
+        EXPECT_EQ(unescaped(folder), c.line);
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), cases.size());
+    EXPECT_EQ(FileCache::folderNameForCity(""), "");
 }
 
 // A stored file is used only when it is a JSON dictionary; anything else is absent.
@@ -452,7 +499,7 @@ TEST_F(FileCacheTest, LineNamesAreFilesInsideTheCityFolder) {
     const std::string allLines = contents(cityFile("alllines"));
     const std::vector<std::string> documents = kit::paths::contentsOfDirectory(kit::paths::documents());
 
-    const std::vector<std::string> names = {"../x", "a/b", "", ".", "alllines", "%2E.%2Fx"};
+    const std::vector<std::string> names = {"../x", "a/b", ".", "alllines", "%2E.%2Fx"};
     for (const std::string& name : names) {
         const DataOutcome outcome = line(byId(busLine, busLine.directions[0], 0, name));
         ASSERT_TRUE(outcome.line) << name;
@@ -493,6 +540,130 @@ TEST_F(FileCacheTest, ACurrentVersionWithoutAFileGivesTheBusesAlone) {
     ASSERT_EQ(outcome.line->cars().size(), 1u);
     EXPECT_EQ(outcome.line->cars()[0]->stationIndex(), 0);
     EXPECT_FALSE(kit::paths::fileExists(cityFile(busLine.name)));
+}
+
+// Lines asked for without a name: before, they all shared one file, and the second
+// line was built from the first one's stations.
+TEST_F(FileCacheTest, LinesWithoutANameShareNoFile) {
+    std::vector<const sim::Line*> open;
+    for (const sim::Line* busLine : simulator.city().linesOf(kCity))
+        if (busLine->open) open.push_back(busLine);
+    ASSERT_GE(open.size(), 2u);
+    for (const sim::Line* busLine : {open[0], open[1], open[0]}) {
+        const sim::Direction& direction = busLine->directions[0];
+        const DataOutcome outcome = line(byId(*busLine, direction, 0, ""));
+        EXPECT_EQ(lastCall("getnearcarinfov4").param("lastmodi"), "0") << "no version without a file";
+        ASSERT_TRUE(outcome.line);
+        EXPECT_EQ(outcome.line->key(), direction.id);
+        ASSERT_EQ(outcome.line->stations().size(), direction.stations.size()) << busLine->name;
+        EXPECT_EQ(outcome.line->stations().front()->key(), direction.stations.front().id);
+    }
+    EXPECT_TRUE(kit::paths::contentsOfDirectory(documentsFile(kCity)).empty());
+}
+
+// A reply with a new version whose data the models cannot read as a line: stored, the
+// server would call it current from then on, and the line would stay without stations.
+TEST_F(FileCacheTest, LineDataThatIsNotALineIsNotStored) {
+    const sim::Line& busLine = lineWithDirections(2);
+    const sim::Line& unstored = lineWithDirections(1);
+    line(byId(busLine, busLine.directions[0]));
+    const std::string file = cityFile(busLine.name);
+    const std::string stored = contents(file);
+    const char* notLines[] = {
+        R"({"line":1,"cars":[],"station":{},"lineinfo":{"name":"1路"}})",
+        R"({"line":1,"dir":{"id":1,"stations":[{"id":1}]}})",
+        R"({"line":1,"dir":[]})",
+        R"({"line":1,"dir":["1路"]})",
+        R"({"line":1,"dir":[{"id":1}]})",
+        R"({"line":1,"dir":[{"id":1,"stations":[]}]})",
+        R"({"line":1,"dir":[{"id":1,"stations":[{"id":1}]},{"id":2,"stations":"none"}]})",
+    };
+    for (const char* data : notLines) {
+        SCOPED_TRACE(data);
+        const std::string body = std::string(R"({"success":true,"tm":99,"data":)") + data + "}";
+        simulator.setFault("getnearcarinfov4", reply(body));
+        line(byId(busLine, busLine.directions[0]));
+        EXPECT_EQ(contents(file), stored);
+        simulator.setFault("getnearcarinfov4", reply(body));
+        line(byId(unstored, unstored.directions[0]));
+        EXPECT_FALSE(kit::paths::fileExists(cityFile(unstored.name)));
+    }
+    // The next request still sends the version of the line it has.
+    line(byId(busLine, busLine.directions[0]));
+    EXPECT_EQ(lastCall("getnearcarinfov4").param("lastmodi"), FileCache::lastmodiFromPath(file));
+    EXPECT_EQ(contents(file), stored);
+}
+
+// --- Folders -------------------------------------------------------------------------
+
+TEST_F(FileCacheTest, ACityCodeNamesOneFolderInsideTheDocumentsFolder) {
+    cities();
+    const Value openCities = cache().openCities();
+    const std::vector<std::string> root = kit::paths::contentsOfDirectory(kit::paths::sandboxRoot());
+    const char* codes[] = {"../../outside", "..", "OpenCities", "tracks", "860515/x"};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        Public::setCityName("外城", code);
+        const std::string folder = documentsFile(FileCache::folderNameForCity(code));
+        EXPECT_EQ(FileCache::cityFolder(), folder);
+        ASSERT_TRUE(kit::paths::createDirectories(folder));
+        simulator.setFault("get_all_lines", reply(R"({"success":true,"tm":5,"data":[{"id":7,"name":"7路"}]})"));
+        ASSERT_EQ(lines().lines.size(), 1u);
+        EXPECT_EQ(FileCache::lastmodiFromPath(kit::paths::join(folder, "alllines")), "5");
+    }
+    EXPECT_EQ(kit::paths::contentsOfDirectory(kit::paths::sandboxRoot()), root);
+    EXPECT_EQ(cache().openCities(), openCities);
+    EXPECT_FALSE(kit::paths::fileExists(cityFile("x")));
+}
+
+TEST_F(FileCacheTest, TracksKeepToAFolderOfTheirOwn) {
+    // A track whose id is also a city's code.
+    simulator.setFault("get_track", reply(R"({"success":true,"tm":3,"data":[{"lat":22.5,"lng":114.0}]})"));
+    ASSERT_EQ(track(862307).list.size(), 1u);
+    EXPECT_EQ(FileCache::lastmodiFromPath(trackFile(862307)), "3");
+    EXPECT_EQ(lastCall("get_track").param("lastmodi"), "0");
+    track(862307);
+    EXPECT_EQ(lastCall("get_track").param("lastmodi"), "3");
+    // The city still gets its folder.
+    Public::setCityName("广州", "862307");
+    EXPECT_TRUE(kit::paths::createDirectories(FileCache::cityFolder()));
+}
+
+TEST_F(FileCacheTest, LaunchRemovesLeftoversAndTheTracksOfOlderVersions) {
+    const std::string escapedCity = documentsFile("%2E.");
+    for (const std::string& folder : {documentsFile("tracks"), escapedCity, documentsFile("photos")})
+        ASSERT_TRUE(kit::paths::createDirectories(folder));
+    const std::vector<std::string> kept = {documentsFile("OpenCities"), documentsFile("share.png"),
+                                           cityFile("alllines"), cityFile("1路"), trackFile(5),
+                                           kit::paths::join(escapedCity, "alllines")};
+    const std::vector<std::string> removed = {
+        documentsFile("862307"),  // a track beside the city folders
+        documentsFile("OpenCities.tmp-aB3dE6"), cityFile("1路.tmp-Xy12Z9"), cityFile("alllines.tmp-000000"),
+        trackFile(5) + ".tmp-abcdef", kit::paths::join(escapedCity, "alllines.tmp-ABCDEF")};
+    for (const auto& file : kept) ASSERT_TRUE(kit::paths::writeFileAtomically(file, "{}")) << file;
+    for (const auto& file : removed) ASSERT_TRUE(kit::paths::writeFileAtomically(file, "{}")) << file;
+
+    cache().removeStaleFiles();
+    for (const auto& file : kept) EXPECT_TRUE(kit::paths::fileExists(file)) << file;
+    for (const auto& file : removed) EXPECT_FALSE(kit::paths::fileExists(file)) << file;
+    EXPECT_TRUE(kit::paths::isDirectory(documentsFile(kCity)));
+    kit::paths::removeItem(documentsFile("share.png"));
+}
+
+TEST_F(FileCacheTest, AFailedWriteIsReportedOnce) {
+    lines();  // a write that works
+    kit::paths::removeItem(documentsFile(kCity));
+    ASSERT_TRUE(kit::paths::writeFileAtomically(documentsFile(kCity), "in the way"));
+    ::testing::internal::CaptureStderr();
+    lines();
+    lines();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    size_t reports = 0;
+    for (size_t at = said.find("FileCache: cannot save"); at != std::string::npos;
+         at = said.find("FileCache: cannot save", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << said;
+    EXPECT_NE(said.find(cityFile("alllines")), std::string::npos) << said;
 }
 
 // --- Lists -----------------------------------------------------------------------------
@@ -559,7 +730,7 @@ TEST_F(FileCacheTest, CitiesAreStoredAndReadWithoutARequest) {
 TEST_F(FileCacheTest, ATrackWithANewVersionButNoPointsKeepsTheFile) {
     const sim::Direction& direction = lineWithDirections(2).directions[1];
     const ListOutcome first = track(direction.id);
-    const std::string file = documentsFile(std::to_string(direction.id));
+    const std::string file = trackFile(direction.id);
     EXPECT_EQ(lastCall("get_track").param("sublineID"), std::to_string(direction.id));
     EXPECT_EQ(lastCall("get_track").param("lastmodi"), "0");
     ASSERT_TRUE(first.list.isArray());
@@ -584,7 +755,7 @@ TEST_F(FileCacheTest, ABadReplyLeavesTheStoredFilesAlone) {
     line(byId(busLine, outbound));
     const Value points = track(outbound.id).list;
     const std::vector<std::string> files = {documentsFile("OpenCities"), cityFile("alllines"),
-                                            cityFile(busLine.name), documentsFile(std::to_string(outbound.id))};
+                                            cityFile(busLine.name), trackFile(outbound.id)};
     std::vector<std::string> before;
     for (const std::string& file : files) before.push_back(contents(file));
     // A new version on the server: every request would otherwise bring new data.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -83,8 +84,8 @@ TEST_P(MigrationTest, RunsItsStepsByTheStoredVersion) {
     EXPECT_EQ(store().stringForKey("SERVER_IP"), "");
     EXPECT_EQ(store().stringForKey("version"), launch.migrates ? Public::versionString() : *stored);
     EXPECT_EQ(store().boolForKey("moreNotice"), !launch.migrates);
-    EXPECT_EQ(store().objectForKey("isVyxFirst") != nullptr, launch.migrates);
-    EXPECT_EQ(store().objectForKey("kUDGuideEle") != nullptr, launch.migrates);
+    EXPECT_EQ(store().objectForKey("isVyxFirst").has_value(), launch.migrates);
+    EXPECT_EQ(store().objectForKey("kUDGuideEle").has_value(), launch.migrates);
     if (launch.migrates) {
         EXPECT_TRUE(store().boolForKey("isVyxFirst"));
         EXPECT_TRUE(store().boolForKey("kUDGuideEle"));
@@ -156,6 +157,29 @@ TEST_F(PublicTest, CityDefaultsToShenzhenAndIsStoredOnlyWhole) {
     EXPECT_EQ(Public::cityName(), "惠州");
     EXPECT_EQ(Public::cityNumber(), "862307");
     EXPECT_FALSE(Public::isDefaultCity());
+}
+
+// The code comes from the server; whatever it holds, its folder is one folder inside
+// the documents folder, and an empty code makes none.
+TEST_F(PublicTest, TheCitysFolderStaysInsideTheDocumentsFolder) {
+    struct Case {
+        const char* code;
+        const char* folder;  // nullptr: none
+    } cases[] = {{"../x", "%2E.%2Fx"}, {"OpenCities", "%4FpenCities"}, {"", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<std::string> before = kit::paths::contentsOfDirectory(kit::paths::documents());
+        store().setObject(c.code, "cityNumber");
+        Public::initApp();
+        std::vector<std::string> after = kit::paths::contentsOfDirectory(kit::paths::documents());
+        if (c.folder) {
+            EXPECT_TRUE(kit::paths::isDirectory(documentsFolder(c.folder)));
+            after.erase(std::remove(after.begin(), after.end(), c.folder), after.end());
+            kit::paths::removeItem(documentsFolder(c.folder));
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(kit::paths::fileExists(kit::paths::join(kit::paths::sandboxRoot(), "x")));
+    }
 }
 
 // --- Versions and the more-tab marker ---------------------------------------------------

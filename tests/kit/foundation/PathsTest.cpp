@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
+#include "support/FileAccess.h"
 
 using namespace kit;
 
@@ -53,8 +59,10 @@ TEST_F(PathsTest, FailedWriteKeepsWhatWasThere) {
     std::string blocked = paths::join(dir, "blocked");
     ASSERT_TRUE(paths::createDirectories(paths::join(blocked, "inside")));
     EXPECT_FALSE(paths::writeFileAtomically(blocked, "x"));
+    EXPECT_EQ(errno, EISDIR) << "the reason is kept for the caller's report";
     EXPECT_TRUE(paths::isDirectory(paths::join(blocked, "inside")));
     EXPECT_FALSE(paths::writeFileAtomically(paths::join(dir, "missing/file"), "x"));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(paths::contentsOfDirectory(dir), std::vector<std::string>{"blocked"});
 }
 
@@ -84,4 +92,76 @@ TEST_F(PathsTest, ResetRereadsTheEnvironment) {
     setenv("BUS_SANDBOX", original.c_str(), 1);
     paths::resetForTests();
     EXPECT_EQ(paths::sandboxRoot(), original);
+}
+
+TEST_F(PathsTest, ReadingTellsMissingFromUnreadable) {
+    using Status = paths::FileContents::Status;
+    const std::string file = paths::join(dir, "file");
+    ASSERT_TRUE(paths::writeFileAtomically(file, "bytes"));
+    ASSERT_TRUE(paths::createDirectories(paths::join(dir, "folder")));
+    struct Case {
+        std::string path;
+        Status status;
+        int error;
+    } cases[] = {
+        {file, Status::Read, 0},
+        {paths::join(dir, "none"), Status::Missing, ENOENT},
+        {paths::join(dir, "none/file"), Status::Missing, ENOENT},
+        // A file where a folder on the way should be: nothing can be at the path.
+        {paths::join(file, "below"), Status::Missing, ENOTDIR},
+        {paths::join(dir, "folder"), Status::Unreadable, EISDIR},
+    };
+    for (const Case& c : cases) {
+        const paths::FileContents read = paths::readFileWithStatus(c.path);
+        EXPECT_EQ(read.status, c.status) << c.path;
+        EXPECT_EQ(read.error, c.error) << c.path;
+        EXPECT_EQ(paths::readFile(c.path).has_value(), c.status == Status::Read) << c.path;
+    }
+    EXPECT_EQ(paths::readFileWithStatus(file).bytes, "bytes");
+}
+
+TEST_F(PathsTest, AFileWithoutReadPermissionIsUnreadableNotMissing) {
+    const std::string file = paths::join(dir, "private");
+    ASSERT_TRUE(paths::writeFileAtomically(file, "bytes"));
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    paths::FileContents read;
+    {
+        testing_support::OrdinaryFileAccess access(file);
+        if (!access.works()) GTEST_SKIP() << "cannot take an ordinary user's file access here";
+        read = paths::readFileWithStatus(file);
+    }
+    EXPECT_EQ(read.status, paths::FileContents::Status::Unreadable);
+    EXPECT_EQ(read.error, EACCES);
+}
+
+TEST_F(PathsTest, LeftoversOfCutShortWritesAreRemoved) {
+    for (const char* name : {"data.json", "data.json.tmp-a1B2c3", "OpenCities.tmp-ZZZZZZ", "x.tmp-12345",
+                             "notes.tmp-abcdefg", "line.tmp-ab_123"})
+        ASSERT_TRUE(paths::writeFileAtomically(paths::join(dir, name), "x"));
+    ASSERT_TRUE(paths::createDirectories(paths::join(dir, "folder.tmp-abcdef")));
+    paths::removeTemporaryFiles(dir);
+    EXPECT_EQ(paths::contentsOfDirectory(dir), (std::vector<std::string>{"data.json", "folder.tmp-abcdef",
+                                                                       "line.tmp-ab_123", "notes.tmp-abcdefg",
+                                                                       "x.tmp-12345"}));
+    paths::removeTemporaryFiles(paths::join(dir, "none"));
+}
+
+TEST_F(PathsTest, MovingAsideNeverReplacesAnEarlierCopy) {
+    // Both moves in the same second.
+    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000.5));
+    const std::string file = paths::join(dir, "defaults.json");
+    std::vector<std::string> copies;
+    for (const char* content : {"first", "second", "third"}) {
+        ASSERT_TRUE(paths::writeFileAtomically(file, content));
+        const std::optional<std::string> aside = paths::moveAside(file, "corrupt");
+        ASSERT_TRUE(aside) << content;
+        EXPECT_EQ(paths::readFile(*aside), content);
+        copies.push_back(*aside);
+    }
+    kit::Clock::setCurrent(nullptr);
+    EXPECT_EQ(copies, (std::vector<std::string>{file + ".corrupt-1400000000", file + ".corrupt-1400000000-2",
+                                                file + ".corrupt-1400000000-3"}));
+    EXPECT_EQ(paths::readFile(copies[0]), "first");
+    EXPECT_FALSE(paths::fileExists(file));
+    EXPECT_FALSE(paths::moveAside(file, "corrupt")) << "nothing to move";
 }

@@ -1,21 +1,52 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "support/FileAccess.h"
 
 using namespace kit;
 
 namespace {
 
+// Settings saved by themselves follow the clock: a virtual one here, moved by the tests.
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { defaults.resetForTests(); }
-    void TearDown() override {
+    void SetUp() override {
+        Clock::setCurrent(std::make_shared<VirtualClock>(1400000000.0));
+        RunLoop::main().reset();
         defaults.resetForTests();
+    }
+    void TearDown() override {
+        RunLoop::main().reset();
+        defaults.resetForTests();
+        if (!paths::isDirectory(folder())) paths::removeItem(folder());
         for (const auto& name : preferences()) paths::removeItem(paths::join(folder(), name));
+        Clock::setCurrent(nullptr);
     }
     static std::string folder() { return paths::join(paths::library(), "Preferences"); }
     static std::vector<std::string> preferences() { return paths::contentsOfDirectory(folder()); }
+    // What a new launch would read.
+    static Value onDisk() {
+        auto parsed = Value::parseJSON(paths::readFile(UserDefaults::filePath()).value_or("null"));
+        return parsed ? *parsed : Value();
+    }
+    static size_t count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
 
     UserDefaults& defaults = UserDefaults::standard();
 };
@@ -39,7 +70,7 @@ TEST_F(UserDefaultsTest, SynchronizedValuesSurviveARestart) {
     EXPECT_EQ(defaults.doubleForKey("ratio"), 2.5);
     ASSERT_EQ(defaults.arrayForKey("history").size(), 1u);
     EXPECT_EQ(defaults.arrayForKey("history")[0]["name"].asString(), "1路");
-    EXPECT_EQ(defaults.objectForKey("unsaved"), nullptr);
+    EXPECT_FALSE(defaults.objectForKey("unsaved"));
 }
 
 TEST_F(UserDefaultsTest, RemovedKeysStayRemoved) {
@@ -120,4 +151,191 @@ TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStore) {
     defaults.setObject("v", "k");
     defaults.reload();  // never synchronized: nothing on disk
     EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+}
+
+TEST_F(UserDefaultsTest, DamagedLoadsInTheSameSecondKeepEveryCopy) {
+    ASSERT_TRUE(paths::createDirectories(folder()));
+    const std::vector<std::string> damaged = {"not json {", "[1, 2]"};
+    for (const std::string& content : damaged) {
+        ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), content));
+        defaults.reload();
+    }
+    std::vector<std::string> copies;
+    for (const auto& name : preferences()) copies.push_back(paths::readFile(paths::join(folder(), name)).value());
+    EXPECT_EQ(copies, damaged);
+}
+
+TEST_F(UserDefaultsTest, LeftoversOfCutShortSavesAreRemovedAtLaunch) {
+    defaults.setObject("深圳", "cityName");
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath() + ".tmp-Ab12Cd", std::string(4096, '{')));
+    defaults.reload();
+    EXPECT_EQ(preferences(), std::vector<std::string>{"defaults.json"});
+    EXPECT_EQ(defaults.stringForKey("cityName"), "深圳");
+}
+
+// --- Saving by itself ------------------------------------------------------------------
+
+TEST_F(UserDefaultsTest, ChangesAreSavedTogetherShortlyAfterTheFirst) {
+    defaults.setBool(true, "moreNotice");
+    RunLoop::main().runFor(UserDefaults::saveDelay / 2);
+    defaults.setObject("深圳", "cityName");
+    EXPECT_TRUE(onDisk().isNull()) << "nothing is written at once";
+
+    RunLoop::main().runFor(UserDefaults::saveDelay / 2);
+    EXPECT_EQ(onDisk(), Value::dictionary({{"moreNotice", true}, {"cityName", "深圳"}}));
+
+    // Another change after the save is saved in its turn; removals too.
+    defaults.removeObjectForKey("moreNotice");
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    EXPECT_EQ(onDisk(), Value::dictionary({{"cityName", "深圳"}}));
+    defaults.reload();
+    EXPECT_EQ(defaults.dictionaryRepresentation(), Dictionary({{"cityName", "深圳"}}));
+}
+
+TEST_F(UserDefaultsTest, ChangesNotYetSavedAreLostWhenTheProcessEnds) {
+    defaults.setObject("saved", "a");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.setObject("pending", "b");
+    RunLoop::main().reset();  // the process is killed before the save
+    defaults.reload();
+    EXPECT_EQ(defaults.dictionaryRepresentation(), Dictionary({{"a", "saved"}}));
+    // A later change is saved as usual.
+    defaults.setObject("later", "c");
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    EXPECT_EQ(onDisk(), Value::dictionary({{"a", "saved"}, {"c", "later"}}));
+}
+
+TEST_F(UserDefaultsTest, AChangeOnAnotherThreadIsSavedOnTheMainRunLoop) {
+    std::thread([&] { defaults.setInteger(860515, "cityNumber"); }).join();
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    EXPECT_EQ(onDisk(), Value::dictionary({{"cityNumber", 860515}}));
+}
+
+TEST_F(UserDefaultsTest, SaveChangesWritesOnlyWhenSomethingChanged) {
+    defaults.setObject("深圳", "cityName");
+    defaults.saveChanges();
+    EXPECT_EQ(onDisk(), Value::dictionary({{"cityName", "深圳"}}));
+    // Written over behind the store's back: with nothing changed, nothing is written.
+    ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), "{}"));
+    defaults.saveChanges();
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    EXPECT_EQ(onDisk(), Value::dictionary());
+}
+
+// --- Files that cannot be read or written ----------------------------------------------
+
+// A file that is there but cannot be read is never taken for a missing one: the store
+// runs empty, says so once, and saves nothing over it, however it is asked to.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsNeverWrittenOver) {
+    const std::string rider = R"({"cityName": "北京", "cityNumber": "860201"})";
+    struct Case {
+        const char* name;
+        bool folderInPlace;  // else a file of mode 000
+    } cases[] = {{"a folder in its place", true}, {"a file of mode 000", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(paths::createDirectories(folder()));
+        const std::string path = UserDefaults::filePath();
+        if (c.folderInPlace) {
+            ASSERT_TRUE(paths::createDirectories(paths::join(path, "kept")));
+        } else {
+            ASSERT_TRUE(paths::writeFileAtomically(path, rider));
+            ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        }
+
+        ::testing::internal::CaptureStderr();
+        {
+            testing_support::OrdinaryFileAccess access(path);
+            if (!access.works()) {
+                ::testing::internal::GetCapturedStderr();
+                GTEST_SKIP() << "cannot take an ordinary user's file access here";
+            }
+            defaults.reload();
+        }
+        EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+        defaults.setObject("广州", "cityName");
+        EXPECT_EQ(defaults.stringForKey("cityName"), "广州") << "the application runs on";
+        EXPECT_FALSE(defaults.synchronize());
+        RunLoop::main().runFor(UserDefaults::saveDelay);
+        defaults.saveChanges();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(said, "UserDefaults:"), 1u) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+
+        if (c.folderInPlace) {
+            EXPECT_EQ(paths::contentsOfDirectory(path), std::vector<std::string>{"kept"});
+        } else {
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+            EXPECT_EQ(paths::readFile(path), rider);
+            // Once it can be read again, the rider's settings are all there.
+            defaults.reload();
+            EXPECT_EQ(defaults.stringForKey("cityName"), "北京");
+        }
+        EXPECT_EQ(preferences(), std::vector<std::string>{"defaults.json"}) << "nothing moved aside";
+        defaults.resetForTests();
+    }
+}
+
+TEST_F(UserDefaultsTest, AFailedSaveIsReportedOnceUntilASaveSucceeds) {
+    // The settings' folder is a file: nothing can be saved.
+    paths::removeItem(folder());
+    ASSERT_TRUE(paths::writeFileAtomically(folder(), "in the way"));
+    defaults.setObject("深圳", "cityName");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize());
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "UserDefaults: cannot save"), 1u) << said;
+    EXPECT_NE(said.find(UserDefaults::filePath()), std::string::npos) << said;
+
+    paths::removeItem(folder());
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk(), Value::dictionary({{"cityName", "深圳"}}));
+    // A new failure after a success is news again.
+    paths::removeItem(folder());
+    ASSERT_TRUE(paths::writeFileAtomically(folder(), "in the way"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(defaults.synchronize());
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "UserDefaults: cannot save"), 1u) << said;
+}
+
+// --- Threads ---------------------------------------------------------------------------
+
+// Readers on other threads while the main thread writes: every value read is one that
+// was written, whole, never a piece of one being replaced.
+TEST_F(UserDefaultsTest, ReadsOnOtherThreadsSeeOnlyWrittenValues) {
+    const std::vector<Value> written = {
+        "860515", "862307 with a text long enough to live outside the string's own buffer", Value(860201),
+        Value::array({"1路", "2路", "高峰专线12"}), Value::dictionary({{"name", "深圳"}, {"count", 3}})};
+    defaults.setObject(written[0], "cityNumber");
+    std::atomic<bool> done{false};
+    std::atomic<int> strays{0};
+    std::atomic<int> reads{0};
+    auto isWritten = [&](const Value& v) { return std::find(written.begin(), written.end(), v) != written.end(); };
+    std::vector<std::thread> readers;
+    readers.emplace_back([&] {
+        for (; !done; ++reads)
+            if (!isWritten(defaults.objectForKey("cityNumber").value_or(Value()))) ++strays;
+    });
+    readers.emplace_back([&] {
+        for (; !done; ++reads) {
+            const std::string text = defaults.stringForKey("cityNumber");
+            if (!text.empty() && text != written[0].asString() && text != written[1].asString()) ++strays;
+        }
+    });
+    readers.emplace_back([&] {
+        for (; !done; ++reads) {
+            const Dictionary all = defaults.dictionaryRepresentation();
+            const Value* v = all.find("cityNumber");
+            if (!v || !isWritten(*v)) ++strays;
+        }
+    });
+    // Long enough for the readers to meet many writes.
+    for (size_t i = 0; i < 20000 || reads < 60000; ++i) defaults.setObject(written[i % written.size()], "cityNumber");
+    done = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(strays, 0);
 }

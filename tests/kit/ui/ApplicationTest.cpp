@@ -3,6 +3,7 @@
 
 #include "ControllerTesting.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Control.h"
 
 using namespace kit;
@@ -108,6 +109,34 @@ TEST_F(ApplicationTest, StateChangesArePostedForObservers) {
     EXPECT_THAT(seen, ElementsAre(ApplicationNotification::DidBecomeActive, ApplicationNotification::DidEnterBackground,
                                   ApplicationNotification::WillEnterForeground,
                                   ApplicationNotification::DidBecomeActive));
+}
+
+// A phone ends a background application without warning: what the delegate and the
+// observers stored on the way out is on disk at once, without waiting for the store's
+// own save.
+TEST_F(ApplicationTest, GoingToTheBackgroundOrEndingSavesTheSettings) {
+    class Storing : public ApplicationDelegate {
+        void didEnterBackground() override { UserDefaults::standard().setObject("background", "last"); }
+        void willTerminate() override { UserDefaults::standard().setObject("terminate", "last"); }
+    };
+    struct Case {
+        const char* name;
+        void (Application::*change)();
+    } cases[] = {{"background", &Application::enterBackground}, {"terminate", &Application::terminate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.resetForTests();
+        app.launch(make<Storing>());
+        defaults.setObject("深圳", "cityName");
+        (app.*c.change)();
+        defaults.reload();  // the next launch
+        EXPECT_EQ(defaults.stringForKey("cityName"), "深圳");
+        EXPECT_EQ(defaults.stringForKey("last"), c.name);
+        app.resetForTests();
+        RunLoop::main().reset();
+    }
+    UserDefaults::standard().resetForTests();
 }
 
 TEST_F(ApplicationTest, IncomingNotificationsAndURLsReachTheDelegate) {

@@ -184,6 +184,27 @@ TEST_F(DatabaseTest, TheBusyTimeoutWaitsForAnotherConnectionsLock) {
     release.join();
 }
 
+// Damage is told from a file that only cannot be checked now: the caller sets a
+// damaged file aside, and must not do so with one that another connection holds.
+TEST_F(DatabaseTest, AnIntegrityCheckTellsDamageFromALockedFile) {
+    ASSERT_TRUE(db.executeUpdate("INSERT INTO t VALUES ('a', 1)"));
+    EXPECT_EQ(db.checkIntegrity(), Database::Integrity::Intact);
+
+    Database other;
+    other.setLogsErrors(false);
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.beginTransaction());
+    ASSERT_TRUE(other.executeUpdate("INSERT INTO t VALUES ('b', 2)"));
+    EXPECT_EQ(db.checkIntegrity(), Database::Integrity::Unknown);
+    other.rollback();
+    other.close();
+
+    db.close();
+    ASSERT_TRUE(paths::writeFileAtomically(path, std::string(4096, 'x')));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(db.checkIntegrity(), Database::Integrity::Damaged);
+}
+
 class DatabaseQueueTest : public DatabaseTest {
 protected:
     void SetUp() override {
