@@ -24,6 +24,7 @@
 #include "sim/NoticeOperations.h"
 #include "sim/Routes.h"
 #include "sim/StoreOperations.h"
+#include "sim/TransitOperations.h"
 
 namespace sim {
 
@@ -140,6 +141,7 @@ struct Simulator::Impl {
         installNoticeOperations(routes);
         installStoreOperations(routes);
         installFeedbackOperations(routes);
+        installTransitOperations(routes);
         installControl();
     }
 
