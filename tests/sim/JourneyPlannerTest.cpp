@@ -14,12 +14,14 @@
 #include "sim/JourneyPlanner.h"
 #include "sim/PlaceIndex.h"
 #include "sim/TransitNetwork.h"
+#include "support/TransitTesting.h"
 
 using namespace sim;
+using testing_support::runsAllDay;
 
 namespace {
 
-constexpr const char* kShenzhen = "860515";
+using testing_support::kShenzhen;
 // Seconds since 1970 of a local time on Friday 2024-05-10 (UTC+8).
 constexpr double kMidnight = 1715270400;
 double localTime(int hour, int minute = 0) { return kMidnight + hour * 3600 + minute * 60; }
@@ -27,10 +29,6 @@ constexpr double kMorning = kMidnight + 10 * 3600;
 
 bool ridesRail(const Plan& plan) {
     return std::any_of(plan.rides.begin(), plan.rides.end(), [](const PlannedRide& r) { return r.line->rail; });
-}
-
-bool runsAllDay(const Line& line) {
-    return line.windows.size() == 1 && line.windows[0].end - line.windows[0].begin >= 14 * 3600;
 }
 
 class Planner : public ::testing::Test {
@@ -49,18 +47,6 @@ protected:
     static std::vector<Plan> plan(GeoPoint from, GeoPoint to, int policy = int(Policy::Faster),
                                   double departure = kMorning) {
         return JourneyPlanner(*network).plan(from, to, departure, policy);
-    }
-
-    // Whether one direction of any line calls within walking distance of both points.
-    static bool oneRideServes(GeoPoint a, GeoPoint b) {
-        auto near = [](GeoPoint p, int route) {
-            for (const auto& walk : network->stopsNear(p, JourneyPlanner::kEndMetres))
-                if (network->stops()[size_t(walk.stop)].route == route) return true;
-            return false;
-        };
-        for (size_t r = 0; r < network->routes().size(); ++r)
-            if (near(a, int(r)) && near(b, int(r))) return true;
-        return false;
     }
 
     // Places spread over the city, for checks that hold between any two of them.
@@ -171,38 +157,25 @@ TEST_F(Planner, EveryPlanIsAWalkRideChainThatKeepsTheTimetable) {
 }
 
 TEST_F(Planner, TwoPlacesOnOneLineGetADirectPlan) {
-    const Direction& d = city->line(kShenzhen, "1路")->directions[0];
-    auto plans = plan(d.stations[2].position, d.stations[14].position, int(Policy::FewerTransfers));
+    auto [from, to] = testing_support::oneLinePair(*city);
+    auto plans = plan(from->position, to->position, int(Policy::FewerTransfers));
     ASSERT_FALSE(plans.empty());
     EXPECT_EQ(plans.front().rides.size(), 1u);
     EXPECT_EQ(plans.front().walks.size(), 2u);
 }
 
 TEST_F(Planner, PlacesNoLineJoinsNeedAChange) {
-    // Two all-day bus lines that share a stop; one end on each, away from it, where
-    // no single line serves both.
-    std::optional<std::pair<GeoPoint, GeoPoint>> ends;
-    for (const Line* a : city->linesOf(kShenzhen)) {
-        for (const Line* b : city->linesOf(kShenzhen)) {
-            if (a == b || !runsAllDay(*a) || !runsAllDay(*b) || ends) continue;
-            const auto& sa = a->directions[0].stations;
-            const auto& sb = b->directions[0].stations;
-            for (size_t i = 6; i < sa.size() && !ends; ++i)
-                for (size_t j = 0; j + 6 < sb.size() && !ends; ++j)
-                    if (sa[i].name == sb[j].name && !oneRideServes(sa[i - 6].position, sb[j + 6].position))
-                        ends = {sa[i - 6].position, sb[j + 6].position};
-        }
-    }
+    auto ends = testing_support::changePair(*city);
     ASSERT_TRUE(ends);
-    auto plans = plan(ends->first, ends->second, int(Policy::FewerTransfers));
+    auto plans = plan(ends->first->position, ends->second->position, int(Policy::FewerTransfers));
     ASSERT_FALSE(plans.empty());
     EXPECT_EQ(plans.front().rides.size(), 2u);
     EXPECT_EQ(plans.front().walks.size(), 3u);
 }
 
 TEST_F(Planner, TheMetroIsFastestAlongItsLineAndNoSubwayNeverTakesIt) {
-    const Direction& metro = city->railLinesOf(kShenzhen)[0]->directions[0];
-    GeoPoint from = metro.stations.front().position, to = metro.stations.back().position;
+    auto [start, end] = testing_support::metroEnds(*city);
+    GeoPoint from = start->position, to = end->position;
     auto fastest = plan(from, to, int(Policy::Faster));
     ASSERT_FALSE(fastest.empty());
     EXPECT_TRUE(ridesRail(fastest.front()));

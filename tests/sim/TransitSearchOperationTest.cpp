@@ -5,14 +5,14 @@
 #include <string>
 
 #include "SimFixture.h"
-#include "sim/PlaceIndex.h"
+#include "support/TransitTesting.h"
 
 using namespace simtest;
 using kit::Value;
 
 namespace {
 
-constexpr const char* kShenzhen = "860515";
+using testing_support::kShenzhen;
 
 std::string at(sim::GeoPoint p) { return std::to_string(p.lat) + "," + std::to_string(p.lng); }
 
@@ -41,16 +41,6 @@ protected:
 
     const sim::Station& station(const char* line, size_t index) {
         return sim.city().line(kShenzhen, line)->directions[0].stations[index];
-    }
-
-    // A part of a place name that several places share.
-    std::string ambiguousText() {
-        sim::PlaceIndex places(sim.city(), kShenzhen);
-        for (const auto& p : places.places()) {
-            std::string part = p.name.substr(0, 6);  // two characters
-            if (places.find(part).size() >= 2) return part;
-        }
-        return {};
     }
 };
 
@@ -91,7 +81,7 @@ TEST_F(TransitSearchOperation, PlansBetweenTwoNamedPlacesHaveTheDocumentedShape)
 TEST_F(TransitSearchOperation, EndpointsByNameOrPosition) {
     const sim::Station& start = station("1路", 2);
     const sim::Station& end = station("1路", 14);
-    const std::string part = ambiguousText();
+    const std::string part = testing_support::ambiguousText(sim.city());
     ASSERT_FALSE(part.empty());
     struct Case {
         const char* name;
