@@ -310,6 +310,7 @@ TEST_F(TransitSearchTest, StartAnswersAtOnceAndOnlyStartedSearchesAnswer) {
         EXPECT_TRUE(recorder->heard.empty()) << "answered inside the call";
         if (c.starts) {
             EXPECT_EQ(answer().code, TransitSearchError::kNone);
+            EXPECT_EQ(simulator.requests().back().param("policy"), "3") << "a new search plans the fastest way";
         } else {
             settle();
             EXPECT_TRUE(recorder->heard.empty());
