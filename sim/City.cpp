@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 
 namespace sim {
@@ -89,6 +90,29 @@ const std::vector<CitySpec>& citySpecs() {
     };
     return specs;
 }
+
+// Metro lines run straight across town with a station every second block; those of
+// a city cross at its centre, where riders change between them. Blocks are
+// (north, east) steps from the centre.
+struct RailSpec {
+    const char* cityCode;
+    const char* name;
+    std::pair<int, int> first;
+    std::pair<int, int> step;
+    int stations;
+};
+
+const std::vector<RailSpec>& railSpecs() {
+    static const std::vector<RailSpec> specs = {
+        {"860515", "地铁1号线", {0, -14}, {0, 2}, 15},  // west to east
+        {"860515", "地铁2号线", {-14, 0}, {2, 0}, 15},  // south to north
+    };
+    return specs;
+}
+
+constexpr const char* kRailServiceTime = "06:00-23:30";
+constexpr double kRailSpeed = 14;  // metres per second between stations
+constexpr int kRailHeadway = 300;
 
 const std::array<const char*, 50> kPlaceNames = {
     "华强", "科技", "深大", "福田", "罗湖", "南山", "宝安", "龙华", "西丽", "蛇口",
@@ -216,6 +240,33 @@ void layTrack(Direction& d) {
     for (size_t index : stationPoints) d.stationOffsets.push_back(d.trackOffsets[index]);
 }
 
+// The outbound direction through the route's places and, for a two-way line, the
+// way back across the street; each direction numbers its own stops.
+void addDirections(Line& line, const std::vector<Block>& route, PlaceRegister& places, bool twoWay,
+                   int& nextDirectionId, int& nextStationId) {
+    Direction out;
+    out.id = nextDirectionId++;
+    for (Block block : route) {
+        Station s = places.at(block);
+        s.id = nextStationId++;
+        out.stations.push_back(s);
+    }
+    layTrack(out);
+    line.directions.push_back(out);
+    if (!twoWay) return;
+    Direction back;
+    back.id = nextDirectionId++;
+    back.direction = 1;
+    for (auto it = out.stations.rbegin(); it != out.stations.rend(); ++it) {
+        Station s = *it;
+        s.id = nextStationId++;
+        s.position = shifted(s.position, kOppositeSide);
+        back.stations.push_back(s);
+    }
+    layTrack(back);
+    line.directions.push_back(back);
+}
+
 }  // namespace
 
 double distanceMetres(GeoPoint a, GeoPoint b) {
@@ -252,9 +303,10 @@ City::City(uint64_t seed) : seed_(seed) {
     Random random(seed);
     int nextDirectionId = 1001;
     int nextStationId = 100001;
+    std::map<std::string, std::unique_ptr<PlaceRegister>> placesByCity;
     for (const auto& spec : citySpecs()) {
         cities_.push_back({spec.name, spec.code, spec.center, spec.platePrefix});
-        PlaceRegister places(spec, random);
+        auto& places = *(placesByCity[spec.code] = std::make_unique<PlaceRegister>(spec, random));
         for (const auto& ls : spec.lines) {
             Line line;
             line.cityCode = spec.code;
@@ -268,32 +320,26 @@ City::City(uint64_t seed) : seed_(seed) {
             line.speed = random.between(55, 85) / 10.0;
             line.headway = random.between(6, 15) * 60;
             line.platePrefix = spec.platePrefix;
-
-            Direction out;
-            out.id = nextDirectionId++;
-            for (Block block : walkRoute(random, random.between(15, 40))) {
-                Station s = places.at(block);
-                s.id = nextStationId++;
-                out.stations.push_back(s);
-            }
-            layTrack(out);
-            line.directions.push_back(out);
-
-            if (ls.twoWay) {
-                Direction back;
-                back.id = nextDirectionId++;
-                back.direction = 1;
-                for (auto it = out.stations.rbegin(); it != out.stations.rend(); ++it) {
-                    Station s = *it;
-                    s.id = nextStationId++;
-                    s.position = shifted(s.position, kOppositeSide);
-                    back.stations.push_back(s);
-                }
-                layTrack(back);
-                line.directions.push_back(back);
-            }
+            std::vector<Block> route = walkRoute(random, random.between(15, 40));
+            addDirections(line, route, places, ls.twoWay, nextDirectionId, nextStationId);
             lines_.push_back(std::move(line));
         }
+    }
+    for (const auto& spec : railSpecs()) {
+        Line line;
+        line.cityCode = spec.cityCode;
+        line.name = spec.name;
+        line.price = "2";
+        line.serviceTime = kRailServiceTime;
+        line.windows = parseServiceTime(line.serviceTime);
+        line.speed = kRailSpeed;
+        line.headway = kRailHeadway;
+        line.rail = true;
+        std::vector<Block> route;
+        for (int i = 0; i < spec.stations; ++i)
+            route.push_back({spec.first.first + i * spec.step.first, spec.first.second + i * spec.step.second});
+        addDirections(line, route, *placesByCity.at(spec.cityCode), true, nextDirectionId, nextStationId);
+        railLines_.push_back(std::move(line));
     }
 }
 
@@ -312,6 +358,13 @@ const CityInfo& City::nearestCity(GeoPoint p) const {
 std::vector<const Line*> City::linesOf(std::string_view cityCode) const {
     std::vector<const Line*> found;
     for (const auto& l : lines_)
+        if (l.cityCode == cityCode) found.push_back(&l);
+    return found;
+}
+
+std::vector<const Line*> City::railLinesOf(std::string_view cityCode) const {
+    std::vector<const Line*> found;
+    for (const auto& l : railLines_)
         if (l.cityCode == cityCode) found.push_back(&l);
     return found;
 }

@@ -58,6 +58,7 @@ struct Line {
     double speed = 0;           // metres per second between stations
     int headway = 0;            // seconds between departures
     std::string platePrefix;    // of its buses' number plates
+    bool rail = false;          // a metro line: only the map service's planner knows it
     std::vector<Direction> directions;  // one or two
     // The other direction of a two-way line, else nullptr.
     const Direction* opposite(const Direction& d) const;
@@ -86,8 +87,12 @@ public:
     const CityInfo* cityByCode(std::string_view code) const;
     const CityInfo& nearestCity(GeoPoint p) const;
 
+    // The bus lines, which the operator's bus API serves.
     const std::vector<Line>& lines() const { return lines_; }
     std::vector<const Line*> linesOf(std::string_view cityCode) const;
+    // The metro lines of a city, which only the map service plans with. They are
+    // made after every bus line, so they leave the bus lines of a seed as they were.
+    std::vector<const Line*> railLinesOf(std::string_view cityCode) const;
     const Line* line(std::string_view cityCode, std::string_view name) const;  // exact name
     // The line of that exact name when there is one, else every line of the city
     // whose name contains the text.
@@ -104,6 +109,7 @@ private:
     uint64_t seed_;
     std::vector<CityInfo> cities_;
     std::vector<Line> lines_;
+    std::vector<Line> railLines_;
 };
 
 }  // namespace sim

@@ -11,11 +11,7 @@ constexpr int kDay = 24 * 3600;
 
 int positiveModulo(long long a, int m) { return int(((a % m) + m) % m); }
 
-// When the bus following the timetable arrives at station i, counted from its
-// departure at the first station.
-double arrivalAt(const Line& line, const Direction& d, size_t i) {
-    return d.stationOffsets[i] / line.speed + double(i) * Fleet::kDwellSeconds;
-}
+double arrivalAt(const Line& line, const Direction& d, size_t i) { return Fleet::secondsToStation(line, d, i); }
 
 Bus placeBus(const Line& line, const Direction& d, double elapsed) {
     Bus bus;
@@ -62,6 +58,30 @@ std::vector<Bus> Fleet::busesOn(const Line& line, const Direction& d, double now
 double Fleet::secondsTo(const Line& line, const Direction& d, const Bus& bus, int stationIndex) {
     if (hasPassed(bus, stationIndex)) return 0;
     return std::max(0.0, arrivalAt(line, d, size_t(stationIndex)) - bus.elapsed);
+}
+
+double Fleet::secondsToStation(const Line& line, const Direction& d, size_t i) {
+    return d.stationOffsets[i] / line.speed + double(i) * kDwellSeconds;
+}
+
+std::optional<double> Fleet::nextDeparture(const Line& line, double t) {
+    double local = t + kUtcOffsetSeconds;
+    double today = std::floor(local / kDay) * kDay;
+    std::optional<double> best;
+    // Yesterday's last window may run past midnight; after today's last departure
+    // the next one is tomorrow's first.
+    for (int day = -1; day <= 1; ++day) {
+        for (const auto& window : line.windows) {
+            double begin = today + day * kDay + window.begin;
+            int last = positiveModulo(window.end - window.begin, kDay) / line.headway;
+            int k = std::max(0, int(std::ceil((local - begin) / line.headway)));
+            if (k > last) continue;
+            double departure = begin + double(k) * line.headway;
+            if (!best || departure < *best) best = departure;
+        }
+    }
+    if (!best) return std::nullopt;
+    return *best - kUtcOffsetSeconds;
 }
 
 bool Fleet::hasPassed(const Bus& bus, int stationIndex) {

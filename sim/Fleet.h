@@ -4,6 +4,7 @@
 // moment at every station and leave the road at the terminal, so the answer is a
 // pure function of the time: asking twice for the same second gives the same buses.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ public:
     static double secondsTo(const Line& line, const Direction& direction, const Bus& bus, int stationIndex);
     // Whether the bus has left the station at that index behind.
     static bool hasPassed(const Bus& bus, int stationIndex);
+
+    // The timetable the buses keep, which the journey planner reads too: seconds from
+    // leaving the first station to reaching the station at that index, and the
+    // earliest departure from the first station at or after t (seconds since 1970),
+    // today's or the next day's; none for a line without service windows. Lines
+    // without real-time service keep the same timetable.
+    static double secondsToStation(const Line& line, const Direction& direction, size_t stationIndex);
+    static std::optional<double> nextDeparture(const Line& line, double t);
 };
 
 }  // namespace sim

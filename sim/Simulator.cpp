@@ -26,6 +26,7 @@
 #include "sim/Routes.h"
 #include "sim/StoreOperations.h"
 #include "sim/TileOperations.h"
+#include "sim/TransitOperations.h"
 
 namespace sim {
 
@@ -141,6 +142,7 @@ struct Simulator::Impl {
         installStoreOperations(routes);
         installFeedbackOperations(routes);
         installTileOperations(routes, world.city());
+        installTransitOperations(routes);
         installControl();
     }
 
