@@ -16,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!image) continue;
         if (image->pixelWidth() <= 0 || image->pixelHeight() <= 0) std::abort();
         // Touch the whole bitmap: a decoder that claimed more than it filled shows here.
-        volatile uint32_t sum = 0;
-        for (int y = 0; y < image->pixelHeight(); y += 7)
-            for (int x = 0; x < image->pixelWidth(); x += 7) sum += image->pixelAt(x, y);
+        const uint32_t* pixels = image->data();
+        const size_t count = size_t(image->pixelWidth()) * size_t(image->pixelHeight());
+        uint32_t sum = 0;
+        for (size_t i = 0; i < count; i += 7) sum += pixels[i];
+        asm volatile("" : : "r"(sum));  // the reads stay
     }
     return 0;
 }
