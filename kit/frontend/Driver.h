@@ -2,8 +2,9 @@
 // Drives the running application as a rider would: reads the screen as text, taps
 // what it shows, types, shakes, drags and pinches maps, lets time pass, sends it to
 // the background and back, and delivers notifications and URLs. Tests and the console
-// front end share it, and subsystems add console commands of their own. After every operation the run loop
-// turns once without advancing the clock, so work the operation posted has run.
+// front end share it, and subsystems add console commands of their own. After every
+// operation the run loop turns once without advancing the clock, so work the
+// operation posted has run.
 
 #include <functional>
 #include <iosfwd>

@@ -66,6 +66,28 @@ TEST_F(MapOnScreenTest, TilesReplaceTheGridAsTheyArrive) {
     for (const auto& key : map().tilesInView()) EXPECT_EQ(key.zoom, 15);
 }
 
+TEST_F(MapOnScreenTest, AnAnimatedMoveIsDrawnAsItPlays) {
+    launch(16);
+    ASSERT_TRUE(awaitTiles());
+    auto pixels = [&] {
+        auto image = frame();
+        return std::vector<uint32_t>(image->data(), image->data() + image->pixelWidth() * image->pixelHeight());
+    };
+    const auto before = pixels();
+    const Coordinate2D east = map().convertPoint({260, 284}, &map());
+    map().setCenterCoordinate(east, true);
+    EXPECT_EQ(pixels(), before) << "the move has not begun to show";
+    clock->advance(0.15);
+    const auto halfway = pixels();
+    EXPECT_NE(halfway, before);
+    kit::RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(awaitTiles());
+    const auto after = pixels();
+    EXPECT_NE(after, halfway);
+    EXPECT_NE(after, before);
+    EXPECT_NEAR(map().convertCoordinate(east, &map()).x, 160, 1e-6);
+}
+
 TEST_F(MapOnScreenTest, PanningOffAndBackFetchesNoTileTwice) {
     launch(16);
     ASSERT_TRUE(awaitTiles());
