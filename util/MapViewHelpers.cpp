@@ -68,7 +68,7 @@ void reloadData(kit::MapView& map) {
     map.addAnnotations(annotations);
 }
 
-void reloadAnnotationViewWithAnnotation(kit::MapView& map, const std::shared_ptr<kit::Object>& annotation) {
-    map.removeAnnotation(annotation.get());
+void reloadAnnotationViewWithAnnotation(kit::MapView& map, const std::shared_ptr<kit::Annotation>& annotation) {
+    map.removeAnnotation(annotation);
     map.addAnnotation(annotation);
 }

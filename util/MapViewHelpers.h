@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kit/map/Annotation.h"
 #include "kit/map/MapView.h"
 
 // Sets the region unless its centre or span is impossible (|latitude| > 90,
@@ -25,4 +26,4 @@ void setZoomLevel(kit::MapView& map, unsigned zoomLevel, bool animated);
 void removeAllAnnotations(kit::MapView& map);
 // Removes and re-adds every annotation (or one), so that their views are made afresh.
 void reloadData(kit::MapView& map);
-void reloadAnnotationViewWithAnnotation(kit::MapView& map, const std::shared_ptr<kit::Object>& annotation);
+void reloadAnnotationViewWithAnnotation(kit::MapView& map, const std::shared_ptr<kit::Annotation>& annotation);

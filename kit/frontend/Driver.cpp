@@ -1,6 +1,8 @@
 #include "kit/frontend/Driver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <istream>
 #include <limits>
@@ -9,6 +11,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
+#include "kit/map/MapView.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/SpeechRecognizer.h"
@@ -280,6 +283,24 @@ bool Driver::touchUp(Point windowPoint) {
     return window && window->touchUp(windowPoint);
 }
 
+bool Driver::pinch(Point windowPoint, double scale) {
+    std::shared_ptr<View> view = hitTestAt(windowPoint);
+    while (view && !std::dynamic_pointer_cast<MapView>(view)) view = view->superview();
+    auto map = std::static_pointer_cast<MapView>(view);
+    if (!map) return false;
+    map->pinchBy(scale, map->convertPointFrom(windowPoint, nullptr));
+    settle();
+    return true;
+}
+
+std::shared_ptr<MapView> Driver::mapOnScreen() {
+    Screen screen;
+    const auto& entries = screen.entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (auto map = std::dynamic_pointer_cast<MapView>(it->view); map && it->shown) return map;
+    return nullptr;
+}
+
 bool Driver::type(const std::string& text) {
     auto responder = Responder::currentFirstResponder();
     if (!responder) return false;
@@ -471,6 +492,43 @@ void Driver::registerBuiltInCommands() {
     });
     registerCommand("shot", [this, done](const std::string& path) {
         return done(!path.empty() && shot(path), path.empty() ? "shot needs a file name" : "could not write " + path);
+    });
+    // The map on screen: its region, annotations and overlays; a drag of the finger by
+    // DX DY points from its middle; a pinch to zoom level N (or by +N / -N levels).
+    registerCommand("map", [this](const std::string&) {
+        auto map = mapOnScreen();
+        return map ? map->describeMap() : "error: no map on screen";
+    });
+    registerCommand("drag", [this, done](const std::string& args) {
+        double dx = 0, dy = 0;
+        char extra = 0;
+        if (std::sscanf(args.c_str(), "%lf %lf %c", &dx, &dy, &extra) != 2) return done(false, "drag DX DY");
+        auto map = mapOnScreen();
+        if (!map) return done(false, "no map on screen");
+        const Point start = map->convertPointTo(map->bounds().center(), nullptr);
+        auto hit = hitTestAt(start);
+        if (!hit || !hit->isDescendantOf(map.get()))
+            return done(false, "the touch at the map's middle goes to " + (hit ? describe(*hit) : "nothing"));
+        // In steps, as a finger moves.
+        constexpr int kSteps = 8;
+        touchDown(start);
+        for (int i = 1; i <= kSteps; ++i) touchMove({start.x + dx * i / kSteps, start.y + dy * i / kSteps});
+        touchUp({start.x + dx, start.y + dy});
+        settle();
+        const std::string description = map->describeMap();
+        return description.substr(0, description.find('\n'));
+    });
+    registerCommand("zoom", [this, done](const std::string& args) {
+        char* end = nullptr;
+        const double level = std::strtod(args.c_str(), &end);
+        if (args.empty() || *end || !std::isfinite(level)) return done(false, "zoom N, zoom +N or zoom -N");
+        auto map = mapOnScreen();
+        if (!map) return done(false, "no map on screen");
+        const bool relative = args[0] == '+' || args[0] == '-';
+        const double target = relative ? map->zoomLevel() + level : level;
+        pinch(map->convertPointTo(map->bounds().center(), nullptr), std::exp2(target - map->zoomLevel()));
+        const std::string description = map->describeMap();
+        return description.substr(0, description.find('\n'));
     });
     registerCommand("quit", [this](const std::string&) {
         quit();

@@ -1,9 +1,10 @@
 #pragma once
 // Drives the running application as a rider would: reads the screen as text, taps
-// what it shows, types, shakes, lets time pass, sends it to the background and back,
-// and delivers notifications and URLs. Tests and the console front end share it, and
-// subsystems add console commands of their own. After every operation the run loop
-// turns once without advancing the clock, so work the operation posted has run.
+// what it shows, types, shakes, drags and pinches maps, lets time pass, sends it to
+// the background and back, and delivers notifications and URLs. Tests and the console
+// front end share it, and subsystems add console commands of their own. After every
+// operation the run loop turns once without advancing the clock, so work the
+// operation posted has run.
 
 #include <functional>
 #include <iosfwd>
@@ -20,6 +21,7 @@
 namespace kit {
 
 class ApplicationDelegate;
+class MapView;
 class View;
 
 class Driver {
@@ -55,6 +57,9 @@ public:
     bool touchDown(Point windowPoint);
     bool touchMove(Point windowPoint);
     bool touchUp(Point windowPoint);
+    // A two-finger pinch at the window point (the mouse wheel in the window): the map
+    // there zooms by the scale, keeping that point in place. False when no map is there.
+    bool pinch(Point windowPoint, double scale);
 
     // Into the first responder; "\n" is the return key. False without a first responder.
     bool type(const std::string& text);
@@ -96,6 +101,8 @@ private:
     void registerBuiltInCommands();
     // Lets posted work run, without moving the clock.
     void settle();
+    // The topmost map the rider sees, which the map commands work on.
+    std::shared_ptr<MapView> mapOnScreen();
 
     DelegateFactory makeDelegate_;
     std::map<std::string, Command> commands_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "kit/foundation/Bundle.h"
@@ -29,6 +30,8 @@ constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kEventSweepInterval = 0.25;
 // The run loop wakes earlier for any timer, task or event; this only bounds a turn.
 constexpr double kLongestTurn = 60;
+// Two notches of the wheel are one zoom level.
+constexpr double kZoomLevelsPerNotch = 0.5;
 
 // Written by the signal handler, which may do nothing but write to a descriptor.
 int shotSignalFd = -1;
@@ -177,8 +180,15 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
             driver_->touchDown(pointAt(event.button.x, event.button.y));
             break;
         case SDL_MOUSEMOTION:
+            mouseX_ = event.motion.x;
+            mouseY_ = event.motion.y;
             if (touching_) driver_->touchMove(pointAt(event.motion.x, event.motion.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (notches != 0) driver_->pinch(pointAt(mouseX_, mouseY_), std::exp2(notches * kZoomLevelsPerNotch));
+            break;
+        }
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || !touching_) break;
             touching_ = false;

@@ -5,6 +5,7 @@
 // display's events, the application's own work and the frames of running animations,
 // so an idle application costs no processor time.
 //
+// The mouse wheel pinches the map under the pointer: away from the rider zooms in.
 // Keys: F1 or Ctrl+S shakes the phone, F2 sends the application to the background and
 // F3 brings it back; Escape or closing the window quits. With env BUS_WINDOW_SHOT set,
 // SIGUSR1 writes the current frame there as a PNG (for scripted checks).
@@ -87,6 +88,7 @@ private:
     Driver* driver_ = nullptr;
     bool pumping_ = false;
     bool touching_ = false;
+    int mouseX_ = 0, mouseY_ = 0;  // where the pointer was last seen, in frame pixels
     bool quit_ = false;
 };
 

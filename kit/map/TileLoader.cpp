@@ -62,11 +62,15 @@ ImagePtr TileLoader::decode(const std::string& bytes) const {
     return image;
 }
 
+ImagePtr TileLoader::cached(const TileKey& key) {
+    auto it = memory_.find(key);
+    if (it == memory_.end()) return nullptr;
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return it->second->second;
+}
+
 ImagePtr TileLoader::tile(const TileKey& key) {
-    if (auto it = memory_.find(key); it != memory_.end()) {
-        recent_.splice(recent_.begin(), recent_, it->second);
-        return it->second->second;
-    }
+    if (ImagePtr image = cached(key)) return image;
     if (loading_.count(key) || failed_.count(key)) return nullptr;
     if (auto bytes = paths::readFile(diskPath(key))) {
         if (ImagePtr image = decode(*bytes)) {

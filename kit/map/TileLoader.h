@@ -37,6 +37,8 @@ public:
     static TileLoader& shared();
 
     static constexpr size_t kDefaultMemoryCapacity = 96;  // tiles; a phone screen shows about 15
+    // The deepest zoom level tile servers commonly draw; maps enlarge its tiles beyond.
+    static constexpr int kMaximumZoom = 18;
 
     std::string urlFor(const TileKey& key) const;
     int scale() const { return scale_; }
@@ -44,6 +46,9 @@ public:
     // The tile's image when it is at hand (memory, then disk); else nullptr, and a
     // request is started unless one is running or the tile failed before.
     ImagePtr tile(const TileKey& key);
+    // The tile's image when it is in memory, else nullptr; asks for nothing. What a
+    // map draws with, many times a second.
+    ImagePtr cached(const TileKey& key);
     // Cancels the requests of tiles not wanted any more (scrolled out of view).
     void keepOnly(const std::set<TileKey>& wanted);
 

@@ -129,6 +129,22 @@ AffineTransform GraphicsContext::currentTransform() const {
 void GraphicsContext::setFillColor(const Color& c) { states_.back().fill = c; }
 void GraphicsContext::setStrokeColor(const Color& c) { states_.back().stroke = c; }
 void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cr_, width); }
+
+void GraphicsContext::setLineJoin(LineJoin join) {
+    switch (join) {
+        case LineJoin::Miter: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER); break;
+        case LineJoin::Round: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND); break;
+        case LineJoin::Bevel: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL); break;
+    }
+}
+
+void GraphicsContext::setLineCap(LineCap cap) {
+    switch (cap) {
+        case LineCap::Butt: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT); break;
+        case LineCap::Round: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND); break;
+        case LineCap::Square: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE); break;
+    }
+}
 void GraphicsContext::setAlpha(double alpha) { states_.back().alpha = std::clamp(alpha, 0.0, 1.0); }
 void GraphicsContext::setAntialias(bool on) { cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE); }
 

@@ -30,6 +30,9 @@ struct GradientStop {
 };
 
 enum class PathDrawingMode { Fill, EvenOddFill, Stroke, FillStroke };
+// How strokes meet at corners and end, as on the phone (miter and butt by default).
+enum class LineJoin { Miter, Round, Bevel };
+enum class LineCap { Butt, Round, Square };
 
 class GraphicsContext {
 public:
@@ -64,6 +67,8 @@ public:
     void setFillColor(const Color& c);
     void setStrokeColor(const Color& c);
     void setLineWidth(double width);
+    void setLineJoin(LineJoin join);
+    void setLineCap(LineCap cap);
     void setAlpha(double alpha);
     void setAntialias(bool on);
     // Everything drawn afterwards casts a shadow of that colour, offset in points (y

@@ -573,6 +573,11 @@ Rect View::presentationBounds() const {
     return shown;
 }
 
+std::optional<std::vector<double>> View::presentationValues(const std::string& property) const {
+    pruneAnimations();
+    return inFlight(animations_, property);
+}
+
 AffineTransform View::presentationTransform() const {
     pruneAnimations();
     auto v = inFlight(animations_, "transform");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,8 +229,10 @@ public:
     AffineTransform presentationTransform() const;
 
 protected:
-    // For subclasses that animate properties of their own.
+    // For subclasses that animate properties of their own: the change is recorded
+    // like a frame's, and its values on screen now read back (nothing when none runs).
     void recordAnimation(const std::string& property, std::vector<double> from, std::vector<double> to);
+    std::optional<std::vector<double>> presentationValues(const std::string& property) const;
     virtual void boundsSizeChanged(Size oldSize);  // autoresizes subviews
 
 private:
