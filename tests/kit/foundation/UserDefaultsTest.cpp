@@ -15,26 +15,15 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "support/FileAccess.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
 namespace {
 
 // Settings saved by themselves follow the clock: a virtual one here, moved by the tests.
-class UserDefaultsTest : public ::testing::Test {
+class UserDefaultsTest : public testing_support::WorldTest<> {
 protected:
-    void SetUp() override {
-        Clock::setCurrent(std::make_shared<VirtualClock>(1400000000.0));
-        RunLoop::main().reset();
-        defaults.resetForTests();
-    }
-    void TearDown() override {
-        RunLoop::main().reset();
-        defaults.resetForTests();
-        if (!paths::isDirectory(folder())) paths::removeItem(folder());
-        for (const auto& name : preferences()) paths::removeItem(paths::join(folder(), name));
-        Clock::setCurrent(nullptr);
-    }
     static std::string folder() { return paths::join(paths::library(), "Preferences"); }
     static std::vector<std::string> preferences() { return paths::contentsOfDirectory(folder()); }
     // What a new launch would read.
