@@ -164,6 +164,7 @@ TEST_F(LocationManagerTest, ContinuousModeCallsBackForEveryGoodFix) {
     LocationSource::deliverFailure({LocationError::Network, ""});
     turn();
     ASSERT_EQ(failures.size(), 1u);
+    ASSERT_TRUE(failures[0]);
     EXPECT_EQ(failures[0]->code, LocationError::Network);
     EXPECT_TRUE(tracker()->isUpdating()) << "a failure does not stop continuous updates";
 
@@ -239,6 +240,7 @@ TEST_F(LocationManagerTest, CorrectiveModeTakesTheHiddenMapsPositionEachTimeAnew
     LocationSource::deliverFailure({LocationError::Denied, ""});
     turn();
     ASSERT_EQ(failures.size(), 1u);
+    ASSERT_TRUE(failures[0]);
     EXPECT_EQ(failures[0]->code, LocationError::Denied);
     EXPECT_FALSE(manager->mapView()->showsUserLocation());
 }
