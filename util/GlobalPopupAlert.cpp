@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
@@ -51,12 +52,26 @@ void GlobalPopupAlert::didInit() {
     updateForOrientation(false);
 }
 
+namespace {
+
+std::mutex instanceLock;
+std::shared_ptr<GlobalPopupAlert> instance;
+
+}  // namespace
+
 std::shared_ptr<GlobalPopupAlert> GlobalPopupAlert::sharedInstance() {
-    static std::mutex lock;
-    static std::shared_ptr<GlobalPopupAlert> instance;
-    std::lock_guard guard(lock);
+    std::lock_guard guard(instanceLock);
     if (!instance) instance = kit::make<GlobalPopupAlert>(Token());
     return instance;
+}
+
+void GlobalPopupAlert::resetForTests() {
+    std::shared_ptr<GlobalPopupAlert> old;
+    {
+        std::lock_guard guard(instanceLock);
+        old = std::exchange(instance, nullptr);
+    }
+    if (old) old->roundView_->removeFromSuperview();
 }
 
 void GlobalPopupAlert::show(const std::string& text) { show(text, mainWindow()); }

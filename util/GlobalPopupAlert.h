@@ -29,6 +29,9 @@ public:
 
     // Created on first use; there is never a second one.
     static std::shared_ptr<GlobalPopupAlert> sharedInstance();
+    // The toast as a fresh process has it: the one shown so far leaves the screen and the
+    // next use makes a new one, whose size and turn nothing earlier has touched.
+    static void resetForTests();
 
     // Without a view: over the key window. With seconds: then fadeOutAfter.
     static void show(const std::string& text);

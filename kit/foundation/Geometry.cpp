@@ -1,7 +1,11 @@
 #include "kit/foundation/Geometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
+#include <ostream>
+#include <string_view>
 
 namespace kit {
 
@@ -73,6 +77,34 @@ Rect AffineTransform::apply(const Rect& r) const {
         y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+std::ostream& writeNumbers(std::ostream& out, std::initializer_list<double> numbers) {
+    out << '{';
+    const char* separator = "";
+    for (double n : numbers) {
+        char buf[32];
+        auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+        out << separator << std::string_view(buf, size_t(end - buf));
+        separator = ", ";
+    }
+    return out << '}';
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Point& p) { return writeNumbers(out, {p.x, p.y}); }
+std::ostream& operator<<(std::ostream& out, const Size& s) { return writeNumbers(out, {s.width, s.height}); }
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return writeNumbers(out, {r.x(), r.y(), r.width(), r.height()});
+}
+std::ostream& operator<<(std::ostream& out, const EdgeInsets& e) {
+    return writeNumbers(out, {e.top, e.left, e.bottom, e.right});
+}
+std::ostream& operator<<(std::ostream& out, const AffineTransform& t) {
+    return writeNumbers(out, {t.a, t.b, t.c, t.d, t.tx, t.ty});
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 // the origin at the top left as on the phone.
 
 #include <cmath>
+#include <iosfwd>
 #include <string>
 
 namespace kit {
@@ -78,5 +79,13 @@ struct AffineTransform {
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Rect apply(const Rect& r) const;  // bounding box of the transformed rect
 };
+
+// Written as their initialisers read ("{30, 284, 260, 70}"), each number as short as it
+// can be while still reading back exactly, so a failed comparison shows which one differs.
+std::ostream& operator<<(std::ostream& out, const Point& p);
+std::ostream& operator<<(std::ostream& out, const Size& s);
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+std::ostream& operator<<(std::ostream& out, const EdgeInsets& e);
+std::ostream& operator<<(std::ostream& out, const AffineTransform& t);
 
 }  // namespace kit

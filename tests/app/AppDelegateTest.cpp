@@ -130,11 +130,11 @@ TEST_F(AppDelegateTest, LocalNotificationInEachApplicationState) {
         EXPECT_EQ(alertCount(), 0u) << "no alert before half a second";
         kit::RunLoop::main().runFor(0.2);
 
-        EXPECT_EQ(!app().playedSystemSounds().empty(), c.sound);
+        ASSERT_EQ(!app().playedSystemSounds().empty(), c.sound);
         if (c.sound) {
             EXPECT_EQ(app().playedSystemSounds().back(), 1307);
         }
-        EXPECT_EQ(alertCount() == 1, c.alert);
+        ASSERT_EQ(alertCount() == 1, c.alert);
         if (c.alert) {
             EXPECT_EQ(topAlert()->title(), "到站提醒");
             EXPECT_EQ(topAlert()->message(), "1路离本站还有2站,约3分");

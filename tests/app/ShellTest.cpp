@@ -6,7 +6,6 @@
 
 #include "app/ASTableViewController.h"
 #include "app/UIBadgeView.h"
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
@@ -20,6 +19,8 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/Window.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 namespace {
 
@@ -31,22 +32,8 @@ void expectNear(const kit::Color& actual, const kit::Color& expected) {
     EXPECT_NEAR(actual.b, expected.b, 0.03);
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:
-    void SetUp() override {
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>());
-        kit::Device::reset();
-        kit::Application::shared().resetForTests();
-    }
-
-    void TearDown() override {
-        window.reset();
-        shell.reset();
-        kit::RunLoop::main().reset();
-        kit::Application::shared().resetForTests();
-        kit::Device::reset();
-        kit::Clock::setCurrent(nullptr);
-    }
 
     // Tab roots with a title and a distinct image each, in navigation controllers.
     void makeShell(int tabs) {

@@ -4,6 +4,7 @@
 
 #include "core/Cache.h"
 #include "kit/foundation/UserDefaults.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -13,11 +14,8 @@ kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
 
 Value counted(const char* name, int count) { return Value::dictionary({{"name", name}, {"count", count}}); }
 
-class CacheTest : public ::testing::Test {
+class CacheTest : public testing_support::WorldTest<> {
 protected:
-    void SetUp() override { store().resetForTests(); }
-    void TearDown() override { store().resetForTests(); }
-
     // What the next launch finds: only synchronized changes survive.
     static Value storedAfterRelaunch(const std::string& key) {
         store().reload();

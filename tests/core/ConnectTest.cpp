@@ -8,19 +8,16 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/net/Reachability.h"
+#include "support/NetState.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 using kit::net::NetworkStatus;
 using kit::net::Reachability;
 
-class ConnectTest : public ::testing::Test {
+class ConnectTest : public testing_support::WorldTest<testing_support::NetState> {
 protected:
-    void SetUp() override { Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi); }
-    void TearDown() override {
-        Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
-        drain();
-    }
     // Changes reach the watchers at the run loop's next turn.
     static void drain() { kit::RunLoop::main().runOnce(); }
 };

@@ -28,6 +28,7 @@
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
 #include "support/CoreTesting.h"
+#include "support/NetworkTesting.h"
 #include "support/SharedClock.h"
 
 namespace {
@@ -80,23 +81,12 @@ struct DataOutcome {
     std::optional<ApiError> error;
 };
 
-class FileCacheTest : public ::testing::Test {
+class FileCacheTest : public testing_support::CoreWorldTest {
 protected:
+    FileCacheTest() : WorldTest(testing_support::kServiceTime) {}
+
     void SetUp() override {
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(testing_support::kServiceTime));
-        kit::Application::shared().resetForTests();
-        kit::UserDefaults::standard().resetForTests();
-        kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
-        Connect::sharedConnect()->setMode(Connect::WiFi);
-        window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
-        clearToast();
-        // Only this cache's files: the city folders (named by number, or escaped), the
-        // cities and the tracks.
-        for (const std::string& name : kit::paths::contentsOfDirectory(kit::paths::documents()))
-            if (name == "OpenCities" || name == "tracks" || name[0] == '%' ||
-                name.find_first_not_of("0123456789") == std::string::npos)
-                kit::paths::removeItem(documentsFile(name));
         ASSERT_TRUE(kit::paths::createDirectories(documentsFile(kCity)));
         ASSERT_TRUE(simulator.start());
         testing_support::shareClock(simulator);
@@ -110,45 +100,43 @@ protected:
         // The engine keeps connections alive; let it see them closed with the simulator,
         // so that no later test inherits a dead one.
         kit::RunLoop::main().runUntil([] { return false; }, 0.05);
-        kit::net::HttpEngine::clearHostMappings();
-        kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
-        clearToast();
-        window.reset();
-        kit::Application::shared().resetForTests();
-        kit::Clock::setCurrent(nullptr);
     }
 
     static FileCache& cache() { return *FileCache::sharedCache(); }
 
     // Set while the server holds every request without answering.
-    static inline bool serverSilent = false;
+    bool serverSilent = false;
 
+    // Until the request made after `logged` requests is done with. A second callback
+    // would have come by then.
     template <class Outcome>
-    static void await(const Outcome& outcome) {
+    void await(const Outcome& outcome, size_t logged) {
         if (serverSilent) {
-            // Only the client's 30-second timeout, on the virtual clock, can end the request.
-            kit::RunLoop::main().runUntil([] { return false; }, 0.1);
+            // The server holds the request: only the client's 30-second timeout, on the
+            // virtual clock, can end it.
+            ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return simulator.requests().size() > logged; }, 10));
             EXPECT_EQ(outcome.calls, 0) << "answered before the timeout";
             kit::RunLoop::main().runFor(30);
         }
         ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
-        // Long enough for a second callback to show up if there were one.
-        kit::RunLoop::main().runUntil([] { return false; }, 0.1);
+        EXPECT_TRUE(testing_support::awaitNetworkQuiet());
         EXPECT_EQ(outcome.calls, 1);
     }
 
-    static ListOutcome cities() {
+    ListOutcome cities() {
+        const size_t logged = simulator.requests().size();
         ListOutcome outcome;
         cache().onGetOpenCitiesFromParam({}, [&outcome](const Value& list, const ApiError* error) {
             ++outcome.calls;
             outcome.list = list;
             if (error) outcome.error = *error;
         });
-        await(outcome);
+        await(outcome, logged);
         return outcome;
     }
 
-    static ListOutcome track(int64_t id) {
+    ListOutcome track(int64_t id) {
+        const size_t logged = simulator.requests().size();
         ListOutcome outcome;
         cache().onGetTrackFromParam(Value::dictionary({{"id", kit::text::format("%lld", (long long)id)}}),
                                     [&outcome](const Value& list, const ApiError* error) {
@@ -156,11 +144,12 @@ protected:
                                         outcome.list = list;
                                         if (error) outcome.error = *error;
                                     });
-        await(outcome);
+        await(outcome, logged);
         return outcome;
     }
 
-    static LinesOutcome lines(bool openOnly = false) {
+    LinesOutcome lines(bool openOnly = false) {
+        const size_t logged = simulator.requests().size();
         LinesOutcome outcome;
         auto done = [&outcome](const Lines& lines, const ApiError* error) {
             ++outcome.calls;
@@ -169,11 +158,12 @@ protected:
         };
         if (openOnly) cache().onGetOpenLinesFromParam({}, done);
         else cache().onGetAllLinesFromParam({}, done);
-        await(outcome);
+        await(outcome, logged);
         return outcome;
     }
 
-    static DataOutcome line(const Value& param) {
+    DataOutcome line(const Value& param) {
+        const size_t logged = simulator.requests().size();
         DataOutcome outcome;
         cache().onGetDataFromParam(param, [&outcome](const std::shared_ptr<SubBus>& line, const Lines& lines,
                                                      const ApiError* error) {
@@ -182,7 +172,7 @@ protected:
             outcome.lines = lines;
             if (error) outcome.error = *error;
         });
-        await(outcome);
+        await(outcome, logged);
         return outcome;
     }
 
@@ -214,7 +204,7 @@ protected:
         return {};
     }
 
-    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
     sim::Simulator simulator;
 };
 
@@ -599,6 +589,7 @@ TEST_F(FileCacheTest, LineDataThatIsNotALineIsNotStored) {
 TEST_F(FileCacheTest, ACityCodeNamesOneFolderInsideTheDocumentsFolder) {
     cities();
     const Value openCities = cache().openCities();
+    kit::paths::library();  // the settings' folder, which saving the city makes
     const std::vector<std::string> root = kit::paths::contentsOfDirectory(kit::paths::sandboxRoot());
     const char* codes[] = {"../../outside", "..", "OpenCities", "tracks", "860515/x"};
     for (const char* code : codes) {

@@ -11,6 +11,9 @@
 #include "kit/location/CoordinateConversion.h"
 #include "kit/location/LocationSource.h"
 #include "kit/ui/Device.h"
+#include "support/LocationState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 using kit::Location;
 using kit::LocationError;
@@ -21,21 +24,10 @@ namespace {
 
 constexpr kit::TimeInterval kStart = 1400000000;
 
-class LocationManagerTest : public ::testing::Test {
+class LocationManagerTest
+    : public testing_support::WorldTest<testing_support::UiState, testing_support::LocationState> {
 protected:
-    void SetUp() override {
-        kit::Clock::setCurrent(clock);
-        kit::RunLoop::main().reset();
-        kit::Device::reset();
-        LocationSource::resetForTests();
-        manager = kit::make<LocationManager>();
-    }
-    void TearDown() override {
-        LocationSource::resetForTests();
-        kit::RunLoop::main().reset();
-        kit::Device::reset();
-        kit::Clock::setCurrent(nullptr);
-    }
+    LocationManagerTest() : WorldTest(kStart) {}
 
     // Starts with blocks that write into successes and failures.
     void start() {
@@ -53,8 +45,8 @@ protected:
     static void turn() { kit::RunLoop::main().runFor(0); }
     const std::shared_ptr<LocationTracker>& tracker() { return manager->locationManager(); }
 
-    std::shared_ptr<kit::VirtualClock> clock = std::make_shared<kit::VirtualClock>(kStart);
-    std::shared_ptr<LocationManager> manager;
+    std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
+    std::shared_ptr<LocationManager> manager = kit::make<LocationManager>();
     std::vector<Location> successes;
     std::vector<std::optional<LocationError>> failures;
 };
@@ -172,6 +164,7 @@ TEST_F(LocationManagerTest, ContinuousModeCallsBackForEveryGoodFix) {
     LocationSource::deliverFailure({LocationError::Network, ""});
     turn();
     ASSERT_EQ(failures.size(), 1u);
+    ASSERT_TRUE(failures[0]);
     EXPECT_EQ(failures[0]->code, LocationError::Network);
     EXPECT_TRUE(tracker()->isUpdating()) << "a failure does not stop continuous updates";
 
@@ -247,6 +240,7 @@ TEST_F(LocationManagerTest, CorrectiveModeTakesTheHiddenMapsPositionEachTimeAnew
     LocationSource::deliverFailure({LocationError::Denied, ""});
     turn();
     ASSERT_EQ(failures.size(), 1u);
+    ASSERT_TRUE(failures[0]);
     EXPECT_EQ(failures[0]->code, LocationError::Denied);
     EXPECT_FALSE(manager->mapView()->showsUserLocation());
 }

@@ -10,6 +10,7 @@
 #include "core/SubBus.h"
 #include "kit/foundation/Value.h"
 #include "support/CoreTesting.h"
+#include "support/TestWorld.h"
 #include "util/TestTime.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(Models, StationFromJSON) {
 }
 
 TEST(Models, CarReadsFieldsAndKeepsDefaults) {
-    ScopedNow now(1400000123.0);
+    testing_support::TestWorld<> world(1400000123.0);
     const auto car = Car::initWithDict(json(R"({"carid":"4294967297","name":"粤B12345","stationid":1002,
         "stationstate":"2","lat":22540000,"lng":114060000,"speed":"35.5","distance":820,
         "waittime":"125.7","gpstime":"1400000000"})"));

@@ -23,6 +23,10 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "support/ServicesState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
+#include "support/UtilState.h"
 
 namespace {
 
@@ -32,17 +36,9 @@ kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
 
 std::string documentsFolder(const std::string& name) { return kit::paths::join(kit::paths::documents(), name); }
 
-class PublicTest : public ::testing::Test {
+class PublicTest : public testing_support::WorldTest<testing_support::UiState, testing_support::ServicesState,
+                                                     testing_support::UtilState> {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-
-    static void reset() {
-        store().resetForTests();
-        kit::services::Telephony::resetForTests();
-        for (const char* city : {"860515", "862307", "860201"}) kit::paths::removeItem(documentsFolder(city));
-    }
-
     // The settings as the next launch reads them: only what was synchronized.
     static void relaunch() { store().reload(); }
 };
@@ -250,20 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class AlertTest : public PublicTest {
 protected:
-    void SetUp() override {
-        PublicTest::SetUp();
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>());
-        kit::Application::shared().resetForTests();
-        window = kit::make<kit::Window>();
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        kit::RunLoop::main().reset();
-        kit::Application::shared().resetForTests();
-        kit::Clock::setCurrent(nullptr);
-        PublicTest::TearDown();
-    }
-    std::shared_ptr<kit::Window> window;
+    void SetUp() override { window->makeKeyAndVisible(); }
+    std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
 };
 
 TEST_F(AlertTest, AlertOKPutsTheTitleAboveTheMessage) {
@@ -315,18 +299,12 @@ TEST_F(PublicTest, ValidateMobileCountsOnlyUtf16Units) {
 class SettingsTest : public PublicTest {
 protected:
     void SetUp() override {
-        PublicTest::SetUp();
         std::string path = kit::paths::join(kit::paths::temporary(), "settings.json");
         ASSERT_TRUE(kit::paths::writeFileAtomically(
             path, R"({"app": {"scrambleMask": 23,
                       "qqNumbers": {"862307": "111", "860201": "222", "default": "333  444"}}})"));
         setenv("BUS_SETTINGS", path.c_str(), 1);
         kit::Settings::shared().reload();
-    }
-    void TearDown() override {
-        unsetenv("BUS_SETTINGS");
-        kit::Settings::shared().reload();
-        PublicTest::TearDown();
     }
 };
 

@@ -32,6 +32,7 @@
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
 #include "support/CoreTesting.h"
+#include "support/NetworkTesting.h"
 #include "support/SharedClock.h"
 #include "util/ViewControllerHelpers.h"
 
@@ -114,38 +115,19 @@ std::vector<std::string> networkErrors() {
     return texts;
 }
 
-class TarvexEngineTest : public ::testing::Test {
+class TarvexEngineTest : public testing_support::CoreWorldTest {
 protected:
+    TarvexEngineTest() : WorldTest(testing_support::kServiceTime) {}
+
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>(testing_support::kServiceTime);
-        kit::Clock::setCurrent(clock);
-        kit::Application::shared().resetForTests();
-        kit::UserDefaults::standard().resetForTests();
-        kit::services::Telephony::resetForTests();
-        Statistics::resetForTests();
-        kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
-        Connect::sharedConnect()->setMode(Connect::WiFi);
-        window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
-        clearToast();
         ASSERT_TRUE(simulator.start());
         testing_support::shareClock(simulator);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }
-
-    void TearDown() override {
-        client().engine().cancelAll();
-        simulator.stop();
-        kit::net::HttpEngine::clearHostMappings();
-        kit::net::Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
-        Connect::sharedConnect()->setMode(Connect::WiFi);
-        Statistics::resetForTests();
-        clearToast();
-        window.reset();
-        kit::Application::shared().resetForTests();
-        kit::Clock::setCurrent(nullptr);
-    }
+    // Requests still under way end before the simulator does.
+    void TearDown() override { client().engine().cancelAll(); }
 
     static TarvexEngine& client() { return *TarvexEngine::shareEngine(); }
 
@@ -178,10 +160,9 @@ protected:
         return outcome;
     }
 
-    // Long enough after the first callback that a second one would have come.
-    static void settle() {
-        kit::RunLoop::main().runUntil([] { return false; }, 0.3);
-    }
+    // Until every request was answered and the answers handled: a second callback
+    // would have come by then.
+    static void settle() { EXPECT_TRUE(testing_support::awaitNetworkQuiet()) << "requests still under way"; }
 
     static void await(const Outcome& outcome) {
         ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
@@ -197,8 +178,8 @@ protected:
         return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
     }
 
-    std::shared_ptr<kit::VirtualClock> clock;
-    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
+    std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
     sim::Simulator simulator;
 };
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/Voice.h"
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/services/CallLog.h"
-#include "kit/services/ServicesRegistry.h"
 #include "kit/ui/Application.h"
 #include "kit/frontend/Driver.h"
 #include "kit/ui/Window.h"
+#include "support/ServicesState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 using kit::services::CallLog;
 using kit::services::SpeechRecognizer;
@@ -22,22 +23,11 @@ using ::testing::Not;
 
 namespace {
 
-class VoiceTest : public ::testing::Test {
+class VoiceTest : public testing_support::WorldTest<testing_support::UiState, testing_support::ServicesState> {
 protected:
     void SetUp() override {
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>());
-        kit::RunLoop::main().reset();
-        kit::Application::shared().resetForTests();
-        kit::services::ServicesRegistry::resetForTests();
-        window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
-        voice = kit::make<Voice>();
-    }
-    void TearDown() override {
-        kit::services::ServicesRegistry::resetForTests();
-        kit::Application::shared().resetForTests();
-        kit::RunLoop::main().reset();
-        kit::Clock::setCurrent(nullptr);
+        voice = kit::make<Voice>();  // it settles in the key window
     }
 
     // A screen asking for voice input; what it receives goes into heard.
@@ -48,7 +38,7 @@ protected:
     }
     std::string say(const std::string& args) { return driver.runCommand("voice " + args).value_or(""); }
 
-    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
     std::shared_ptr<Voice> voice;
     kit::Driver driver{[] { return kit::make<kit::ApplicationDelegate>(); }};
     std::vector<std::string> heard;

@@ -1,7 +1,7 @@
 #pragma once
 // The whole application in-process on a virtual clock, driven like a rider, talking
-// over loopback to the in-process simulator on the same clock, with every process-wide
-// service back to its first state before each test.
+// over loopback to the in-process simulator on the same clock, in a world of its own
+// for each test.
 
 #include <gtest/gtest.h>
 
@@ -9,58 +9,37 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "core/Connect.h"
-#include "core/TarvexEngine.h"
 #include "kit/foundation/Clock.h"
-#include "kit/foundation/Dispatch.h"
-#include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/frontend/Driver.h"
 #include "kit/net/HttpEngine.h"
-#include "kit/net/Reachability.h"
-#include "kit/services/ServicesRegistry.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Device.h"
-#include "kit/frontend/Driver.h"
 #include "sim/Simulator.h"
+#include "support/CoreTesting.h"
+#include "support/NetworkTesting.h"
 #include "support/SharedClock.h"
 
 namespace testing_support {
 
-class AppTest : public ::testing::Test {
+class AppTest : public CoreWorldTest {
 protected:
+    AppTest() : WorldTest(kServiceTime) {}
+
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>(kServiceTime);
-        kit::Clock::setCurrent(clock);
-        resetProcessState();
-        kit::UserDefaults::standard().resetForTests();
         ASSERT_TRUE(simulator.start());
         shareClock(simulator);
-        for (const auto& [hostAndPort, address] : simulator.hostMappings())
-            kit::net::HttpEngine::setHostMapping(hostAndPort, address);
+        routeToSimulator();
     }
-    void TearDown() override {
-        kit::dispatch::waitForBackgroundWork();
-        resetProcessState();
-        simulator.stop();
-        kit::net::HttpEngine::clearHostMappings();
-        kit::Clock::setCurrent(nullptr);
-    }
+    // Requests still under way end before the simulator does.
+    void TearDown() override { resetProcessState(); }
 
-    // Everything but the settings on disk, as after the process has ended.
+    // Everything but what is on disk, as after the process has ended.
     void resetProcessState() {
-        kit::dispatch::waitForBackgroundWork();
         driver.reset();
-        TarvexEngine::shareEngine()->engine().cancelAll();
-        kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::ReachableViaWiFi);
-        Connect::sharedConnect()->setMode(1);
-        kit::Application::shared().resetForTests();
-        kit::RunLoop::main().reset();
-        kit::NotificationCenter::defaultCenter().reset();
-        kit::services::ServicesRegistry::resetForTests();
-        kit::Device::reset();
+        world.endProcess();
+        routeToSimulator();
     }
 
     kit::Driver& launch(kit::Value options = {}) {
@@ -73,6 +52,11 @@ protected:
         resetProcessState();
         kit::UserDefaults::standard().reload();
         return launch(std::move(options));
+    }
+    // The operator's host names lead to the simulator, as the phone's network would.
+    void routeToSimulator() {
+        for (const auto& [hostAndPort, address] : simulator.hostMappings())
+            kit::net::HttpEngine::setHostMapping(hostAndPort, address);
     }
 
     std::shared_ptr<AppDelegate> delegate() const {
@@ -87,11 +71,12 @@ protected:
     bool awaitRequests(size_t count) {
         return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
     }
-    void settle(double seconds = 0.3) { kit::RunLoop::main().runUntil([] { return false; }, seconds); }
+    // Until every request made so far was answered and the answers were handled.
+    static void settle() { EXPECT_TRUE(awaitNetworkQuiet()) << "requests still under way"; }
 
     sim::Simulator simulator;
 
-    std::shared_ptr<kit::VirtualClock> clock;
+    std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
     std::unique_ptr<kit::Driver> driver;
 };
 

@@ -1,14 +1,23 @@
 #pragma once
-// Small pieces the core tests share: what the toast shows, and the local line store's
-// schema.
+// Small pieces the core tests share: their world, what the toast shows, and the local
+// line store's schema.
 
 #include <string>
 
-#include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Label.h"
+#include "support/CoreState.h"
+#include "support/NetState.h"
+#include "support/ServicesState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
+#include "support/UtilState.h"
+#include "util/GlobalPopupAlert.h"
 
 namespace testing_support {
+
+// Every layer up to core as a fresh process has it, for each test.
+using CoreWorldTest = WorldTest<UiState, NetState, ServicesState, UtilState, CoreState>;
 
 // What the rider sees in the toast now; "" when none shows.
 inline std::string toast() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TestTime.h"
+#include "support/TestWorld.h"
 #include "util/DateHelpers.h"
 
 TEST(DateHelpers, RelativeTimeAroundEachBoundary) {
@@ -40,7 +41,7 @@ TEST(DateHelpers, RelativeTimeAroundEachBoundary) {
         {"2014-01-03 10:00:00", localTime("2013-12-31 18:30:00"), "2013-12-31 18:30"},
     };
     for (const Case& c : cases) {
-        ScopedNow now(localTime(c.now));
+        testing_support::TestWorld<> world(localTime(c.now));
         SCOPED_TRACE(std::string(c.now) + " / " + kit::DateFormatter::format(c.date, "yyyy-MM-dd HH:mm:ss"));
         EXPECT_EQ(timestamp(c.date), c.expected);
     }
@@ -73,7 +74,7 @@ TEST(DateHelpers, ComponentsAndFormats) {
     EXPECT_EQ(dateFromString("2014/05/14 00:53", "yyyy/MM/dd HH:mm"), t - 20);
     EXPECT_EQ(dateFromString("14 May", "yyyy/MM/dd HH:mm"), std::nullopt);
 
-    ScopedNow now(t);
+    testing_support::TestWorld<> world(t);
     EXPECT_EQ(thisYear() + thisMonth() + theDateToday() + thisHour() + thisMinute(), "201405140053");
 }
 

@@ -7,18 +7,20 @@
 
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Device.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 #include "util/ObjectHelpers.h"
 
 using kit::Value;
 
 TEST(ObjectHelpers, Device) {
+    testing_support::TestWorld<testing_support::UiState> world;
     EXPECT_FALSE(device64bit());
     EXPECT_FALSE(padDeviceModel());
     EXPECT_EQ(deviceModel(), "iPhone");
     EXPECT_TRUE(retinaDisplaySupported());
     kit::Device::current().scale = 3;
     EXPECT_FALSE(retinaDisplaySupported());
-    kit::Device::reset();
 }
 
 TEST(ObjectHelpers, LenientReadingsOfAnyValue) {
@@ -50,10 +52,10 @@ TEST(ObjectHelpers, LenientReadingsOfAnyValue) {
 }
 
 TEST(ObjectHelpers, StoredObjectSurvivesARestart) {
+    testing_support::TestWorld<> world;
     standardUserDefaultsSetObject(Value::array({"1路", "M101"}), "history");
     kit::UserDefaults::standard().reload();
     EXPECT_EQ(kit::UserDefaults::standard().valueForKey("history"), Value::array({"1路", "M101"}));
-    kit::UserDefaults::standard().resetForTests();
 }
 
 TEST(ObjectHelpers, BundleVersionAndProcesses) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TestTime.h"
+#include "support/TestWorld.h"
 #include "util/StringHelpers.h"
 
 TEST(StringHelpers, VersionComparison) {
@@ -101,7 +102,7 @@ TEST(StringHelpers, DatesAndBundleTexts) {
 }
 
 TEST(StringHelpers, ElapsedTimeOfADateText) {
-    ScopedNow now(localTime("2014-05-14 12:00:00"));
+    testing_support::TestWorld<> world(localTime("2014-05-14 12:00:00"));
     struct Case {
         double secondsAgo;
         const char* expected;

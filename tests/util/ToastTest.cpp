@@ -3,40 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/ASApp.h"
-#include "util/GlobalPopupAlert.h"
-#include "app/PMViewController.h"
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Settings.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Window.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
+#include "support/UtilState.h"
+#include "util/GlobalPopupAlert.h"
 
 namespace {
 
-class ToastTest : public ::testing::Test {
+class ToastTest : public testing_support::WorldTest<testing_support::UiState, testing_support::UtilState> {
 protected:
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>();
-        kit::Clock::setCurrent(clock);
-        kit::Application::shared().resetForTests();
-        GlobalPopupAlert::sharedInstance()->updateForOrientation(false);
-        window = kit::make<kit::Window>();
         window->makeKeyAndVisible();
-    }
-
-    void TearDown() override {
-        kit::RunLoop::main().reset();
-        kit::Application::shared().resetForTests();
-        GlobalPopupAlert::sharedInstance()->updateForOrientation(false);
-        kit::Device::reset();
-        kit::Clock::setCurrent(nullptr);
+        GlobalPopupAlert::sharedInstance();  // made at launch, before the device turns
     }
 
     static const std::shared_ptr<kit::View>& box() { return GlobalPopupAlert::sharedInstance()->roundView(); }
@@ -52,8 +39,8 @@ protected:
         return std::nullopt;
     }
 
-    std::shared_ptr<kit::VirtualClock> clock;
-    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
+    std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
 };
 
 TEST_F(ToastTest, IsOneObjectForTheProcess) {
@@ -171,116 +158,6 @@ TEST_F(ToastTest, TurningTheDeviceRotatesTheBoxAnimated) {
                                  [](const kit::PropertyAnimation& a) { return a.property == "transform"; });
     ASSERT_NE(rotation, running.end());
     EXPECT_DOUBLE_EQ(rotation->duration, 0.3);
-}
-
-class BaseScreenTest : public ToastTest {
-protected:
-    void SetUp() override {
-        ToastTest::SetUp();
-        screen = kit::make<PMViewController>();
-        window->setRootViewController(screen);
-    }
-
-    std::shared_ptr<PMViewController> screen;
-};
-
-TEST_F(BaseScreenTest, OverlayCallsRunOnTheMainQueue) {
-    screen->showHUD();
-    EXPECT_EQ(kit::ProgressHUD::HUDForView(screen->view().get()), nullptr);
-    kit::RunLoop::main().runFor(0);
-    auto hud = kit::ProgressHUD::HUDForView(screen->view().get());
-    ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->labelText(), "加载中...");
-    EXPECT_TRUE(hud->isShowing());
-
-    screen->setHUDTitle("正在提交");
-    EXPECT_EQ(hud->labelText(), "正在提交");
-
-    screen->hideHUD();
-    kit::RunLoop::main().runFor(1);
-    EXPECT_EQ(kit::ProgressHUD::HUDForView(screen->view().get()), nullptr);
-}
-
-TEST_F(BaseScreenTest, EachShowAddsAnOverlayAndEachHideRemovesOne) {
-    screen->showHUDFromTitle("一");
-    screen->showHUDFromTitle("二");
-    kit::RunLoop::main().runFor(0);
-    EXPECT_EQ(kit::ProgressHUD::allHUDsForView(screen->view().get()).size(), 2u);
-    screen->hideHUD();
-    kit::RunLoop::main().runFor(1);
-    EXPECT_EQ(kit::ProgressHUD::allHUDsForView(screen->view().get()).size(), 1u);
-}
-
-// Two requests finishing together: the second hide must not land on the overlay
-// that is still fading out, or the other one stays over the screen for good.
-TEST_F(BaseScreenTest, HidesInQuickSuccessionEachTakeTheirOwnOverlay) {
-    screen->showHUDFromTitle("一");
-    screen->showHUDFromTitle("二");
-    kit::RunLoop::main().runFor(0);
-    auto huds = kit::ProgressHUD::allHUDsForView(screen->view().get());
-    ASSERT_EQ(huds.size(), 2u);
-
-    screen->hideHUD();
-    kit::RunLoop::main().runFor(0);
-    // The title goes to the overlay that is still up.
-    screen->setHUDTitle("正在提交...");
-    EXPECT_EQ(huds[0]->labelText(), "正在提交...");
-    EXPECT_EQ(huds[1]->labelText(), "二");
-
-    screen->hideHUD();
-    kit::RunLoop::main().runFor(1);
-    EXPECT_TRUE(kit::ProgressHUD::allHUDsForView(screen->view().get()).empty());
-}
-
-TEST_F(BaseScreenTest, TipWaitHUDShowsTheToastThreeTenthsOfASecondLater) {
-    kit::TimeInterval start = clock->now();
-    GlobalPopupAlert::show("旧提示");
-    screen->hideHUD();
-    screen->showTipWaitHUD("提交成功");
-    kit::RunLoop::main().runFor(0.29);
-    EXPECT_EQ(label()->text(), "旧提示");
-    kit::RunLoop::main().runFor(0.02);
-    EXPECT_EQ(label()->text(), "提交成功");
-    auto animation = fade();
-    ASSERT_TRUE(animation);
-    EXPECT_NEAR(animation->start, start + 0.3 + 1.5, 1e-6);
-}
-
-TEST_F(BaseScreenTest, TipShowsEvenAfterTheScreenHasGone) {
-    screen->showTipWaitHUD("已退出");
-    window->setRootViewController(nullptr);
-    std::weak_ptr<PMViewController> weak = screen;
-    screen.reset();
-    EXPECT_TRUE(weak.expired());
-    kit::RunLoop::main().runFor(0.5);
-    EXPECT_EQ(label()->text(), "已退出");
-}
-
-TEST(ASAppTest, CommentURLFollowsTheSystemVersion) {
-    const auto& settings = kit::Settings::shared();
-    std::string id = std::to_string(settings.integer("app.storeId"));
-    std::string store = "itms-apps://" + settings.string("app.storeHost");
-    struct Case {
-        std::string version, url;
-    };
-    const Case cases[] = {
-        {"6.1", store + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + id},
-        {"7.0", store + "/app/id" + id},
-        {"7.1", store + "/app/id" + id},
-    };
-    for (const auto& c : cases) {
-        kit::Device::current().systemVersion = c.version;
-        EXPECT_EQ(ASApp::shareApp()->commentURL(), c.url) << c.version;
-    }
-    kit::Device::reset();
-}
-
-TEST(ASAppTest, DownloadPagesAreOnTheShortLinkHost) {
-    std::string host = kit::Settings::shared().string("app.shortLinkHost");
-    ASSERT_FALSE(host.empty());
-    EXPECT_EQ(ASApp::shareApp()->downloadURL(), "http://" + host + "/edd");
-    EXPECT_EQ(ASApp::shareApp()->androidDownloadURL(), "http://" + host + "/abc");
-    EXPECT_EQ(ASApp::shareApp(), ASApp::shareApp());
 }
 
 }  // namespace

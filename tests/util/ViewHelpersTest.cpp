@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "core/TarvexEngine.h"
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapView.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Device.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SearchBarBackground.h"
 #include "kit/ui/Window.h"
+#include "support/CoreState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 #include "util/ImageHelpers.h"
 #include "util/MapViewHelpers.h"
 #include "util/TableViewHelpers.h"
@@ -30,19 +32,8 @@ using kit::Rect;
 using kit::Size;
 
 // Screens leave through animated transitions, so the clock is virtual and settled.
-class ViewHelpersTest : public ::testing::Test {
+class ViewHelpersTest : public testing_support::WorldTest<testing_support::UiState, testing_support::CoreState> {
 protected:
-    void SetUp() override {
-        kit::Device::reset();
-        kit::RunLoop::main().reset();
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>());
-        kit::Application::shared().resetForTests();
-    }
-    void TearDown() override {
-        kit::Application::shared().resetForTests();
-        kit::RunLoop::main().reset();
-        kit::Clock::setCurrent(nullptr);
-    }
     static void settle() { kit::RunLoop::main().runFor(1); }
 
     static std::shared_ptr<kit::Window> showOnWindow(const std::shared_ptr<kit::ViewController>& root) {
@@ -70,8 +61,8 @@ std::shared_ptr<int> refusedRequest(const kit::Object& owner, const std::string&
 // made at the same time, does.
 void expectOnlyTheLeavingScreensRequestCancelled(const std::shared_ptr<int>& leaving,
                                                  const std::shared_ptr<int>& staying) {
-    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return *staying > 0; }, 10));
-    kit::RunLoop::main().runFor(1);
+    EXPECT_TRUE(kit::RunLoop::main().runUntil(
+        [&] { return *staying > 0 && !kit::net::HttpEngine::anyInFlight(); }, 10));
     EXPECT_EQ(*leaving, 0);
     EXPECT_EQ(*staying, 1);
 }

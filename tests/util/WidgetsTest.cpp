@@ -14,6 +14,8 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextView.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 #include "util/ASAlertView.h"
 #include "util/ASMaskdView.h"
 #include "util/ASPlaceholderTextView.h"
@@ -217,7 +219,7 @@ TEST(ASAlertViewTest, DefaultsAreWhiteHelveticaCentredWithoutMargins) {
     EXPECT_EQ(alert->buttonBackgroundImageStateNormal(), nullptr);
 }
 
-class ASAlertViewRestyleTest : public ::testing::Test {
+class ASAlertViewRestyleTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:
     void SetUp() override {
         alert = kit::make<ASAlertView>("标题", "内容", nullptr, "取消", std::vector<std::string>{"确定"});
@@ -226,11 +228,7 @@ protected:
         ASSERT_NE(box, nullptr);
     }
 
-    void TearDown() override {
-        alert->dismissWithClickedButtonIndex(0, false);
-        kit::Application::shared().resetForTests();
-        kit::RunLoop::main().reset();
-    }
+    void TearDown() override { alert->dismissWithClickedButtonIndex(0, false); }
 
     void draw() {
         kit::GraphicsContext::render({10, 10}, 1, [&](kit::GraphicsContext& c) { alert->drawRect(c, alert->bounds()); });

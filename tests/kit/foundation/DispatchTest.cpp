@@ -6,23 +6,13 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
 namespace {
 
-class DispatchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RunLoop::main().reset();
-        RunLoop::main().adoptCurrentThread();
-    }
-    void TearDown() override {
-        dispatch::waitForBackgroundWork();
-        RunLoop::main().reset();
-        Clock::setCurrent(nullptr);
-    }
-};
+using DispatchTest = testing_support::WorldTest<>;
 
 }  // namespace
 
@@ -98,8 +88,6 @@ TEST_F(DispatchTest, WaitForBackgroundWorkWaitsForEveryQueue) {
 }
 
 TEST_F(DispatchTest, AfterUsesTheClock) {
-    auto clock = std::make_shared<VirtualClock>();
-    Clock::setCurrent(clock);
     bool fired = false;
     dispatch::after(30, [&] { fired = true; });
     RunLoop::main().runFor(29);

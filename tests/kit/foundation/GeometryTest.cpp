@@ -25,6 +25,15 @@ TEST(Geometry, TransformsComposeAsOnThePhone) {
     EXPECT_NEAR(back.y, 0, 1e-9);
 }
 
+// What a failed comparison shows: the numbers, every digit that tells two apart.
+TEST(Geometry, PrintsAsInitialisers) {
+    EXPECT_EQ(::testing::PrintToString(Point{10, -2.5}), "{10, -2.5}");
+    EXPECT_EQ(::testing::PrintToString(Size{260, 0.1 + 0.2}), "{260, 0.30000000000000004}");
+    EXPECT_EQ(::testing::PrintToString(Rect(30, 284, 260, 70)), "{30, 284, 260, 70}");
+    EXPECT_EQ(::testing::PrintToString(EdgeInsets{64, 0, 49, 0}), "{64, 0, 49, 0}");
+    EXPECT_EQ(::testing::PrintToString(AffineTransform::translation(3, 4)), "{1, 0, 0, 1, 3, 4}");
+}
+
 namespace demo { class Thing : public Object {}; }
 
 TEST(Object, ClassNameDropsNamespace) {

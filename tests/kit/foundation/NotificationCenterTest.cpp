@@ -6,17 +6,16 @@ using namespace kit;
 
 namespace {
 
+// A center of the test's own: the default one has observers that live as long as the
+// process.
 class NotificationCenterTest : public ::testing::Test {
 protected:
-    void SetUp() override { center.reset(); }
-    void TearDown() override { center.reset(); }
-
     std::shared_ptr<int> owner(int id) { return std::make_shared<int>(id); }
     NotificationCenter::Handler record(std::string tag) {
         return [this, tag](const Notification&) { calls.push_back(tag); };
     }
 
-    NotificationCenter& center = NotificationCenter::defaultCenter();
+    NotificationCenter center;
     std::vector<std::string> calls;
 };
 

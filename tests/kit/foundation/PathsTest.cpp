@@ -3,26 +3,23 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
 #include "support/FileAccess.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
 namespace {
 
-// A scratch folder of the test's own under the sandbox.
-class PathsTest : public ::testing::Test {
+// A scratch folder of the test's own under an empty sandbox.
+class PathsTest : public testing_support::WorldTest<> {
 protected:
     void SetUp() override {
         dir = paths::join(paths::temporary(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        paths::removeItem(dir);
         ASSERT_TRUE(paths::createDirectories(dir));
     }
-    void TearDown() override { paths::removeItem(dir); }
     std::string dir;
 };
 
@@ -148,7 +145,7 @@ TEST_F(PathsTest, LeftoversOfCutShortWritesAreRemoved) {
 
 TEST_F(PathsTest, MovingAsideNeverReplacesAnEarlierCopy) {
     // Both moves in the same second.
-    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000.5));
+    world.clock().set(1400000000.5);
     const std::string file = paths::join(dir, "defaults.json");
     std::vector<std::string> copies;
     for (const char* content : {"first", "second", "third"}) {
@@ -158,7 +155,6 @@ TEST_F(PathsTest, MovingAsideNeverReplacesAnEarlierCopy) {
         EXPECT_EQ(paths::readFile(*aside), content);
         copies.push_back(*aside);
     }
-    kit::Clock::setCurrent(nullptr);
     EXPECT_EQ(copies, (std::vector<std::string>{file + ".corrupt-1400000000", file + ".corrupt-1400000000-2",
                                                 file + ".corrupt-1400000000-3"}));
     EXPECT_EQ(paths::readFile(copies[0]), "first");

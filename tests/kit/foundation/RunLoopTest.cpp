@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/RunLoop.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
@@ -15,21 +16,13 @@ namespace {
 constexpr TimeInterval kStart = 1400000000;
 
 // A fresh main run loop on a virtual clock.
-class VirtualLoop : public ::testing::Test {
+class VirtualLoop : public testing_support::WorldTest<> {
 protected:
-    void SetUp() override {
-        loop.reset();
-        loop.adoptCurrentThread();
-        Clock::setCurrent(clock);
-    }
-    void TearDown() override {
-        loop.reset();
-        Clock::setCurrent(nullptr);
-    }
+    VirtualLoop() : WorldTest(kStart) {}
     TimeInterval elapsed() const { return clock->now() - kStart; }
 
     RunLoop& loop = RunLoop::main();
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(kStart);
+    std::shared_ptr<VirtualClock> clock = world.sharedClock();
     std::vector<TimeInterval> fired;  // elapsed time at each callback
 };
 
@@ -197,10 +190,8 @@ TEST_F(RunLoopTest, ResetDropsEverything) {
 
 // On the real clock the loop sleeps in poll; a post from another thread must wake it.
 TEST(RunLoopRealClock, PostFromAnotherThreadWakesTheLoop) {
+    testing_support::TestWorld<> world{testing_support::RealClock{}};
     RunLoop& loop = RunLoop::main();
-    loop.reset();
-    loop.adoptCurrentThread();
-    Clock::setCurrent(nullptr);
     std::atomic<bool> ran{false};
     std::thread poster([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -214,10 +205,8 @@ TEST(RunLoopRealClock, PostFromAnotherThreadWakesTheLoop) {
 }
 
 TEST(RunLoopRealClock, TimersFireOnTimeAndRunForWaits) {
+    testing_support::TestWorld<> world{testing_support::RealClock{}};
     RunLoop& loop = RunLoop::main();
-    loop.reset();
-    loop.adoptCurrentThread();
-    Clock::setCurrent(nullptr);
     TimeInterval start = Clock::currentTime();
     TimeInterval firedAt = 0;
     Timer::scheduledTimer(0.05, [&](Timer&) { firedAt = Clock::currentTime(); });

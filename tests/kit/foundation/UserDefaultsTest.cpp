@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,26 +18,15 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "support/FileAccess.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
 namespace {
 
 // Settings saved by themselves follow the clock: a virtual one here, moved by the tests.
-class UserDefaultsTest : public ::testing::Test {
+class UserDefaultsTest : public testing_support::WorldTest<> {
 protected:
-    void SetUp() override {
-        Clock::setCurrent(std::make_shared<VirtualClock>(1400000000.0));
-        RunLoop::main().reset();
-        defaults.resetForTests();
-    }
-    void TearDown() override {
-        RunLoop::main().reset();
-        defaults.resetForTests();
-        if (!paths::isDirectory(folder())) paths::removeItem(folder());
-        for (const auto& name : preferences()) paths::removeItem(paths::join(folder(), name));
-        Clock::setCurrent(nullptr);
-    }
     static std::string folder() { return paths::join(paths::library(), "Preferences"); }
     static std::vector<std::string> preferences() { return paths::contentsOfDirectory(folder()); }
     // What a new launch would read.
@@ -145,6 +137,24 @@ TEST_F(UserDefaultsTest, WritingLeavesOnlyTheFile) {
     auto parsed = Value::parseJSON(paths::readFile(UserDefaults::filePath()).value_or(""));
     ASSERT_TRUE(parsed && parsed->isDictionary());
     EXPECT_EQ((*parsed)["n"].asInt64(), 2);
+}
+
+// A save puts a new file in place of the old one: whoever still has the old one open
+// (a reader, a backup, a hard link) keeps reading whole old settings, never half-written
+// new ones.
+TEST_F(UserDefaultsTest, ASaveReplacesTheFileInsteadOfWritingIntoIt) {
+    defaults.setObject("old", "k");
+    ASSERT_TRUE(defaults.synchronize());
+    const std::string before = paths::join(paths::temporary(), "defaults-before-save.json");
+    ASSERT_EQ(link(UserDefaults::filePath().c_str(), before.c_str()), 0) << std::strerror(errno);
+    const auto oldBytes = paths::readFile(before);
+    ASSERT_TRUE(oldBytes);
+
+    defaults.setObject("new, and longer than the old", "k");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(paths::readFile(before), oldBytes);
+    defaults.reload();
+    EXPECT_EQ(defaults.stringForKey("k"), "new, and longer than the old");
 }
 
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStore) {

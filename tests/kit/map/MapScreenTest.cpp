@@ -77,7 +77,7 @@ TEST_F(MapOnScreenTest, AnAnimatedMoveIsDrawnAsItPlays) {
     const Coordinate2D east = map().convertPoint({260, 284}, &map());
     map().setCenterCoordinate(east, true);
     EXPECT_EQ(pixels(), before) << "the move has not begun to show";
-    clock->advance(0.15);
+    world.clock().advance(0.15);
     const auto halfway = pixels();
     EXPECT_NE(halfway, before);
     kit::RunLoop::main().runFor(0.2);

@@ -33,7 +33,11 @@
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "sim/Simulator.h"
+#include "support/LocationState.h"
+#include "support/NetState.h"
 #include "support/SharedClock.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 namespace map_testing {
 
@@ -168,17 +172,14 @@ private:
     std::shared_ptr<kit::Window> window_;
 };
 
-class MapScreenTest : public ::testing::Test {
+class MapScreenTest : public testing_support::WorldTest<testing_support::UiState, testing_support::LocationState,
+                                                      testing_support::NetState> {
 protected:
     static constexpr const char* kTileTemplate = "http://tiles.sim.local/tiles/{z}/{x}/{y}{r}.png";
 
+    MapScreenTest() : WorldTest(testing_support::kServiceTime) {}
+
     void SetUp() override {
-        kit::Clock::setCurrent(clock);
-        kit::RunLoop::main().reset();
-        kit::Device::reset();
-        kit::Application::shared().resetForTests();
-        kit::LocationSource::resetForTests();
-        kit::paths::removeItem(kit::paths::caches());
         ASSERT_TRUE(simulator.start());
         testing_support::shareClock(simulator);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
@@ -190,13 +191,8 @@ protected:
     void TearDown() override {
         driver.reset();
         screen.reset();
-        kit::Application::shared().resetForTests();
-        kit::LocationSource::resetForTests();
-        kit::RunLoop::main().reset();
         loader.reset();
         simulator.stop();
-        kit::net::HttpEngine::clearHostMappings();
-        kit::Clock::setCurrent(nullptr);
     }
 
     // The map on screen centred on the city at that zoom level.
@@ -235,7 +231,6 @@ protected:
         return image.pixel(int(p.x * 2), int(p.y * 2));
     }
 
-    std::shared_ptr<kit::VirtualClock> clock = std::make_shared<kit::VirtualClock>(testing_support::kServiceTime);
     sim::Simulator simulator;
     std::shared_ptr<kit::TileLoader> loader = std::make_shared<kit::TileLoader>(kTileTemplate, 2);
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "MapTesting.h"
+#include "support/LocationState.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 #include "kit/map/CalloutView.h"
 #include "kit/location/CoordinateConversion.h"
 #include "kit/map/PointAnnotation.h"
@@ -27,21 +30,13 @@ using map_testing::Stop;
 const Coordinate2D centre{22.5431, 114.0579};
 const Rect screen(0, 0, 320, 480);
 
-class MapViewTest : public ::testing::Test {
+class MapViewTest : public testing_support::WorldTest<testing_support::UiState, testing_support::LocationState> {
 protected:
     void SetUp() override {
-        kit::Clock::setCurrent(clock);
-        kit::RunLoop::main().reset();
-        kit::LocationSource::resetForTests();
         map = kit::make<kit::MapView>(screen, MapCoordinateSystem::Bd09);
         map->setDelegate(recorder);
         map->setRegion({centre, {0.02, 0.02}});
         recorder->take();
-    }
-    void TearDown() override {
-        kit::LocationSource::resetForTests();
-        kit::RunLoop::main().reset();
-        kit::Clock::setCurrent(nullptr);
     }
 
     std::shared_ptr<Stop> stop(Coordinate2D c, const std::string& title, const std::string& subtitle = {}) {
@@ -57,7 +52,6 @@ protected:
         return titles;
     }
 
-    std::shared_ptr<kit::VirtualClock> clock = std::make_shared<kit::VirtualClock>(1400000000);
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<kit::MapView> map;
 };
@@ -159,7 +153,7 @@ TEST_F(MapViewTest, AnAnimatedChangePlaysOnTheClockAndEndsThere) {
     EXPECT_EQ(map->region().center, east) << "the model changes at once";
     EXPECT_EQ(recorder->take(), std::vector<std::string>{"will animated"});
     EXPECT_NEAR(map->presentationProjection().center().longitude, centre.longitude, 1e-9);
-    clock->advance(0.15);
+    world.clock().advance(0.15);
     const double halfway = map->presentationProjection().center().longitude;
     EXPECT_GT(halfway, centre.longitude + 0.001);
     EXPECT_LT(halfway, east.longitude - 0.001);

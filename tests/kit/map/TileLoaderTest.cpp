@@ -7,12 +7,13 @@
 #include <set>
 #include <string>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/TileLoader.h"
 #include "kit/net/HttpEngine.h"
 #include "sim/Simulator.h"
+#include "support/NetState.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -24,23 +25,18 @@ TileKey tileAt(double lat, double lng, int zoom) {
     return {zoom, int((lng + 180) / 360 * n), int((1 - std::asinh(std::tan(rad)) / M_PI) / 2 * n)};
 }
 
-class TileLoaderTest : public ::testing::Test {
+class TileLoaderTest : public testing_support::WorldTest<testing_support::NetState> {
 protected:
+    TileLoaderTest() : WorldTest(1715299200.0) {}
+
     void SetUp() override {
-        kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1715299200.0));
-        kit::RunLoop::main().reset();
-        kit::paths::removeItem(kit::paths::caches());
         ASSERT_TRUE(simulator.start());
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
         centre = tileAt(22.5431, 114.0579, 15);
     }
-    void TearDown() override {
-        loader.reset();
-        simulator.stop();
-        kit::net::HttpEngine::clearHostMappings();
-        kit::Clock::setCurrent(nullptr);
-    }
+    // Requests still under way end before the simulator does.
+    void TearDown() override { loader.reset(); }
 
     kit::TileLoader& make(size_t capacity = kit::TileLoader::kDefaultMemoryCapacity) {
         loader = std::make_unique<kit::TileLoader>("http://tiles.sim.local/tiles/{z}/{x}/{y}{r}.png", 2, capacity);

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/TransitSearch.h"
 #include "kit/map/TransitSearchError.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/net/Reachability.h"
 #include "sim/Simulator.h"
+#include "support/NetState.h"
+#include "support/NetworkTesting.h"
+#include "support/TestWorld.h"
 #include "support/TransitTesting.h"
 
 namespace {
@@ -62,11 +64,9 @@ bool ridesRail(const kit::TransitPlan& plan) {
     return false;
 }
 
-class TransitSearchTest : public ::testing::Test {
+class TransitSearchTest : public testing_support::WorldTest<testing_support::NetState> {
 protected:
     void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>();
-        kit::Clock::setCurrent(clock);
         ASSERT_TRUE(simulator.start());
         simulator.setNow(testing_support::kTransitMorning);
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
@@ -76,13 +76,8 @@ protected:
         search->setDelegate(recorder);
     }
 
-    void TearDown() override {
-        search.reset();
-        simulator.stop();
-        kit::net::HttpEngine::clearHostMappings();
-        kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::ReachableViaWiFi);
-        kit::Clock::setCurrent(nullptr);
-    }
+    // Requests still under way end before the simulator does.
+    void TearDown() override { search.reset(); }
 
     bool start(const TransitEndpoint& from, const TransitEndpoint& to, const std::string& city = "深圳") {
         recorder->starting = true;
@@ -91,8 +86,9 @@ protected:
         return started;
     }
 
-    // Long enough after an answer that a second one would have come.
-    static void settle() { kit::RunLoop::main().runUntil([] { return false; }, 0.3); }
+    // Until every request was answered and the answers handled: a second answer would
+    // have come by then.
+    static void settle() { EXPECT_TRUE(testing_support::awaitNetworkQuiet()) << "requests still under way"; }
 
     // The one answer to a search that started.
     Heard answer() {
@@ -113,7 +109,6 @@ protected:
         return kit::RunLoop::main().runUntil([&] { return !simulator.requests().empty(); }, 10);
     }
 
-    std::shared_ptr<kit::VirtualClock> clock;
     sim::Simulator simulator;
     std::shared_ptr<TransitSearch> search;
     std::shared_ptr<Recorder> recorder;
@@ -126,6 +121,7 @@ TEST_F(TransitSearchTest, TwoPlacesOnOneLineByNameGetADirectPlan) {
     search->setPolicy(TransitSearch::kPolicyFewerTransfers);
     Heard heard = searchFor(*endpoint(from->name), *endpoint(to->name));
     ASSERT_EQ(heard.code, TransitSearchError::kNone);
+    ASSERT_TRUE(heard.result);
     ASSERT_FALSE(heard.result->plans().empty());
     const auto& plan = *heard.result->plans().front();
     ASSERT_EQ(plan.rides().size(), 1u);
@@ -156,6 +152,7 @@ TEST_F(TransitSearchTest, PlacesNoLineJoinsGiveTwoRidesAndAWalkChain) {
     search->setPolicy(TransitSearch::kPolicyFewerTransfers);
     Heard heard = searchFor(*at(*ends->first), *at(*ends->second));
     ASSERT_EQ(heard.code, TransitSearchError::kNone);
+    ASSERT_TRUE(heard.result);
     ASSERT_FALSE(heard.result->plans().empty());
     const auto& plan = *heard.result->plans().front();
     ASSERT_EQ(plan.rides().size(), 2u);
@@ -173,12 +170,14 @@ TEST_F(TransitSearchTest, NoSubwayNeverRidesRail) {
     auto [from, to] = testing_support::metroEnds(simulator.city());
     Heard fastest = searchFor(*at(*from), *at(*to));
     ASSERT_EQ(fastest.code, TransitSearchError::kNone);
+    ASSERT_TRUE(fastest.result);
     ASSERT_FALSE(fastest.result->plans().empty());
     EXPECT_TRUE(ridesRail(*fastest.result->plans().front())) << "the metro is the fastest way along its line";
 
     search->setPolicy(TransitSearch::kPolicyNoSubway);
     Heard buses = searchFor(*at(*from), *at(*to));
     ASSERT_EQ(buses.code, TransitSearchError::kNone);
+    ASSERT_TRUE(buses.result);
     ASSERT_FALSE(buses.result->plans().empty());
     for (const auto& plan : buses.result->plans()) EXPECT_FALSE(ridesRail(*plan));
 }
@@ -188,6 +187,7 @@ TEST_F(TransitSearchTest, AnAmbiguousNameGivesCandidates) {
     auto [from, to] = testing_support::oneLinePair(simulator.city());
     Heard heard = searchFor(*endpoint(part), *endpoint(to->name));
     EXPECT_EQ(heard.code, TransitSearchError::kAmbiguousPlace);
+    ASSERT_TRUE(heard.result);
     ASSERT_GE(heard.result->startCandidates().size(), 2u);
     EXPECT_TRUE(heard.result->endCandidates().empty());
     EXPECT_TRUE(heard.result->plans().empty());
@@ -200,6 +200,7 @@ TEST_F(TransitSearchTest, AnAmbiguousNameGivesCandidates) {
     auto picked = endpoint(heard.result->startCandidates()[0]->name(), heard.result->startCandidates()[0]->position());
     Heard next = searchFor(*picked, *endpoint(part));
     EXPECT_EQ(next.code, TransitSearchError::kAmbiguousPlace);
+    ASSERT_TRUE(next.result);
     EXPECT_TRUE(next.result->startCandidates().empty());
     EXPECT_GE(next.result->endCandidates().size(), 2u);
 }
@@ -284,6 +285,7 @@ TEST_F(TransitSearchTest, AnAnswerAfterTwentySecondsStillComesOnce) {
     EXPECT_TRUE(recorder->heard.empty());
     Heard heard = answer();
     EXPECT_EQ(heard.code, TransitSearchError::kNone);
+    ASSERT_TRUE(heard.result);
     EXPECT_FALSE(heard.result->plans().empty());
 }
 
@@ -325,11 +327,8 @@ TEST_F(TransitSearchTest, NoAnswerWithoutADelegateOrASearch) {
     late.delay = 0.2;
     late.sticky = true;
     simulator.setFault("/transit/search", late);
-    // Longer than the answer takes.
-    auto quiet = [&] {
-        kit::RunLoop::main().runUntil([] { return false; }, 0.6);
-        return recorder->heard.empty();
-    };
+    // Once the request is answered (or was dropped), whether anyone heard of it.
+    auto quiet = [&] { return testing_support::awaitNetworkQuiet() && recorder->heard.empty(); };
 
     ASSERT_TRUE(start(*endpoint(from->name), *endpoint(to->name)));
     search->setDelegate({});

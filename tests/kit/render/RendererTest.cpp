@@ -19,6 +19,8 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "RenderTesting.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 namespace {
 
@@ -30,16 +32,9 @@ using render_testing::rgbAt;
 
 const Rgb red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:
-    void SetUp() override {
-        clock = std::make_shared<kit::VirtualClock>(1000);
-        kit::Clock::setCurrent(clock);
-    }
-    void TearDown() override {
-        kit::RunLoop::main().reset();
-        kit::Clock::setCurrent(nullptr);
-    }
+    RendererTest() : WorldTest(1000) {}
 
     // The tree drawn on a transparent canvas, the root at its frame.
     std::shared_ptr<kit::Image> draw(kit::View& root, kit::Size canvas, double scale = 1) {
@@ -69,7 +64,7 @@ protected:
         return ink;
     }
 
-    std::shared_ptr<kit::VirtualClock> clock;
+    std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
     kit::render::Renderer renderer;
 };
 

@@ -2,26 +2,16 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/View.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 using namespace kit;
 
-class Animation : public ::testing::Test {
+class Animation : public testing_support::WorldTest<testing_support::UiState> {
 protected:
-    void SetUp() override {
-        Clock::setCurrent(clock);
-        RunLoop::main().reset();
-        start = clock->now();
-        v = make<View>(Rect{0, 0, 100, 100});
-    }
-    void TearDown() override {
-        View::setAnimationsEnabled(true);
-        RunLoop::main().reset();
-        Clock::setCurrent(nullptr);
-    }
-
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    TimeInterval start = 0;
-    std::shared_ptr<View> v;
+    std::shared_ptr<VirtualClock> clock = world.sharedClock();
+    TimeInterval start = clock->now();
+    std::shared_ptr<View> v = make<View>(Rect{0, 0, 100, 100});
 };
 
 TEST_F(Animation, ModelChangesAtOnceAndTheRecordLastsItsDuration) {

@@ -136,7 +136,6 @@ TEST_F(ApplicationTest, GoingToTheBackgroundOrEndingSavesTheSettings) {
         app.resetForTests();
         RunLoop::main().reset();
     }
-    UserDefaults::standard().resetForTests();
 }
 
 TEST_F(ApplicationTest, IncomingNotificationsAndURLsReachTheDelegate) {

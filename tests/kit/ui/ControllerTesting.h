@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the controller tests: a virtual clock, a fresh application, and screens
-// that write their appearance calls into one log so the order across screens shows.
+// Shared by the controller tests: a world with a fresh application on a virtual clock,
+// and screens that write their appearance calls into one log so the order across
+// screens shows.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/ui/Application.h"
-#include "kit/ui/Device.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 namespace kit::testing {
 
@@ -37,20 +37,8 @@ private:
     std::shared_ptr<Log> log_;
 };
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:
-    void SetUp() override {
-        Device::reset();
-        RunLoop::main().reset();
-        Clock::setCurrent(std::make_shared<VirtualClock>());
-        Application::shared().resetForTests();
-    }
-    void TearDown() override {
-        Application::shared().resetForTests();
-        RunLoop::main().reset();
-        Clock::setCurrent(nullptr);
-    }
-
     std::shared_ptr<LoggingScreen> screen(const std::string& name) { return make<LoggingScreen>(name, log); }
     // A visible key window showing root; the log starts empty afterwards.
     std::shared_ptr<Window> show(const std::shared_ptr<ViewController>& root) {

@@ -6,6 +6,8 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/ScrollView.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 using namespace kit;
 
@@ -37,7 +39,7 @@ public:
 };
 
 // A 320 x 400 window onto 320 x 1000 of content.
-class Scrolling : public ::testing::Test {
+class Scrolling : public testing_support::WorldTest<testing_support::UiState> {
 protected:
     void SetUp() override {
         scroll->setContentSize({320, 1000});
@@ -109,10 +111,6 @@ TEST_F(Scrolling, PagingSettlesOnTheNearestPage) {
 }
 
 TEST_F(Scrolling, AnimatedScrollingSetsTheOffsetAtOnceAndReportsTheEnd) {
-    auto clock = std::make_shared<VirtualClock>();
-    Clock::setCurrent(clock);
-    RunLoop::main().reset();
-
     scroll->setContentOffset({0, 300}, true);
     EXPECT_EQ(scroll->contentOffset(), Point(0, 300));
     auto running = scroll->runningAnimations();
@@ -127,9 +125,6 @@ TEST_F(Scrolling, AnimatedScrollingSetsTheOffsetAtOnceAndReportsTheEnd) {
     EXPECT_EQ(delegate->log, Log{"scroll 0,300"});
     RunLoop::main().runFor(0.2);
     EXPECT_EQ(delegate->log, (Log{"scroll 0,300", "endAnimation"}));
-
-    RunLoop::main().reset();
-    Clock::setCurrent(nullptr);
 }
 
 TEST_F(Scrolling, ScrollingARectIntoViewMovesTheLeastNeeded) {

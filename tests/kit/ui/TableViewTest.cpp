@@ -114,6 +114,25 @@ TEST_F(Table, ReloadAsksOnlyForTheRowsInView) {
     EXPECT_EQ(table->subviews().size(), 10u);
 }
 
+// Rows of 40 fill the 400 points exactly: a row that only touches the top or the bottom
+// edge shows nothing of itself and is not asked for.
+TEST_F(Table, RowsThatOnlyTouchAnEdgeAreNotInView) {
+    table->setRowHeight(40);
+    struct Case {
+        double offset;
+        int first, count;
+    } cases[] = {{0, 0, 10}, {40, 1, 10}, {20, 0, 11}, {989 * 40, 989, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        table->setContentOffset({0, c.offset});
+        source->asked.clear();
+        table->reloadData();
+        EXPECT_EQ(source->asked, rowsFrom(c.first, c.count));
+        EXPECT_EQ(table->indexPathsForVisibleRows(), rowsFrom(c.first, c.count));
+    }
+    EXPECT_EQ(table->indexPathsForRowsInRect({0, 80, 320, 80}), rowsFrom(2, 2));
+}
+
 TEST_F(Table, ScrollingBuildsOnlyTheRowsThatComeIntoViewFromReusedCells) {
     reload();
     auto sortedCells = [this] {

@@ -11,6 +11,8 @@
 #include "kit/ui/SearchBarBackground.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 using namespace kit;
 
@@ -49,7 +51,7 @@ public:
     bool allowBegin = true, allowEnd = true, allowClear = true;
 };
 
-class Field : public ::testing::Test {
+class Field : public testing_support::WorldTest<testing_support::UiState> {
 protected:
     void SetUp() override {
         screen->addSubview(field);
@@ -96,8 +98,6 @@ TEST_F(Field, AFieldThatMayNotEndKeepsTheKeyboard) {
 }
 
 TEST_F(Field, TheKeyboardStaysUpWhileEditingMovesBetweenInputs) {
-    RunLoop::main().reset();  // no hide left pending by another test
-    Keyboard::shared().reset();
     Log heard;
     auto token = std::make_shared<int>();
     for (const char* name : {Keyboard::willShowNotification, Keyboard::didShowNotification,
@@ -323,7 +323,7 @@ public:
     bool allowBegin = true;
 };
 
-class Search : public ::testing::Test {
+class Search : public testing_support::WorldTest<testing_support::UiState> {
 protected:
     void SetUp() override {
         screen->addSubview(bar);

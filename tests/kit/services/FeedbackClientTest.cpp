@@ -10,13 +10,16 @@
 #include "kit/net/HttpEngine.h"
 #include "kit/services/FeedbackClient.h"
 #include "sim/Simulator.h"
+#include "support/NetState.h"
+#include "support/ServicesState.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 using kit::services::FeedbackClient;
 
 namespace {
 
-class FeedbackClientTest : public ::testing::Test {
+class FeedbackClientTest : public testing_support::WorldTest<testing_support::NetState, testing_support::ServicesState> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start());
@@ -25,18 +28,15 @@ protected:
             owner, FeedbackClient::checkFinishedNotification,
             [this](const Notification& n) { posted.push_back(n.userInfo); });
     }
-    void TearDown() override {
-        FeedbackClient::resetForTests();
-        NotificationCenter::defaultCenter().removeObserver(owner.get());
-        net::HttpEngine::clearHostMappings();
-    }
+
+    // Until the check has been answered and its blocks have run, whatever they did.
+    static bool awaitAnswer() { return RunLoop::main().runUntil([] { return !net::HttpEngine::anyInFlight(); }); }
 
     // The user info of the one notification the check posts.
     std::optional<Value> check(const std::string& appKey = "5f3c2a9e81b04d67c2e9a013") {
         posted.clear();
         FeedbackClient::checkReplies(appKey);
-        if (!RunLoop::main().runUntil([&] { return !posted.empty(); })) return std::nullopt;
-        RunLoop::main().runUntil([] { return false; }, 0.05);  // a second notification would show now
+        if (!awaitAnswer() || posted.empty()) return std::nullopt;
         EXPECT_EQ(posted.size(), 1u);
         return posted.front();
     }
@@ -87,8 +87,8 @@ TEST_F(FeedbackClientTest, AFailedCheckPostsNothing) {
         sim.setFault("/feedback/check", fault);
         posted.clear();
         FeedbackClient::checkReplies("5f3c2a9e81b04d67c2e9a013");
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !sim.requests().empty(); }));
-        RunLoop::main().runUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(awaitAnswer());
+        EXPECT_EQ(sim.requests().size(), 1u);
         EXPECT_TRUE(posted.empty());
     }
 }

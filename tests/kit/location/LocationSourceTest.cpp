@@ -4,28 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/location/CoordinateConversion.h"
 #include "kit/location/LocationSource.h"
 #include "kit/location/LocationTracker.h"
-#include "kit/map/MapView.h"
-#include "kit/ui/Application.h"
-#include "kit/frontend/Driver.h"
+#include "support/LocationState.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 
 namespace {
 
 // What a delegate heard, in order: "fix LAT,LNG@TIME" or "error CODE".
-struct Recorder : LocationTrackerDelegate, MapViewDelegate {
+struct Recorder : LocationTrackerDelegate {
     std::vector<std::string> heard;
     void didUpdateLocations(LocationTracker&, const std::vector<Location>& locations) override {
         for (const auto& l : locations) note(l);
     }
     void didFailWithError(LocationTracker&, const LocationError& e) override { note(e); }
-    void didUpdateUserLocation(MapView&, const Location& l) override { note(l); }
-    void didFailToLocateUser(MapView&, const LocationError& e) override { note(e); }
 
     void note(const Location& l) {
         heard.push_back("fix " + Value(l.coordinate().latitude).description() + "," +
@@ -35,19 +31,8 @@ struct Recorder : LocationTrackerDelegate, MapViewDelegate {
     std::vector<std::string> take() { return std::exchange(heard, {}); }
 };
 
-class LocationSourceTest : public ::testing::Test {
+class LocationSourceTest : public testing_support::WorldTest<testing_support::LocationState> {
 protected:
-    void SetUp() override {
-        Clock::setCurrent(clock);
-        RunLoop::main().reset();
-        LocationSource::resetForTests();
-    }
-    void TearDown() override {
-        LocationSource::resetForTests();
-        RunLoop::main().reset();
-        Clock::setCurrent(nullptr);
-    }
-
     std::shared_ptr<LocationTracker> runningTracker() {
         auto tracker = make<LocationTracker>();
         tracker->setDelegate(recorder);
@@ -56,7 +41,7 @@ protected:
     }
     static void turn() { RunLoop::main().runFor(0); }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(1400000000);
+    std::shared_ptr<VirtualClock> clock = world.sharedClock();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
@@ -135,59 +120,11 @@ TEST_F(LocationSourceTest, TheDeviceKeepsNeitherTrackersNorDelegatesAlive) {
     EXPECT_TRUE(tracker->isUpdating());
 }
 
-TEST_F(LocationSourceTest, MapViewShowsTheDevicePositionInTheSystemMapCoordinates) {
-    auto map = make<MapView>();
-    map->setDelegate(recorder);
-    map->setShowsUserLocation(true);
-    const Location fix(Coordinate2D{39.915, 116.404}, 50, 10, 12, 90, 3, clock->now() - 2);
-    LocationSource::deliverFix(fix);
-    turn();
-    ASSERT_TRUE(map->userLocation());
-    // The published reference value of this conversion.
-    EXPECT_NEAR(map->userLocation()->coordinate().latitude, 39.91640428150164, 1e-12);
-    EXPECT_NEAR(map->userLocation()->coordinate().longitude, 116.41024449916938, 1e-12);
-    EXPECT_EQ(map->userLocation()->coordinate(), wgs84ToGcj02(fix.coordinate()));
-    EXPECT_EQ(map->userLocation()->timestamp(), fix.timestamp());
-    EXPECT_EQ(map->userLocation()->horizontalAccuracy(), 10);
-    EXPECT_EQ(recorder->heard.size(), 1u);
-
-    LocationSource::deliverFailure({LocationError::LocationUnknown, ""});
-    turn();
-    EXPECT_EQ(recorder->heard.back(), "error 0");
-
-    map->setShowsUserLocation(false);
-    EXPECT_FALSE(map->userLocation());
-    LocationSource::deliverFix(Location(22.54, 114.06));
-    turn();
-    EXPECT_EQ(recorder->heard.size(), 2u);
-}
-
 TEST_F(LocationSourceTest, OutsideChinaTheSystemMapUsesTheDeviceCoordinates) {
     EXPECT_EQ(wgs84ToGcj02({48.85, 2.35}), (Coordinate2D{48.85, 2.35}));
     const Coordinate2D bd = gcj02ToBd09({39.915, 116.404});
     EXPECT_NEAR(bd.latitude, 39.92133699351022, 1e-12);
     EXPECT_NEAR(bd.longitude, 116.41036949371029, 1e-12);
-}
-
-TEST_F(LocationSourceTest, ConsoleCommandsSetTheDevice) {
-    Driver driver([] { return make<ApplicationDelegate>(); });
-    auto tracker = runningTracker();
-    clock->advance(5);
-
-    EXPECT_EQ(driver.runCommand("location 22.5431 114.0579"), "ok");
-    EXPECT_EQ(recorder->take(), std::vector<std::string>{"fix 22.5431,114.0579@1400000005"});
-    EXPECT_EQ(driver.runCommand("location fail"), "ok");
-    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 0"});
-    EXPECT_EQ(driver.runCommand("location off"), "ok");
-    EXPECT_FALSE(LocationSource::servicesEnabled());
-    EXPECT_EQ(driver.runCommand("location on"), "ok");
-    EXPECT_TRUE(LocationSource::servicesEnabled());
-
-    for (const char* bad : {"location", "location 22.5", "location north east", "location 22.5 114x"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(driver.runCommand(bad), "error: location LAT LNG, on, off or fail");
-    }
-    EXPECT_EQ(LocationSource::lastFix()->coordinate(), (Coordinate2D{22.5431, 114.0579}));
 }
 
 }  // namespace

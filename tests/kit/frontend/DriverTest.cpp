@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "ControllerTesting.h"
 #include "kit/foundation/Text.h"
+#include "kit/frontend/Driver.h"
+#include "kit/location/LocationSource.h"
+#include "kit/location/LocationTracker.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/frontend/Driver.h"
+#include "kit/ui/ControllerTesting.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "support/LocationState.h"
 
 using namespace kit;
 using namespace kit::testing;
@@ -277,6 +283,7 @@ tap Go
     driver.runConsole(script, out);
 
     auto lines = text::split(out.str(), "\n");
+    ASSERT_GE(lines.size(), 15u) << out.str();
     std::vector<std::string> results(lines.begin(), lines.begin() + 15);
     EXPECT_THAT(results,
                 ElementsAre("ok", "error: nothing matches \"Stop\"", "ok", "error: wait needs a number of seconds",
@@ -288,6 +295,48 @@ tap Go
     EXPECT_THAT(out.str(), ::testing::EndsWith("\nok\n"));  // quit, and nothing after it
     EXPECT_TRUE(driver.hasQuit());
     EXPECT_EQ(tiny->taps, 1);
+}
+
+// What a tracker heard, in order: "fix LAT,LNG@TIME" or "error CODE".
+struct TrackerRecorder : LocationTrackerDelegate {
+    std::vector<std::string> heard;
+    void didUpdateLocations(LocationTracker&, const std::vector<Location>& locations) override {
+        for (const auto& l : locations)
+            heard.push_back("fix " + Value(l.coordinate().latitude).description() + "," +
+                            Value(l.coordinate().longitude).description() + "@" +
+                            std::to_string(int64_t(l.timestamp())));
+    }
+    void didFailWithError(LocationTracker&, const LocationError& e) override {
+        heard.push_back("error " + std::to_string(e.code));
+    }
+    std::vector<std::string> take() { return std::exchange(heard, {}); }
+};
+
+using DriverLocationTest = testing_support::WorldTest<testing_support::UiState, testing_support::LocationState>;
+
+TEST_F(DriverLocationTest, ConsoleCommandsSetTheDevice) {
+    Driver driver([] { return make<ApplicationDelegate>(); });
+    auto recorder = std::make_shared<TrackerRecorder>();
+    auto tracker = make<LocationTracker>();
+    tracker->setDelegate(recorder);
+    tracker->startUpdatingLocation();
+    world.clock().advance(5);
+
+    EXPECT_EQ(driver.runCommand("location 22.5431 114.0579"), "ok");
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"fix 22.5431,114.0579@1400000005"});
+    EXPECT_EQ(driver.runCommand("location fail"), "ok");
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 0"});
+    EXPECT_EQ(driver.runCommand("location off"), "ok");
+    EXPECT_FALSE(LocationSource::servicesEnabled());
+    EXPECT_EQ(driver.runCommand("location on"), "ok");
+    EXPECT_TRUE(LocationSource::servicesEnabled());
+
+    for (const char* bad : {"location", "location 22.5", "location north east", "location 22.5 114x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(driver.runCommand(bad), "error: location LAT LNG, on, off or fail");
+    }
+    ASSERT_TRUE(LocationSource::lastFix());
+    EXPECT_EQ(LocationSource::lastFix()->coordinate(), (Coordinate2D{22.5431, 114.0579}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
@@ -20,13 +19,15 @@
 #include "kit/services/Telephony.h"
 #include "kit/services/WeChatClient.h"
 #include "kit/services/WeiboClient.h"
+#include "support/ServicesState.h"
+#include "support/TestWorld.h"
 
 using namespace kit;
 using namespace kit::services;
 
 namespace {
 
-class Services : public ::testing::Test {
+class Services : public testing_support::WorldTest<testing_support::ServicesState> {
 protected:
     void SetUp() override {
         const std::string path = paths::join(paths::sandboxRoot(), "services-settings.json");
@@ -37,13 +38,6 @@ protected:
         })"));
         setenv("BUS_SETTINGS", path.c_str(), 1);
         Settings::shared().reload();
-        ServicesRegistry::resetForTests();
-    }
-    void TearDown() override {
-        unsetenv("BUS_SETTINGS");
-        Settings::shared().reload();
-        Clock::setCurrent(nullptr);
-        ServicesRegistry::resetForTests();
     }
 };
 
@@ -216,19 +210,18 @@ TEST_F(Services, StatisticsOnlineParametersComeFromSettingsAfterAnUpdate) {
 }
 
 TEST_F(Services, StatisticsEventsAreAppendedToTheLog) {
-    auto clock = std::make_shared<VirtualClock>(1400000000);
-    Clock::setCurrent(clock);
+    VirtualClock& clock = world.clock();
 
     Statistics::event("search");
     Statistics::event("share", "weibo");
     Statistics::event("networkError", Dictionary{{"msg", "2,timeout"}});
     Statistics::beginEvent("networkDuration", "http://bus/getnearcarinfo");
     Statistics::beginLogPageView("Home");
-    clock->advance(2.5);
+    clock.advance(2.5);
     Statistics::endEvent("networkDuration", "http://bus/getnearcarinfo");
     Statistics::endEvent("networkDuration", "never begun");  // dropped
     Statistics::beginEvent("upload", "photo-1", Dictionary{{"size", 3}});
-    clock->advance(1);
+    clock.advance(1);
     Statistics::endEventPrimaryKey("upload", "photo-1");
     Statistics::endLogPageView("Home");
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 
-#include "kit/foundation/Clock.h"
 #include "kit/location/Location.h"
+#include "support/TestWorld.h"
 
 using kit::Location;
 
@@ -22,9 +21,8 @@ TEST(Location, DistanceIsGreatCircleMetres) {
 }
 
 TEST(Location, BarePositionIsTakenNowWithUnknownMotion) {
-    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000));
+    testing_support::TestWorld<> world(1400000000);
     const Location fix(22.54, 114.06);
-    kit::Clock::setCurrent(nullptr);
     EXPECT_EQ(fix.coordinate(), (kit::Coordinate2D{22.54, 114.06}));
     EXPECT_EQ(fix.timestamp(), 1400000000);
     EXPECT_EQ(fix.verticalAccuracy(), -1);

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/RunLoop.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST(WindowFrontEnd, RefusesDriversThatDrawNowhere) {
 // view, so unless the scene tells of them a dismissed alert would stay in the window
 // until the rider happened to change something else.
 TEST(WindowFrontEnd, SceneTellsOfChangesNoViewRecords) {
+    testing_support::TestWorld<testing_support::UiState> world;
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -47,16 +49,13 @@ TEST(WindowFrontEnd, SceneTellsOfChangesNoViewRecords) {
     using Scene = kit::render::WindowFrontEnd::Scene;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::Application::shared().resetForTests();
+        world.endProcess();
         alert = kit::make<kit::AlertView>("提示", "车辆即将到站", nullptr, "确定");
         alert->show();
         Scene before = Scene::current();
         c.change();
         EXPECT_FALSE(Scene::current() == before);
     }
-    alert.reset();
-    kit::Application::shared().resetForTests();
-    kit::RunLoop::main().reset();
 }
 
 }  // namespace
