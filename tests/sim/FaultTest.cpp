@@ -240,6 +240,10 @@ TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
 
     int64_t tm = sim.world().version("track");
     EXPECT_EQ(ok("/_sim/version", R"({"dataset": "track"})")["tm"].asInt64(), tm + 1);
+    const sim::Line& guangzhouLine = *sim.city().line("862307", "B1");
+    int64_t lineTm = sim.world().lineVersion(guangzhouLine);
+    EXPECT_EQ(ok("/_sim/linedata", R"({"line": "B1", "citycode": "862307"})")["tm"].asInt64(), lineTm + 1);
+    EXPECT_EQ(sim.world().lineVersion(guangzhouLine), lineTm + 1);
 
     ok("/_sim/store", R"({"version": "3.0"})");
     EXPECT_EQ(sim.world().storeVersion(), "3.0");
@@ -255,6 +259,7 @@ TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
     EXPECT_EQ(Value::parseJSON(operation("getnotices")->body)->find("success")->asBool(), true);
     EXPECT_EQ(sim.requests().size(), 2u);
     EXPECT_EQ(sim.world().version("track"), tm);
+    EXPECT_EQ(sim.world().lineVersion(guangzhouLine), lineTm);
     EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCM")->status, 200);
 
     EXPECT_EQ(sim.world().now(), kMorning);  // unpinned: the test's clock
@@ -270,6 +275,9 @@ TEST_F(Faults, ControlPathRejectsWhatItCannotDo) {
         {"/_sim/fault", R"({"key": "getnotices", "kind": "meltdown"})"},
         {"/_sim/fault", "not json"},
         {"/_sim/version", R"({"dataset": "weather"})"},
+        {"/_sim/linedata", R"({"line": "999路"})"},
+        {"/_sim/linedata", R"({"line": "1路", "citycode": "999999"})"},
+        {"/_sim/linedata", "[]"},
         {"/_sim/refuse", R"({"host": "busApi"})"},  // the address the request came through
         {"/_sim/refuse", R"({"host": "nowhere"})"},
         {"/_sim/nothing", "{}"},
