@@ -106,6 +106,25 @@ Reply boardRefresh(const Call& call, World& world) {
                     version);
 }
 
+// One direction for a rider at a position, as the station-to-station results open
+// it: its track, stations and opposite direction, its buses, and the waiting
+// station nearest to the position.
+Reply lineInfo(const Call& call, World& world) {
+    auto found = world.city().direction(idParam(call, "sublineID"));
+    if (!found) return envelopeFailure(kNoSuchLine);
+    const Line& line = *found.line;
+    const Direction& d = *found.direction;
+    size_t waiting = waitingStation(d, call);
+    Value path = Value::array();
+    for (GeoPoint p : d.track) path.append(pointValue(p));
+    Value subline = directionValue(line, d);
+    subline.set("path", path);
+    subline.set("station", stationsValue(line, d));
+    return envelope(Value::dictionary({{"subline", subline},
+                                       {"car", carsValue(line, d, waiting, world.now())},
+                                       {"station", stationValue(line, d.stations[waiting], waiting)}}));
+}
+
 }  // namespace
 
 void installLineOperations(Routes& routes) {
@@ -114,6 +133,7 @@ void installLineOperations(Routes& routes) {
     routes.addOperation(Routes::kBusOperations, "getnearcarinfov3", byName);
     routes.addOperation(Routes::kBusOperations, "get_track", track);
     routes.addOperation(Routes::kBusOperations, "getnearcarinfo", boardRefresh);
+    routes.addOperation(Routes::kBusOperations, "getlineinfo", lineInfo);
 }
 
 }  // namespace sim

@@ -24,6 +24,7 @@
 #include "sim/NoticeOperations.h"
 #include "sim/RequestThreads.h"
 #include "sim/Routes.h"
+#include "sim/StationOperations.h"
 #include "sim/StoreOperations.h"
 #include "sim/TileOperations.h"
 #include "sim/TransitOperations.h"
@@ -138,6 +139,7 @@ struct Simulator::Impl {
     explicit Impl(uint64_t seed) : world(seed) {
         installCityOperations(routes);
         installLineOperations(routes);
+        installStationOperations(routes);
         installNoticeOperations(routes);
         installStoreOperations(routes);
         installFeedbackOperations(routes);
