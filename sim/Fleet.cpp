@@ -88,4 +88,13 @@ bool Fleet::hasPassed(const Bus& bus, int stationIndex) {
     return bus.stationIndex > stationIndex || (bus.stationIndex == stationIndex && !bus.atStation);
 }
 
+std::optional<double> Fleet::nextArrival(const Line& line, const Direction& d, int stationIndex, double now) {
+    std::vector<Bus> buses = busesOn(line, d, now);
+    const Bus* next = nullptr;
+    for (const Bus& bus : buses)
+        if (!hasPassed(bus, stationIndex) && (!next || bus.elapsed > next->elapsed)) next = &bus;
+    if (!next || (stationIndex > 0 && next->stationIndex == 0 && next->atStation)) return std::nullopt;
+    return secondsTo(line, d, *next, stationIndex);
+}
+
 }  // namespace sim

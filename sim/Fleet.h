@@ -36,6 +36,10 @@ public:
     static double secondsTo(const Line& line, const Direction& direction, const Bus& bus, int stationIndex);
     // Whether the bus has left the station at that index behind.
     static bool hasPassed(const Bus& bus, int stationIndex);
+    // Seconds until the next bus reaches the station at that index (0 while one stands
+    // there); none when that bus has not left the first station yet, or none runs.
+    static std::optional<double> nextArrival(const Line& line, const Direction& direction, int stationIndex,
+                                             double now);
 
     // The timetable the buses keep, which the journey planner reads too: seconds from
     // leaving the first station to reaching the station at that index, and the

@@ -24,6 +24,7 @@
 #include "sim/NoticeOperations.h"
 #include "sim/RequestThreads.h"
 #include "sim/Routes.h"
+#include "sim/StationOperations.h"
 #include "sim/StoreOperations.h"
 #include "sim/TileOperations.h"
 #include "sim/TransitOperations.h"
@@ -138,6 +139,7 @@ struct Simulator::Impl {
     explicit Impl(uint64_t seed) : world(seed) {
         installCityOperations(routes);
         installLineOperations(routes);
+        installStationOperations(routes);
         installNoticeOperations(routes);
         installStoreOperations(routes);
         installFeedbackOperations(routes);
@@ -379,6 +381,15 @@ struct Simulator::Impl {
             if (!tm) return badRequest("unknown data set \"" + dataset + "\"");
             return done(Value::dictionary({{"dataset", dataset}, {"tm", tm}}));
         });
+        control.add("/_sim/linedata", [](const Call& call, World& w) {
+            auto body = jsonObject(call);
+            if (!body) return badRequest("body is not a JSON object");
+            std::string name = (*body)["line"].asString();
+            std::string code = body->find("citycode") ? (*body)["citycode"].asString() : w.city().cities().front().code;
+            const Line* line = w.city().line(code, name);
+            if (!line) return badRequest("no line \"" + name + "\" in city \"" + code + "\"");
+            return done(Value::dictionary({{"line", name}, {"citycode", code}, {"tm", w.changeLine(*line)}}));
+        });
         control.add("/_sim/store", [](const Call& call, World& w) {
             auto body = jsonObject(call);
             if (!body) return badRequest("body is not a JSON object");
@@ -502,6 +513,11 @@ const City& Simulator::city() const { return impl_->world.city(); }
 void Simulator::setNow(double t) { impl_->world.setNow(t); }
 
 int64_t Simulator::bumpVersion(std::string_view dataset) { return impl_->world.bumpVersion(dataset); }
+
+int64_t Simulator::changeLine(std::string_view cityCode, std::string_view name) {
+    const Line* line = city().line(cityCode, name);
+    return line ? impl_->world.changeLine(*line) : 0;
+}
 
 void Simulator::reset() { impl_->reset(); }
 

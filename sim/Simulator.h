@@ -14,6 +14,8 @@
 //   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} unpins it (real
 //                        time, or in tests the clock the world follows)
 //   POST /_sim/version   {"dataset": "line"} bumps a data set's version
+//   POST /_sim/linedata  {"line": "1路", "citycode": "860515"} changes one line's data:
+//                        raises its version only (citycode: the first city's when left out)
 //   POST /_sim/store     {"version": "2.4.0"} the store's release ("" none)
 //   POST /_sim/feedback  {"newReplies": 2}
 //   POST /_sim/refuse    {"host": "mirrorCU", "refuse": true} stop or resume listening
@@ -75,6 +77,9 @@ public:
     const City& city() const;
     void setNow(double t);
     int64_t bumpVersion(std::string_view dataset);
+    // Changes the data of the line of that name in that city: its new version, 0 when
+    // the city has no such line.
+    int64_t changeLine(std::string_view cityCode, std::string_view name);
 
     // Faults, log, refused addresses and the world as they were at the start.
     void reset();

@@ -52,6 +52,17 @@ int64_t World::bumpVersion(std::string_view dataset) {
     return it == versions_.end() ? 0 : ++it->second;
 }
 
+int64_t World::lineVersion(const Line& line) const {
+    std::lock_guard lock(mutex_);
+    auto it = lineChanges_.find(&line);
+    return versions_.at("line") + (it == lineChanges_.end() ? 0 : it->second);
+}
+
+int64_t World::changeLine(const Line& line) {
+    std::lock_guard lock(mutex_);
+    return versions_.at("line") + ++lineChanges_[&line];
+}
+
 std::string World::storeVersion() const {
     std::lock_guard lock(mutex_);
     return storeVersion_;
@@ -83,6 +94,7 @@ void World::reset() {
         versions_[name] = start;
         start += 10;
     }
+    lineChanges_.clear();
     // By default the store offers the version that is running: no update.
     storeVersion_ = kit::Bundle::main().shortVersionString();
     feedbackReplies_ = 0;

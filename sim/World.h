@@ -1,7 +1,7 @@
 #pragma once
 // Everything the handlers answer from: the city, the simulator's clock, the
-// versions of the static data sets and the few values tests steer (the store's
-// version, the feedback replies). Shared by the request threads, hence the lock.
+// versions of the static data sets and of single lines, and the few values tests
+// steer (the store's version, the feedback replies). Shared by the request threads, hence the lock.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +36,11 @@ public:
     static const std::vector<std::string>& datasets();
     int64_t version(std::string_view dataset) const;  // 0 for an unknown data set
     int64_t bumpVersion(std::string_view dataset);    // the new version, 0 when unknown
+    // The data version of one line of city(): the "line" data set's, raised by every
+    // change of that line alone, so that changing one line leaves the copies of the
+    // others current.
+    int64_t lineVersion(const Line& line) const;
+    int64_t changeLine(const Line& line);  // the line's new version
 
     // The version the application store offers; empty: the store knows no release.
     std::string storeVersion() const;
@@ -52,6 +57,7 @@ private:
     std::optional<double> pinned_;
     std::function<double()> timeSource_;
     std::map<std::string, int64_t, std::less<>> versions_;
+    std::map<const Line*, int64_t> lineChanges_;
     std::string storeVersion_;
     int feedbackReplies_ = 0;
 };

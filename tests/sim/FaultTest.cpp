@@ -111,6 +111,72 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
     }
 }
 
+// Faults are chosen by operation, so every kind reaches the board's refresh and the
+// station operations; the request after a fault is answered normally.
+TEST_F(Faults, EveryKindReachesTheBoardAndStationOperations) {
+    const sim::Direction& d = sim.city().line("860515", "1路")->directions[0];
+    const std::string id = std::to_string(d.id), name = d.stations[3].name;
+    const std::string lat = std::to_string(d.stations[3].position.lat), lng = std::to_string(d.stations[3].position.lng);
+    const std::pair<const char*, Params> operations[] = {
+        {"getnearcarinfo", {{"sublineID", id}, {"stationId", std::to_string(d.stations[3].id)}, {"lastmodi", "0"}}},
+        {"getmatchedstations", {{"stationname", name.substr(0, 6)}, {"citycode", "860515"}}},
+        {"get_station_refpos", {{"lat", lat}, {"lng", lng}}},
+        {"get_line_by_station", {{"station_name", name}, {"citycode", "860515"}}},
+        {"get_line_by_stations", {{"begin_station", name}, {"end_station", d.stations[9].name}, {"citycode", "860515"}}},
+        {"getlineinfo", {{"sublineID", id}, {"lat", lat}, {"lng", lng}}},
+    };
+    using Check = std::function<void(const httplib::Result&, const std::string& normal)>;
+    auto answered = [](const Check& check) {
+        return [check](const httplib::Result& res, const std::string& normal) {
+            ASSERT_TRUE(res);
+            check(res, normal);
+        };
+    };
+    auto parsed = [](const httplib::Result& res) { return Value::parseJSON(res->body).value_or(Value()); };
+    sim::Fault late = fault(Kind::Delay);
+    late.delay = 0.05;
+    sim::Fault envelope = fault(Kind::Envelope);
+    envelope.errcode = 10002;
+    sim::Fault body = fault(Kind::Body);
+    body.body = "[]";
+    const std::pair<sim::Fault, Check> kinds[] = {
+        {late, answered([](auto& res, auto& normal) { EXPECT_EQ(res->body, normal); })},
+        {fault(Kind::Status), answered([](auto& res, auto&) { EXPECT_EQ(res->status, 500); })},
+        {fault(Kind::Timeout), [](auto& res, auto&) { EXPECT_FALSE(res); }},
+        {fault(Kind::Drop), [](auto& res, auto&) { EXPECT_FALSE(res); }},
+        {fault(Kind::Empty), answered([](auto& res, auto&) { EXPECT_EQ(res->body, ""); })},
+        {fault(Kind::Truncated), answered([](auto& res, auto& normal) {
+             EXPECT_FALSE(res->body.empty());
+             EXPECT_TRUE(normal.starts_with(res->body));
+             EXPECT_FALSE(Value::parseJSON(res->body));
+         })},
+        {fault(Kind::NotJson), answered([](auto& res, auto&) { EXPECT_FALSE(Value::parseJSON(res->body)); })},
+        {fault(Kind::DataAsText), answered([&](auto& res, auto&) { EXPECT_TRUE(parsed(res)["data"].isString()); })},
+        {fault(Kind::NumbersAsText), answered([&](auto& res, auto&) { EXPECT_TRUE(parsed(res)["tm"].isString()); })},
+        {envelope, answered([&](auto& res, auto&) {
+             EXPECT_FALSE(parsed(res)["success"].asBool());
+             EXPECT_EQ(parsed(res)["errcode"].asInt64(), 10002);
+         })},
+        {body, answered([](auto& res, auto&) { EXPECT_EQ(res->body, "[]"); })},
+        {fault(Kind::Redirect), answered([](auto& res, auto&) { EXPECT_EQ(res->status, 302); })},
+        {fault(Kind::Gzip), answered([&](auto& res, auto& normal) {
+             EXPECT_EQ(res->get_header_value("Content-Encoding"), "gzip");
+             EXPECT_EQ(parsed(res), Value::parseJSON(normal).value_or(Value()));
+         })},
+    };
+    for (const auto& [method, params] : operations) {
+        const std::string normal = operation(method, params)->body;
+        ASSERT_TRUE(Value::parseJSON(normal).value_or(Value())["success"].asBool()) << method << ": " << normal;
+        for (const auto& [f, check] : kinds) {
+            SCOPED_TRACE(std::string(method) + " " + std::to_string(int(f.kind)));
+            sim.setFault(method, f);
+            check(operation(method, params, 0.3), normal);
+            sim.clearFaults();  // ends a held request
+            EXPECT_EQ(operation(method, params)->body, normal);
+        }
+    }
+}
+
 TEST_F(Faults, KeysSelectTheOperationThePathOrEverything) {
     sim.setFault("getnotices", fault(Kind::Status, true));
     EXPECT_EQ(operation("get_realtime_city", kCities)->status, 200);
@@ -240,6 +306,10 @@ TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
 
     int64_t tm = sim.world().version("track");
     EXPECT_EQ(ok("/_sim/version", R"({"dataset": "track"})")["tm"].asInt64(), tm + 1);
+    const sim::Line& guangzhouLine = *sim.city().line("862307", "B1");
+    int64_t lineTm = sim.world().lineVersion(guangzhouLine);
+    EXPECT_EQ(ok("/_sim/linedata", R"({"line": "B1", "citycode": "862307"})")["tm"].asInt64(), lineTm + 1);
+    EXPECT_EQ(sim.world().lineVersion(guangzhouLine), lineTm + 1);
 
     ok("/_sim/store", R"({"version": "3.0"})");
     EXPECT_EQ(sim.world().storeVersion(), "3.0");
@@ -255,6 +325,7 @@ TEST_F(Faults, ControlPathSetsFaultsTimeVersionsAndRefusals) {
     EXPECT_EQ(Value::parseJSON(operation("getnotices")->body)->find("success")->asBool(), true);
     EXPECT_EQ(sim.requests().size(), 2u);
     EXPECT_EQ(sim.world().version("track"), tm);
+    EXPECT_EQ(sim.world().lineVersion(guangzhouLine), lineTm);
     EXPECT_EQ(get("/v1/bus/mbcommonservice", {{"method", "getnotices"}}, "mirrorCM")->status, 200);
 
     EXPECT_EQ(sim.world().now(), kMorning);  // unpinned: the test's clock
@@ -270,6 +341,9 @@ TEST_F(Faults, ControlPathRejectsWhatItCannotDo) {
         {"/_sim/fault", R"({"key": "getnotices", "kind": "meltdown"})"},
         {"/_sim/fault", "not json"},
         {"/_sim/version", R"({"dataset": "weather"})"},
+        {"/_sim/linedata", R"({"line": "999路"})"},
+        {"/_sim/linedata", R"({"line": "1路", "citycode": "999999"})"},
+        {"/_sim/linedata", "[]"},
         {"/_sim/refuse", R"({"host": "busApi"})"},  // the address the request came through
         {"/_sim/refuse", R"({"host": "nowhere"})"},
         {"/_sim/nothing", "{}"},

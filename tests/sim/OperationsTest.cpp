@@ -2,6 +2,7 @@
 
 #include "SimFixture.h"
 #include "kit/foundation/Bundle.h"
+#include "sim/Fleet.h"
 
 using namespace simtest;
 using kit::Value;
@@ -260,25 +261,134 @@ TEST_F(Operations, BoardRefreshListsTheComingBusesNearestFirst) {
     EXPECT_NE(body(), now);
 }
 
-TEST_F(Operations, BoardRefreshBringsTheLineOnlyForAnOutdatedVersion) {
+// The board's copy of a line carries a version only when it came from the local line
+// store; the line's static part comes back to such a copy once that line's data have
+// changed, and to no other.
+TEST_F(Operations, BoardRefreshBringsTheLineOnlyAfterItsDataChanged) {
     const sim::Direction& d = line("1路").directions[0];
-    int64_t version = sim.world().version("line");
-    auto refresh = [&](const std::string& lastmodi) {
-        return data("getnearcarinfo", {{"sublineID", text(d.id)}, {"stationId", text(d.stations[4].id)},
-                                       {"lastmodi", lastmodi}});
+    const sim::Direction& other = line("2路").directions[0];
+    const int64_t before = sim.world().lineVersion(line("1路"));
+    auto refresh = [&](const sim::Direction& dir, int64_t lastmodi) {
+        return data("getnearcarinfo", {{"sublineID", text(dir.id)}, {"stationId", text(dir.stations[4].id)},
+                                       {"lastmodi", text(lastmodi)}});
     };
-    EXPECT_TRUE(refresh("0").isArray());
-    EXPECT_TRUE(refresh(text(version)).isArray());
+    EXPECT_TRUE(refresh(d, 0).isArray());
+    EXPECT_TRUE(refresh(d, before).isArray());
 
-    Value outdated = refresh(text(version - 1));
-    ASSERT_TRUE(outdated.isDictionary());
-    expectLineDirection(outdated["basic"]);
-    expectStation(outdated["basic"]["station"]);
+    auto res = control("/_sim/linedata", R"({"line": "1路"})");
+    ASSERT_TRUE(res && res->status == 200);
+    const int64_t after = Value::parseJSON(res->body).value_or(Value())["tm"].asInt64();
+    EXPECT_EQ(after, before + 1);
+
+    Value changed = refresh(d, before);
+    ASSERT_TRUE(changed.isDictionary());
+    expectLineDirection(changed["basic"]);
+    EXPECT_EQ(changed["basic"]["id"].asInt64(), d.id);
+    expectStation(changed["basic"]["station"]);
     // The client takes the waiting station's seq as its index in the station list.
-    EXPECT_EQ(outdated["basic"]["station"]["seq"].asInt64(), 4);
-    EXPECT_EQ(outdated["stations"][4]["id"].asInt64(), d.stations[4].id);
-    EXPECT_EQ(outdated["stations"].size(), d.stations.size());
-    EXPECT_TRUE(outdated["cars"].isArray());
+    EXPECT_EQ(changed["basic"]["station"]["seq"].asInt64(), 4);
+    ASSERT_EQ(changed["stations"].size(), d.stations.size());
+    for (const Value& s : changed["stations"].asArray()) expectStation(s);
+    EXPECT_EQ(changed["stations"][4]["id"].asInt64(), d.stations[4].id);
+    ASSERT_TRUE(changed["cars"].isArray());
+    for (const Value& c : changed["cars"].asArray()) expectCar(c);
+
+    // A copy without a version (the one made from that reply) or with the new one
+    // gets the buses alone, and so does a copy of a line that did not change.
+    EXPECT_TRUE(refresh(d, 0).isArray());
+    EXPECT_TRUE(refresh(d, after).isArray());
+    EXPECT_TRUE(refresh(other, before).isArray());
+    // The file cache's copy of the changed line is outdated too.
+    auto cached = [&](const sim::Direction& dir) {
+        return call("getnearcarinfov4", {{"sublineid", text(dir.id)}, {"lastmodi", text(before)}})["tm"].asInt64();
+    };
+    EXPECT_EQ(cached(d), after);
+    EXPECT_EQ(cached(other), 0);
+
+    // The same name in another city is another line; an unknown line changes nothing.
+    EXPECT_EQ(sim.changeLine("860201", "1路"), before + 1);
+    EXPECT_TRUE(refresh(d, after).isArray());
+    EXPECT_EQ(sim.changeLine(kShenzhen, "999路"), 0);
+}
+
+// A bus coming to the waiting station: its wait and distance fall with the clock, it
+// stands at the station when the wait runs out, and once it has left it is listed
+// after the buses still to come.
+TEST_F(Operations, BoardRefreshFollowsABusPastTheWaitingStation) {
+    const sim::Direction& d = line("1路").directions[0];
+    const sim::Station& waiting = d.stations[10];
+    auto cars = [&] {
+        return data("getnearcarinfo", {{"sublineID", text(d.id)}, {"stationId", text(waiting.id)}, {"lastmodi", "0"}});
+    };
+    auto car = [](const Value& list, int64_t id) {
+        for (const Value& c : list.asArray())
+            if (c["carid"].asInt64() == id) return c;
+        return Value();
+    };
+    const Value nearest = cars()[0];
+    const int64_t id = nearest["carid"].asInt64();
+    const double wait = nearest["waittime"].asDouble();
+    ASSERT_GT(wait, 30);
+
+    clock->advance(10);
+    Value later = car(cars(), id);
+    EXPECT_EQ(later["waittime"].asDouble(), wait - 10);
+    EXPECT_LT(later["distance"].asDouble(), nearest["distance"].asDouble());
+
+    // The wait is rounded: a second more and the bus is surely there.
+    clock->advance(wait - 9);
+    Value there = cars()[0];
+    EXPECT_EQ(there["carid"].asInt64(), id);
+    EXPECT_EQ(there["stationid"].asInt64(), waiting.id);
+    EXPECT_EQ(there["stationstate"].asInt64(), 1);
+    EXPECT_EQ(there["waittime"].asDouble(), 0);
+    EXPECT_EQ(there["distance"].asDouble(), 0);
+    EXPECT_NEAR(there["lat"].asDouble(), waiting.position.lat, 1e-6);
+
+    clock->advance(sim::Fleet::kDwellSeconds + 1);
+    Value after = cars();
+    EXPECT_NE(after[0]["carid"].asInt64(), id);
+    EXPECT_GT(after[0]["waittime"].asDouble(), 0);
+    Value passed = car(after, id);
+    EXPECT_EQ(passed["stationid"].asInt64(), waiting.id);
+    EXPECT_EQ(passed["stationstate"].asInt64(), 2);
+    EXPECT_EQ(passed["waittime"].asDouble(), 0);
+    EXPECT_EQ(passed["distance"].asDouble(), 0);
+}
+
+// Buses run from the first departure of the service hours until the last one has
+// finished its trip; before and after, the board gets an empty list.
+TEST_F(Operations, BoardRefreshHasNoBusesOutsideServiceHours) {
+    const sim::Direction& out = line("1路").directions[0];
+    const double day = kMorning - 8 * 3600;  // local midnight
+    // The last departure is at the end of the service hours or a little before.
+    const double lastTripEnds =
+        day + 22.5 * 3600 + sim::Fleet::secondsToStation(line("1路"), out, out.stations.size() - 1);
+    struct Case {
+        const char* line;
+        double at;
+        bool buses;
+    };
+    const Case cases[] = {
+        {"1路", day + 3 * 3600, false},
+        {"1路", day + 6.5 * 3600 - 1, false},
+        {"1路", day + 6.5 * 3600, true},
+        {"1路", day + 22.75 * 3600, true},  // the last trip is still on the road
+        {"1路", lastTripEnds, false},
+        {"N6", day + 1 * 3600, true},
+        {"N6", day + 12 * 3600, false},
+        {"高峰专线12", day + 12 * 3600, false},
+        {"高峰专线12", day + 18 * 3600, true},
+        {"5路", day + 8 * 3600, false},  // no real-time service
+    };
+    for (const auto& c : cases) {
+        const sim::Direction& d = line(c.line).directions[0];
+        clock->set(c.at);
+        Value cars = data("getnearcarinfo",
+                          {{"sublineID", text(d.id)}, {"stationId", text(d.stations[1].id)}, {"lastmodi", "0"}});
+        ASSERT_TRUE(cars.isArray());
+        EXPECT_EQ(cars.size() > 0, c.buses) << c.line << " at " << (c.at - day) / 3600 << " h";
+    }
 }
 
 TEST_F(Operations, NoticesPageByTheirTime) {
