@@ -10,6 +10,7 @@
 #include "bus/EleStationViewController.h"
 #include "core/LocationManager.h"
 #include "core/Public.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
 #include "kit/services/CallLog.h"
@@ -268,6 +269,8 @@ TEST_F(AppDelegateTest, ActivationRefreshesOnlyABoardOnTopOfTheFirstTab) {
 
 TEST_F(AppDelegateTest, RemoteNotificationShowsItsAlertTextAndClearsTheBadge) {
     launch();
+    // The map platform starts from a background queue; its call must not land after the push's.
+    kit::dispatch::waitForBackgroundWork();
     app().setApplicationIconBadgeNumber(3);
     driver->notifyRemote(Value::dictionary({{"aps", Value::dictionary({{"alert", "新线路开通"}, {"badge", 3}})}}));
     ASSERT_EQ(alertCount(), 1u);
