@@ -40,11 +40,17 @@ public:
         noResults_->setFrame({b.x(), b.y() + 2 * rowHeight(), b.width(), rowHeight()});
     }
 
+    // While it shows its label, the empty table draws no row lines, as on the phone.
+    void paintOverlay(GraphicsContext& context, const Rect& bounds) const override {
+        if (noResults_->isHidden()) TableView::paintOverlay(context, bounds);
+    }
+
 protected:
     void didReloadRows() override {
         int rows = 0;
         for (int section = 0; section < numberOfSections(); ++section) rows += numberOfRowsInSection(section);
         noResults_->setHidden(rows > 0);
+        setNeedsDisplay();
     }
 
 private:
