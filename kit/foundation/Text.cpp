@@ -78,6 +78,53 @@ void encode(std::string& out, char32_t cp) {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The capital of a letter that has exactly one; anything else as it is.
+char32_t upperCodePoint(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1 letters
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {  // Latin Extended-A: capital and small side by side
+        if (c == 0x131) return 'I';  // dotless i
+        if (c == 0x17F) return 'S';  // long s
+        bool oddIsSmall = c <= 0x137 || (c >= 0x14A && c <= 0x177);
+        bool evenIsSmall = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if ((oddIsSmall && c % 2 == 1) || (evenIsSmall && c % 2 == 0)) return c - 1;
+        return c;
+    }
+    if (c >= 0x1CE && c <= 0x1DC && c % 2 == 0) return c - 1;  // pinyin's third tone and ü
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? 0x3A3 : c - 0x20;  // Greek, final sigma too
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width Latin
+    return c;
+}
+
+// The unaccented letter of U+00C0...U+024F, '.' where there is none.
+constexpr std::string_view kUnaccented =
+    "AAAAAA.CEEEEIIII.NOOOOO..UUUUY..aaaaaa.ceeeeiiii.nooooo..uuuuy.y"
+    "AaAaAaCcCcCcCcDd..EeEeEeEeEeGgGgGgGgHh..IiIiIiIiI...JjKk.LlLlLl."
+    "...NnNnNn...OoOoOo..RrRrRrSsSsSsSsTtTt..UuUuUuUuUuUuWwYyYZzZzZz."
+    "................................Oo.............Uu..............."
+    ".............AaIiOoUuUuUuUuUu.AaAa....GgKkOoOo..j...Gg..NnAa...."
+    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt..Hh......AaEeOoOoOoOoYy............"
+    "................";
+
+bool isCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+
+// What a character compares as when case and accents do not count.
+std::u32string folded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = decode(s, i);
+        if (c == kInvalid) c = kReplacement;
+        if (isCombiningMark(c)) continue;
+        if (c >= 0xC0 && c - 0xC0 < kUnaccented.size() && kUnaccented[c - 0xC0] != '.') c = kUnaccented[c - 0xC0];
+        out += upperCodePoint(c);
+    }
+    return out;
+}
+
 size_t skipSpace(std::string_view s, size_t i = 0) {
     while (i < s.size() && isSpace(s[i])) ++i;
     return i;
@@ -214,6 +261,23 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
     }
     out.append(s.substr(start));
     return out;
+}
+
+std::string uppercase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = decode(s, i);
+        encode(out, c == kInvalid ? kReplacement : upperCodePoint(c));
+    }
+    return out;
+}
+
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return false;
+    std::u32string n = folded(needle);
+    // A needle of accents alone folds to nothing and, like the empty text, is not found.
+    return !n.empty() && folded(haystack).find(n) != std::u32string::npos;
 }
 
 int64_t longLongValue(std::string_view s) {

@@ -28,6 +28,14 @@ bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);  // empty from: unchanged
 
+// Letters in capitals where a letter maps to one capital: ASCII, full-width Latin,
+// accented Latin (pinyin tones too), Greek and Cyrillic. Other characters, Chinese
+// among them, stay as they are; broken UTF-8 becomes U+FFFD.
+std::string uppercase(std::string_view s);
+// contains() as the phone's "CONTAINS[cd]": letters compare without their case and
+// without accents ("é" finds "E"); full-width and ASCII letters stay different.
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle);
+
 // The phone's numeric readings of text (intValue, longLongValue, doubleValue, boolValue):
 // leading whitespace, optional sign, longest numeric prefix; 0 / NO otherwise;
 // integers saturate.

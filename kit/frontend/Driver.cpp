@@ -16,9 +16,11 @@
 #include "kit/render/Renderer.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Telephony.h"
+#include "kit/ui/ActionSheetStringPicker.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/PickerView.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -369,6 +371,30 @@ bool Driver::alert(const std::string& buttonTitle) {
     return true;
 }
 
+Driver::TapResult Driver::pick(const std::string& row) {
+    const auto& alerts = Application::shared().visibleAlerts();
+    auto picker = alerts.empty() ? nullptr : std::dynamic_pointer_cast<ActionSheetStringPicker>(alerts.back());
+    if (!picker) return {false, "no picker is open"};
+    if (row == "cancel") {
+        bool tapped = alert(ActionSheetStringPicker::cancelTitle);
+        return {tapped, tapped ? "cancelled" : "the picker has no cancel button"};
+    }
+    const auto& rows = picker->rows();
+    auto found = std::find(rows.begin(), rows.end(), row);
+    int index = int(found - rows.begin());
+    if (found == rows.end()) {
+        char* end = nullptr;
+        long number = std::strtol(row.c_str(), &end, 10);
+        bool isIndex = !row.empty() && !*end && number >= 0 && number < long(rows.size());
+        if (!isIndex) return {false, "the picker has no row \"" + row + "\""};
+        index = int(number);
+    }
+    picker->pickerView()->selectRow(index, true);
+    settle();
+    if (!alert(ActionSheetStringPicker::doneTitle)) return {false, "the picker has no done button"};
+    return {true, "picked \"" + rows[size_t(index)] + "\""};
+}
+
 void Driver::quit() {
     Application::shared().terminate();
     quit_ = true;
@@ -462,6 +488,11 @@ void Driver::registerBuiltInCommands() {
     });
     registerCommand("alert", [this, done](const std::string& title) {
         return done(alert(title), "no alert button \"" + title + "\"");
+    });
+    // The picker sheet on top: a row by its text or index, then 完成; or "cancel".
+    registerCommand("pick", [this, done](const std::string& row) {
+        auto result = pick(row);
+        return done(result.ok, result.message);
     });
     // The device's position: a fresh fix, services on or off, or a failure.
     registerCommand("location", [done](const std::string& args) {

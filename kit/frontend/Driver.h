@@ -76,6 +76,9 @@ public:
     bool openURL(const std::string& url, const std::string& sourceApplication = {});
     // Taps the button with that title on the topmost visible alert or action sheet.
     bool alert(const std::string& buttonTitle);
+    // On the picker sheet on top: turns the wheel to the row (by its text, else by its
+    // index from 0) and taps 完成, as a rider does; "cancel" taps 取消 instead.
+    TapResult pick(const std::string& row);
     // What the screen shows now (the key window, the status bar, the visible alerts) as
     // a PNG at the device's scale; a relative path is taken from the current directory.
     // False without a key window or when the file cannot be written.

@@ -44,8 +44,13 @@ double Font::ascender() const { return TextLayout::metrics(*this).ascent; }
 double Font::descender() const { return TextLayout::metrics(*this).descent; }
 
 Size Font::measure(std::string_view text, double width, LineBreakMode mode, int maxLines) const {
+    return measure(text, {}, width, mode, maxLines);
+}
+
+Size Font::measure(std::string_view text, const TextRuns& runs, double width, LineBreakMode mode,
+                   int maxLines) const {
     if (text.empty()) return {};
-    return TextLayout::extent(TextLayout::prepare(*this, text, width, mode, maxLines), maxLines);
+    return TextLayout::extent(TextLayout::prepare(*this, text, width, mode, maxLines, runs), maxLines);
 }
 
 std::string Font::toString() const {

@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/foundation/Geometry.h"
 
 namespace kit {
+
+struct TextRun;
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
@@ -42,6 +45,9 @@ public:
     // widest line.
     Size measure(std::string_view text, double width = 0, LineBreakMode mode = LineBreakMode::WordWrap,
                  int maxLines = 0) const;
+    // The same with runs of their own font or colour (TextRun.h), measured as drawn.
+    Size measure(std::string_view text, const std::vector<TextRun>& attributes, double width,
+                 LineBreakMode mode, int maxLines) const;
 
     bool operator==(const Font& o) const { return size_ == o.size_ && bold_ == o.bold_ && family_ == o.family_; }
     std::string toString() const;  // "WenQuanYi Micro Hei Bold 14"

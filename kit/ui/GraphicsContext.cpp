@@ -286,11 +286,16 @@ void GraphicsContext::paintImage(const Image& image, const AffineTransform& pixe
 
 Size GraphicsContext::drawText(std::string_view text, const Rect& rect, const Font& font, TextAlignment alignment,
                                LineBreakMode mode) {
+    return drawText(text, rect, font, alignment, mode, {});
+}
+
+Size GraphicsContext::drawText(std::string_view text, const Rect& rect, const Font& font, TextAlignment alignment,
+                               LineBreakMode mode, const TextRuns& runs) {
     if (text.empty()) return {};
     bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||
                      mode == LineBreakMode::TruncateTail;
     int fitting = std::max(1, int(std::floor(rect.height() / font.lineHeight() + 1e-6)));
-    PangoLayout* layout = TextLayout::prepare(font, text, rect.width(), mode, truncates ? fitting : 0);
+    PangoLayout* layout = TextLayout::prepare(font, text, rect.width(), mode, truncates ? fitting : 0, runs);
     if (alignment == TextAlignment::Center) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
     if (alignment == TextAlignment::Right) pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
     if (alignment == TextAlignment::Justified) pango_layout_set_justify(layout, TRUE);

@@ -23,6 +23,7 @@ struct _cairo_surface;
 namespace kit {
 
 class Image;
+struct TextRun;
 
 struct GradientStop {
     double location;  // 0..1 along the gradient
@@ -116,6 +117,9 @@ public:
     // Returns the size of what was drawn.
     Size drawText(std::string_view text, const Rect& rect, const Font& font,
                   TextAlignment alignment = TextAlignment::Left, LineBreakMode mode = LineBreakMode::WordWrap);
+    // The same with runs of their own colour or font (TextRun.h) over the fill colour and font.
+    Size drawText(std::string_view text, const Rect& rect, const Font& font, TextAlignment alignment,
+                  LineBreakMode mode, const std::vector<TextRun>& attributes);
 
 private:
     struct State {

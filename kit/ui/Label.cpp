@@ -96,15 +96,16 @@ Font Label::fittingFont() const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty() || width <= 0) return font_;
     // Whole-point steps are as fine as the eye can tell apart and keep this cheap.
     double smallest = std::max(1.0, minimumFontSize_);
+    TextRuns runs = textRuns();
     for (double size = font_.pointSize(); size > smallest; size -= 1) {
         Font candidate = font_.withSize(size);
-        if (candidate.measure(text_).width <= width) return candidate;
+        if (candidate.measure(text_, runs, 0, lineBreakMode_, 0).width <= width) return candidate;
     }
     return font_.withSize(std::min(smallest, font_.pointSize()));
 }
 
 Size Label::measure(const Font& font, double width, int lines) const {
-    return font.measure(text_, lines == 1 ? 0 : width, lineBreakMode_, lines);
+    return font.measure(text_, textRuns(), lines == 1 ? 0 : width, lineBreakMode_, lines);
 }
 
 Size Label::sizeThatFits(Size size) const { return measure(font_, size.width, numberOfLines_); }
@@ -122,14 +123,19 @@ void Label::paintContent(GraphicsContext& g, const Rect& b) const {
     double fullHeight = textRectForBounds({b.origin, {b.width(), 1e6}}, numberOfLines_).height();
     double height = std::min(fullHeight, std::max(b.height(), font.lineHeight()));
     Rect area(b.x(), b.y() + (b.height() - height) / 2, b.width(), height);
+    TextRuns runs = textRuns();
     g.saveState();
     g.clipToRect(b);
     if (shadowColor_ && !shadowColor_->isClear()) {
+        // The shadow keeps the runs' fonts but is all of its one colour.
+        TextRuns shape = runs;
+        for (auto& run : shape) run.color.reset();
         g.setFillColor(*shadowColor_);
-        g.drawText(text_, area.offsetBy(shadowOffset_.width, shadowOffset_.height), font, alignment_, lineBreakMode_);
+        g.drawText(text_, area.offsetBy(shadowOffset_.width, shadowOffset_.height), font, alignment_, lineBreakMode_,
+                   shape);
     }
     g.setFillColor(currentTextColor());
-    g.drawText(text_, area, font, alignment_, lineBreakMode_);
+    g.drawText(text_, area, font, alignment_, lineBreakMode_, runs);
     g.restoreState();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/ui/Font.h"
+#include "kit/ui/TextRun.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -64,6 +65,11 @@ public:
 
     // Text, font, colour, alignment, lines and line breaks.
     static void registerLayoutProperties(LayoutProperties& properties);
+
+protected:
+    // Parts of the text in a colour or font of their own, measured and drawn with it;
+    // none for a plain label.
+    virtual TextRuns textRuns() const { return {}; }
 
 private:
     // The text's size in that font, wrapped within width unless limited to one line.

@@ -41,6 +41,7 @@ void SearchBar::didInit() {
         weak_from_this(),
         [this](Control&) {
             if (auto d = delegate()) d->searchBarTextDidChange(*this, text());
+            if (auto c = displayController_.lock()) c->searchBarTextDidChange(*this, text());
         },
         ControlEventEditingChanged);
     addSubview(textField_);
@@ -52,6 +53,7 @@ void SearchBar::didInit() {
         weak_from_this(),
         [this](Control&) {
             if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);
+            if (auto c = displayController_.lock()) c->searchBarCancelButtonClicked(*this);
         },
         ControlEventTouchUpInside);
     addSubview(cancelButton_);
@@ -108,6 +110,7 @@ bool SearchBar::textFieldShouldBeginEditing(TextField&) {
 
 void SearchBar::textFieldDidBeginEditing(TextField&) {
     if (auto d = delegate()) d->searchBarTextDidBeginEditing(*this);
+    if (auto c = displayController_.lock()) c->searchBarTextDidBeginEditing(*this);
 }
 
 bool SearchBar::textFieldShouldEndEditing(TextField&) {

@@ -71,6 +71,12 @@ public:
 
     std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchBarDelegate> d) { delegate_ = std::move(d); }
+    // The search display controller over the bar (SearchDisplayController) hears the
+    // beginning of editing, each change of the text and the cancel button, after the
+    // delegate. Held weakly.
+    void setDisplayController(std::weak_ptr<SearchBarDelegate> controller) {
+        displayController_ = std::move(controller);
+    }
 
     const std::shared_ptr<TextField>& textField() const { return textField_; }
     const std::shared_ptr<SearchBarBackground>& backgroundView() const { return background_; }
@@ -106,6 +112,7 @@ private:
     std::optional<Color> barTintColor_;
     SearchBarStyle style_ = SearchBarStyle::Default;
     std::weak_ptr<SearchBarDelegate> delegate_;
+    std::weak_ptr<SearchBarDelegate> displayController_;
 };
 
 }  // namespace kit

@@ -148,6 +148,7 @@ void TableView::reload(bool keepSelection) {
     computeGeometry();
     if (!keepSelection || (selected_ && !validIndexPath(*selected_))) selected_.reset();
     tile();
+    didReloadRows();
 }
 
 double TableView::defaultSectionViewHeight(bool header, bool hasContent) const {

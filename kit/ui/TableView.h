@@ -173,6 +173,9 @@ public:
 
 protected:
     void boundsDidChange(Size oldSize) override;
+    // After the rows were counted again (a reload or an update), for tables that show
+    // something of their own by how many rows there are.
+    virtual void didReloadRows() {}
 
 private:
     friend class TableViewCell;

@@ -59,19 +59,48 @@ PangoFontDescription* description(const Font& font) {
 
 double points(int pangoUnits) { return double(pangoUnits) / PANGO_SCALE; }
 
+guint16 colorComponent(double c) { return guint16(std::lround(std::clamp(c, 0.0, 1.0) * 65535)); }
+
+// The runs as Pango attributes over the text's bytes; nullptr for none.
+PangoAttrList* attributeList(const TextRuns& runs, size_t textSize) {
+    if (runs.empty()) return nullptr;
+    PangoAttrList* list = pango_attr_list_new();
+    // Changing rather than inserting lets a later run replace an earlier one where they overlap.
+    auto add = [&](PangoAttribute* attribute, const TextRun& run) {
+        attribute->start_index = guint(std::min(run.begin, textSize));
+        attribute->end_index = guint(std::min(run.end, textSize));
+        pango_attr_list_change(list, attribute);
+    };
+    for (const auto& run : runs) {
+        if (run.begin >= run.end) continue;
+        if (run.color) {
+            const Color& c = *run.color;
+            add(pango_attr_foreground_new(colorComponent(c.r), colorComponent(c.g), colorComponent(c.b)), run);
+            add(pango_attr_foreground_alpha_new(colorComponent(c.a)), run);
+        }
+        if (run.font) add(pango_attr_font_desc_new(description(*run.font)), run);
+    }
+    return list;
+}
+
 }  // namespace
 
 PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
-                                 int maxLines) {
+                                 int maxLines, const TextRuns& runs) {
     PangoLayout* layout = shared().layout;
     pango_layout_set_font_description(layout, description(font));
+    PangoAttrList* list = nullptr;
     if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
         pango_layout_set_text(layout, text.data(), int(text.size()));
+        list = attributeList(runs, text.size());
     } else {
         gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
         pango_layout_set_text(layout, valid, -1);
         g_free(valid);
     }
+    // Also clears the runs of the text laid out before.
+    pango_layout_set_attributes(layout, list);
+    if (list) pango_attr_list_unref(list);
     bool wraps = width > 0 && width < kUnbounded;
     pango_layout_set_width(layout, wraps ? int(std::lround(width * PANGO_SCALE)) : -1);
     // Word wrapping still breaks a word longer than the line, as the phone does.

@@ -154,6 +154,47 @@ TEST(Text, SplitJoinReplaceAndSearch) {
     EXPECT_FALSE(text::endsWith("json", "a.json"));
 }
 
+TEST(Text, UppercaseChangesLettersOnly) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"k101路", "K101路"},  // Chinese and digits stay
+        {"ａｂｃＺ", "ＡＢＣＺ"},  // full-width Latin stays full-width
+        {"éàçÿ", "ÉÀÇŸ"},  // Latin-1, ÿ beyond it
+        {"ǎǐǒǔǚ", "ǍǏǑǓǙ"},  // pinyin's third tone
+        {"łńśź", "ŁŃŚŹ"},  // pairs of both parities in Latin Extended-A
+        {"ας мир", "ΑΣ МИР"},  // Greek, final sigma, Cyrillic
+        {"ß÷", "ß÷"},  // no one-letter capital; not a letter
+        {"a\xff" "b", "A\uFFFDB"},  // broken UTF-8
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::uppercase(c.in), c.out) << c.in;
+}
+
+TEST(Text, ContainsIgnoringCaseAndDiacritics) {
+    struct Case {
+        std::string haystack, needle;
+        bool found;
+    } cases[] = {
+        {"K101路", "k1", true},
+        {"k101路", "K101路", true},
+        {"高峰专线1", "专线", true},
+        {"Café", "CAFE", true},  // accent on the haystack
+        {"cafe", "café", true},  // on the needle
+        {"Cafe\u0301", "CAFÉ", true},  // a combining accent
+        {"lǜ", "LU", true},  // pinyin tone marks
+        {"ＡＢＣ", "ａｂ", true},  // full-width letters have case too
+        {"ＡＢＣ", "ab", false},  // but are not ASCII
+        {"abc", "", false},  // the empty text is never found
+        {"abc", "\u0301", false},  // nor one that is only an accent
+        {"abc", "abcd", false},
+        {"公交", "交通", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::containsIgnoringCaseAndDiacritics(c.haystack, c.needle), c.found)
+            << c.haystack << " / " << c.needle;
+}
+
 TEST(Text, Format) {
     EXPECT_EQ(text::format("%d路 %.1f %s", 12, 2.25, "站"), "12路 2.2 站");
     EXPECT_EQ(text::format("%s", ""), "");

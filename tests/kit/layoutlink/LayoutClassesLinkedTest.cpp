@@ -9,7 +9,7 @@ namespace {
 
 TEST(LayoutClassesLinked, EveryKitClassIsKnownByItsLayoutName) {
     for (const char* name : {"View", "Label", "ImageView", "ScrollView", "TextField", "TextView", "SearchBar", "Switch",
-                             "Button", "TableView", "TableViewCell", "SegmentedControl", "ActivityIndicatorView"})
+                             "Button", "TableView", "TableViewCell", "SegmentedControl", "ActivityIndicatorView", "AttributedLabel", "PickerView"})
         EXPECT_TRUE(kit::LayoutLoader::isClassRegistered(name)) << name;
 }
 
