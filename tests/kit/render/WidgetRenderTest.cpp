@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "RenderTesting.h"
+#include "support/TestWorld.h"
+#include "support/UiState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
@@ -40,24 +42,15 @@ bool dark(const Rgb& p) { return p.r < 90 && p.g < 90 && p.b < 100; }
 bool reddish(const Rgb& p) { return p.r > 150 && p.g < 110 && p.b < 110; }
 bool blackish(const Rgb& p) { return p.r < 110 && p.g < 110 && p.b < 110 && std::abs(p.r - p.g) < 20; }
 
-class WidgetRenderTest : public ::testing::Test {
+class WidgetRenderTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:
     void SetUp() override {
-        Device::reset();
-        RunLoop::main().reset();
-        Clock::setCurrent(std::make_shared<VirtualClock>());
-        Application::shared().resetForTests();
         screen = make<ViewController>();
         window = make<Window>();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
     }
-    void TearDown() override {
-        PopupMenu::dismissCurrent();
-        Application::shared().resetForTests();
-        RunLoop::main().reset();
-        Clock::setCurrent(nullptr);
-    }
+    void TearDown() override { PopupMenu::dismissCurrent(); }
 
     std::shared_ptr<Image> render() { return renderer.renderWindow(*window, scale); }
     static Rgb at(const Image& image, double x, double y) { return rgbAt(image, int(x * scale), int(y * scale)); }
