@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchMain.h"
 #include "app/AppDelegate.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
@@ -65,14 +66,4 @@ void BM_LaunchWarmSandbox(benchmark::State& state) {
 BENCHMARK(BM_LaunchEmptySandbox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchWarmSandbox)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    std::string sandbox = (std::filesystem::temp_directory_path() / "bus-bench-launch").string();
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 0);
-    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000.0));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(sandbox);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, "launch"); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapView.h"
@@ -125,14 +126,4 @@ void BM_MapFrame(benchmark::State& state) {
 
 BENCHMARK(BM_MapFrame)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    std::string sandbox = (std::filesystem::temp_directory_path() / "bus-bench-map").string();
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 0);
-    kit::Clock::setCurrent(std::make_shared<kit::VirtualClock>(1400000000.0));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(sandbox);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, "map"); }

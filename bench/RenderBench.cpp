@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchMain.h"
 #include "app/AppDelegate.h"
 #include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Clock.h"
@@ -52,15 +53,8 @@ BENCHMARK(BM_ShellFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShellFrameWithFadingToast)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    std::string sandbox = (std::filesystem::temp_directory_path() / "bus-bench-render").string();
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 0);
-    virtualClock = std::make_shared<kit::VirtualClock>(1400000000.0);
-    kit::Clock::setCurrent(virtualClock);
-    launchShell();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(sandbox);
-    return 0;
+    return runBenchmarks(argc, argv, "render", [](const std::shared_ptr<kit::VirtualClock>& clock) {
+        virtualClock = clock;
+        launchShell();
+    });
 }
