@@ -269,10 +269,14 @@ void addDirections(Line& line, const std::vector<Block>& route, PlaceRegister& p
 
 }  // namespace
 
+MetresApart metresApart(GeoPoint a, GeoPoint b) {
+    return {(b.lat - a.lat) * kMetresPerDegreeLat,
+            (b.lng - a.lng) * kMetresPerDegreeLngAtEquator * std::cos((a.lat + b.lat) / 2 * kPi / 180)};
+}
+
 double distanceMetres(GeoPoint a, GeoPoint b) {
-    double dy = (a.lat - b.lat) * kMetresPerDegreeLat;
-    double dx = (a.lng - b.lng) * kMetresPerDegreeLngAtEquator * std::cos((a.lat + b.lat) / 2 * kPi / 180);
-    return std::hypot(dx, dy);
+    const MetresApart apart = metresApart(a, b);
+    return std::hypot(apart.north, apart.east);
 }
 
 GeoPoint Direction::pointAt(double offset) const {

@@ -18,7 +18,14 @@ struct GeoPoint {
     double lng = 0;
 };
 
-// Metres between two nearby points (equirectangular; the city is small).
+// How far b lies from a, in metres northwards and eastwards (equirectangular; the
+// city is small).
+struct MetresApart {
+    double north = 0;
+    double east = 0;
+};
+MetresApart metresApart(GeoPoint a, GeoPoint b);
+// Metres between two nearby points.
 double distanceMetres(GeoPoint a, GeoPoint b);
 
 struct Station {

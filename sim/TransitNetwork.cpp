@@ -9,10 +9,6 @@ namespace sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegreeLat = 110574.0;
-constexpr double kMetresPerDegreeLngAtEquator = 111320.0;
-
 // Stops are sorted into squares of this many degrees, about kTransferMetres a side.
 constexpr double kCellDegrees = 0.0045;
 
@@ -48,8 +44,8 @@ std::span<const TransitNetwork::Walk> TransitNetwork::transfersFrom(int stop) co
 std::vector<TransitNetwork::Walk> TransitNetwork::stopsNear(GeoPoint p, double maxMetres) const {
     std::vector<Walk> near;
     Cell centre = cellOf(p);
-    double cellHeight = kCellDegrees * kMetresPerDegreeLat;
-    double cellWidth = kCellDegrees * kMetresPerDegreeLngAtEquator * std::cos(p.lat * kPi / 180);
+    double cellHeight = metresApart(p, {p.lat + kCellDegrees, p.lng}).north;
+    double cellWidth = metresApart(p, {p.lat, p.lng + kCellDegrees}).east;
     int reachNorth = int(std::ceil(maxMetres / cellHeight));
     int reachEast = int(std::ceil(maxMetres / cellWidth));
     for (int dy = -reachNorth; dy <= reachNorth; ++dy) {
@@ -69,9 +65,9 @@ std::vector<TransitNetwork::Walk> TransitNetwork::stopsNear(GeoPoint p, double m
 }
 
 double TransitNetwork::walkingMetres(GeoPoint a, GeoPoint b) {
-    double north = std::abs(a.lat - b.lat) * kMetresPerDegreeLat;
-    double east = std::abs(a.lng - b.lng) * kMetresPerDegreeLngAtEquator * std::cos((a.lat + b.lat) / 2 * kPi / 180);
-    return north + east;
+    // Along the street grid, not as the crow flies.
+    const MetresApart apart = metresApart(a, b);
+    return std::abs(apart.north) + std::abs(apart.east);
 }
 
 TransitNetwork::Cell TransitNetwork::cellOf(GeoPoint p) const {
