@@ -1,31 +1,12 @@
-// Draws every image the application bundles, as @2x PNGs, into the folder given on the
-// command line. resources/images is this program's output: change a drawing here, then
-// run scripts/images to rebuild it and redraw the folder, and commit both together (a
-// test checks that the committed images are what this program draws).
-//
-// Everything is computed from fixed numbers, so every run writes the same bytes.
+// The shell's images: tab icons, the more tab's marker, the back button and the
+// screens' background.
+
+#include "Drawing.h"
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <numbers>
-#include <string>
-#include <vector>
 
-#include "kit/ui/GraphicsContext.h"
-#include "kit/ui/Image.h"
-
+namespace imagegen {
 namespace {
-
-using kit::Color;
-using kit::GraphicsContext;
-using kit::Path;
-using kit::Point;
-using kit::Size;
-
-constexpr double scale = 2;
-constexpr double pi = std::numbers::pi;
 
 // The tab button lifts its image 10 points above centre, which leaves the bottom of a
 // 24-point icon just above the label; the drawings stay within y 1.5..21.5.
@@ -34,57 +15,6 @@ constexpr double iconLine = 2;
 
 Color tabNormal() { return Color::rgb255(184, 212, 230); }
 Color tabSelected() { return Color::white(); }
-
-Point onCircle(Point center, double radius, double angle) {
-    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
-}
-
-// A round-capped stroke as a filled outline: the capsule around each segment, all
-// wound the same way, so one nonzero fill is their union with round joins and no
-// doubled edges where segments meet. A single point gives a dot.
-void addStroke(Path& path, const std::vector<Point>& points, double width) {
-    double r = width / 2;
-    auto capsule = [&](Point a, Point b) {
-        double along = std::atan2(b.y - a.y, b.x - a.x);
-        path.moveTo(onCircle(b, r, along - pi / 2));
-        path.arc(b, r, along - pi / 2, along + pi / 2, true);
-        path.arc(a, r, along + pi / 2, along + 3 * pi / 2, true);
-        path.close();
-    };
-    if (points.size() == 1) capsule(points[0], points[0]);
-    for (size_t i = 1; i < points.size(); ++i) capsule(points[i - 1], points[i]);
-}
-
-std::vector<Point> cubic(Point p0, Point c1, Point c2, Point p1, int steps = 16) {
-    std::vector<Point> out;
-    for (int i = 0; i <= steps; ++i) {
-        double t = double(i) / steps, u = 1 - t;
-        out.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p1.x,
-                       u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p1.y});
-    }
-    return out;
-}
-
-void fillStrokes(GraphicsContext& g, const std::vector<std::vector<Point>>& lines, double width) {
-    Path path;
-    for (const auto& line : lines) addStroke(path, line, width);
-    g.addPath(path);
-    g.fillPath();
-}
-
-void strokeOutline(GraphicsContext& g, const Path& path, double width) {
-    g.setLineWidth(width);
-    g.addPath(path);
-    g.strokePath();
-}
-
-Path circle(Point center, double radius) {
-    Path path;
-    path.moveTo(onCircle(center, radius, 0));
-    path.arc(center, radius, 0, 2 * pi, true);
-    path.close();
-    return path;
-}
 
 // A bus seen from the front: body, windscreen, headlights and wheels.
 void drawBus(GraphicsContext& g) {
@@ -179,11 +109,6 @@ void drawBackground(GraphicsContext& g) {
     g.strokePath();
 }
 
-struct Drawing {
-    std::string name;
-    Size size;
-    std::function<void(GraphicsContext&)> draw;
-};
 
 // A tab icon in one colour: strokes take the stroke colour and fills the fill colour.
 std::function<void(GraphicsContext&)> inColor(void (*draw)(GraphicsContext&), Color color) {
@@ -194,7 +119,8 @@ std::function<void(GraphicsContext&)> inColor(void (*draw)(GraphicsContext&), Co
     };
 }
 
-std::vector<Drawing> drawings() {
+
+std::vector<Drawing> shellDrawings() {
     std::vector<Drawing> out;
     const std::pair<const char*, void (*)(GraphicsContext&)> tabs[] = {
         {"tab_bus", drawBus}, {"tab_station", drawPin}, {"tab_transfer", drawTransfer}, {"tab_more", drawGear}};
@@ -208,23 +134,7 @@ std::vector<Drawing> drawings() {
     return out;
 }
 
-}  // namespace
+const DrawingSet shell(shellDrawings());
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    std::string folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    int failures = 0;
-    for (const auto& drawing : drawings()) {
-        std::string path = folder + "/" + drawing.name + "@2x.png";
-        if (!GraphicsContext::render(drawing.size, scale, drawing.draw)->writePNG(path)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            ++failures;
-        }
-    }
-    return failures ? 1 : 0;
-}
+}  // namespace
+}  // namespace imagegen
