@@ -23,7 +23,7 @@ public:
     const std::shared_ptr<Station>& changeStation() const { return changeStation_; }
     void setChangeStation(std::shared_ptr<Station> station) { changeStation_ = std::move(station); }
     // The diagram asks to make a tapped station the waiting station.
-    void changeStation(const std::shared_ptr<Station>& station) {}
+    virtual void changeStation(const std::shared_ptr<Station>& station) {}
 
     // The advance reminder has been raised for the present waiting station.
     bool isFirst() const { return isFirst_; }
