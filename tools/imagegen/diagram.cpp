@@ -2,10 +2,11 @@
 // station each (grey before the waiting station, red at it, green after it), the bus
 // markers that stand on the road and the badge that counts buses sharing a spot.
 //
-// The diagram places these by their sizes: a segment is one station column (14 points
-// for the default small font + 2) and the 25-point gap after it, with the station's dot
-// centred over the column; a marker's point meets the top of the dot when its bus
-// stands at a station.
+// The diagram places these by their sizes: a segment starts at its station's column (14
+// points for the default small font + 2) and runs on under the next station's dot, so
+// the road has no gaps with larger fonts either (columns 39 points apart at the default
+// size, 45 at a small font of 18); the station's dot sits over the column, and a
+// marker's point meets the top of the dot when its bus stands at a station.
 
 #include "Drawing.h"
 
@@ -14,9 +15,9 @@
 namespace imagegen {
 namespace {
 
-constexpr Size roadSize{39, 14};
+constexpr Size roadSize{45, 14};
 constexpr double dotCenterX = 7;  // the middle of the station column
-constexpr double dotRadius = 7;   // as wide as the column, hiding where two colours meet
+constexpr double dotRadius = 7;   // as wide as the column, hiding the previous segment's end
 constexpr double roadWidth = 5;
 
 Color roadGrey() { return Color::rgb255(196, 201, 206); }
