@@ -1,1 +1,314 @@
 #include "bus/EleStationView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "bus/EleStationViewController.h"
+#include "core/Public.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Text.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/Label.h"
+#include "util/StringHelpers.h"
+#include "util/ViewHelpers.h"
+
+namespace {
+
+// Columns: a gap of 25 points, then the station's column as wide as one character of
+// the label font.
+constexpr double kGap = 25;
+// The background starts this far down; the road lies on its bottom edge.
+constexpr double kBackgroundY = 30;
+constexpr double kLabelSpacing = 3;
+constexpr double kBusY = 15;
+constexpr double kBadgeY = 3;
+constexpr double kBadgeOffsetX = 15;
+constexpr double kCountFontSize = 9;
+// Buses that move further than this jump instead of gliding.
+constexpr double kGlideLimit = 50;
+constexpr kit::TimeInterval kGlideDuration = 0.5;
+
+double fontSize() { return kit::Font::smallSystemFontSize() + 2; }
+double screenWidth() { return kit::Device::current().screenSize.width; }
+
+kit::ImagePtr image(const char* name) { return kit::Image::named(name); }
+kit::Size sizeOf(const kit::ImagePtr& image) { return image ? image->size() : kit::Size{}; }
+
+// A station name set for reading top to bottom in a column one character wide:
+// brackets take their vertical forms, a Latin letter after the first character is
+// padded with spaces so that it wraps onto a line of its own, and a name of digits
+// only ends in a line break. As on the phone, every replacement runs twice, so the
+// padding is doubled.
+std::string verticalName(const std::string& name) {
+    std::map<std::string, std::string> replacements{{"(", "︵"}, {"（", "︵"}, {")", "︶"}, {"）", "︶"}};
+    for (size_t i = 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            const std::string letter(1, c);
+            replacements[letter] = "    " + letter + "  ";
+        }
+    }
+    auto replaceEvery = [&](std::string text) {
+        for (const auto& [from, to] : replacements) text = kit::text::replaceAll(text, from, to);
+        return text;
+    };
+    std::string changed = replaceEvery(name);
+    const bool digitsOnly = !changed.empty() && std::all_of(changed.begin(), changed.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (digitsOnly) replacements[changed] = changed + "\n";
+    return replaceEvery(changed);
+}
+
+}  // namespace
+
+void EleStationView::didInit() {
+    kit::ScrollView::didInit();
+    if (sub_) build();
+}
+
+double EleStationView::columnX(int i) { return kGap * i + kGap + fontSize() * i; }
+
+void EleStationView::build() {
+    const auto& stations = sub_->stations();
+    const int n = int(stations.size());
+    const double contentWidth = std::max(kGap * n + kGap + fontSize() * n, screenWidth());
+    setFrame({0, 0, screenWidth(), kHeight});
+    setContentSize({contentWidth, kHeight});
+    setBackgroundColor(kit::Color::clear());
+    setShowsHorizontalScrollIndicator(false);
+    setShowsVerticalScrollIndicator(false);
+    setBounces(false);
+
+    auto clock = image("ele_clock.png");
+    clockImageView_ = imageViewWithFrame({{0, 0}, sizeOf(clock)}, clock);
+    clockImageView_->setHidden(true);
+    addSubview(clockImageView_);
+
+    auto background = image("ele_bg.png");
+    const double baseLine = kBackgroundY + sizeOf(background).height;
+    addSubview(imageViewWithFrame({0, kBackgroundY, contentWidth, sizeOf(background).height}, background));
+
+    const kit::Font font = kit::Font::systemFont(fontSize());
+    const double labelWidth = fontSize() * 2 - 2;
+    auto grey = image("ele_road_grey.png");
+    const kit::Size roadSize = sizeOf(grey);
+    const int64_t referKey = sub_->referStation() ? sub_->referStation()->key() : 0;
+    std::weak_ptr<EleStationView> weak = weakSelf<EleStationView>();
+    for (int i = 0; i < n; ++i) {
+        const double x = columnX(i);
+        auto road = imageViewWithFrame({x, baseLine - roadSize.height, roadSize.width, roadSize.height}, grey);
+        road->setTag(kRoadTag + i);
+        addSubview(road);
+
+        const std::string text =
+            std::string(i + 1 < 10 ? " " : "") + std::to_string(i + 1) + "\n" + verticalName(stations[i]->name());
+        const kit::Rect frame{x, baseLine + kLabelSpacing, labelWidth, heightWithFont(text, font, labelWidth)};
+        const bool waiting = sub_->referStation() && stations[i]->key() == referKey;
+        auto label = labelWithFrame(frame, text, waiting ? kit::Color::red() : kit::Color::black(),
+                                    kit::TextAlignment::Left, font);
+        label->setNumberOfLines(0);
+        label->setTag(kLabelTag + i);
+        addSubview(label);
+
+        auto button = buttonWithFrame(frame, weak, [weak](kit::Control& sender) {
+            if (auto self = weak.lock()) self->homeChangeStation(sender);
+        }, nullptr);
+        button->setTag(kButtonTag + i);
+        // The console taps a station by its name.
+        button->setAccessibilityLabel(stations[i]->name());
+        addSubview(button);
+    }
+}
+
+void EleStationView::homeChangeStation(kit::Control& button) {
+    const int i = button.tag() - kButtonTag;
+    const auto& stations = sub_->stations();
+    if (i >= int(stations.size()) - 1) {
+        Public::alertOK("", "不能选择终点站乘车");
+        return;
+    }
+    if (auto board = viewController()) board->changeStation(stations[size_t(i)]);
+}
+
+int EleStationView::indexOfStation(const std::shared_ptr<Station>& station) const {
+    if (!station) return -1;
+    const auto& stations = sub_->stations();
+    auto same = std::find(stations.begin(), stations.end(), station);
+    if (same == stations.end())
+        same = std::find_if(stations.begin(), stations.end(),
+                            [&](const auto& s) { return s->key() == station->key(); });
+    return same == stations.end() ? -1 : int(same - stations.begin());
+}
+
+void EleStationView::changeStation(const std::shared_ptr<Station>& station) {
+    auto labelAt = [this](int i) {
+        return i < 0 ? nullptr : std::dynamic_pointer_cast<kit::Label>(viewWithTag(kLabelTag + i));
+    };
+    if (auto old = labelAt(indexOfStation(sub_->referStation()))) old->setTextColor(kit::Color::black());
+
+    // Grey where the buses come from, red at the waiting station, green for the rest of
+    // the way; all grey when the station is not on the line.
+    const int b = indexOfStation(station);
+    for (int i = 0; i < int(sub_->stations().size()); ++i) {
+        auto road = std::dynamic_pointer_cast<kit::ImageView>(viewWithTag(kRoadTag + i));
+        if (!road) continue;
+        const char* name = b < 0 || i < b ? "ele_road_grey.png" : i == b ? "ele_road_red.png" : "ele_road_green.png";
+        road->setImage(image(name));
+    }
+    if (auto label = labelAt(b)) label->setTextColor(kit::Color::red());
+    auto road = b < 0 ? nullptr : viewWithTag(kRoadTag + b);
+    changeContentOffsetX(road ? road->frame().x() : 0);
+
+    sub_->setReferStation(station);
+    sub_->setReferIndex(station ? sub_->calculateIndexFromStationKey(station->key()) : 0);
+}
+
+void EleStationView::changeContentOffsetX(double x) {
+    double offset = x - 175 - fontSize() * 6;
+    if (offset <= 0) offset = 0;
+    else if (offset + screenWidth() >= contentSize().width) offset = contentSize().width - screenWidth();
+    setContentOffset({offset, 0}, true);
+}
+
+void EleStationView::changeStationAndCars(const std::shared_ptr<Station>& station) {
+    for (const auto& car : sub_->cars()) car->setStationIndex(sub_->calculateIndexFromStationKey(car->stationId()));
+    if (station) changeStation(station);
+    ifFirstAddCar(station);
+    changeCars(true);
+}
+
+void EleStationView::ifFirstAddCar(const std::shared_ptr<Station>&) {
+    if (sub_->stations().empty() || !sub_->isService(kit::Clock::currentTime()) || !sub_->cars().empty()) return;
+    sub_->setCars({std::make_shared<Car>()});
+}
+
+double EleStationView::xFromCar(const Car& car) const {
+    const double w = sizeOf(image("ele_bus_icon.png")).width;
+    if (car.key() == 0) return (kGap - w) / 2;
+    const double x = columnX(car.stationIndex());
+    if (car.stationState() == Car::kStateLeft) return x + fontSize() + (kGap - w) / 2;
+    return x + (fontSize() - w) / 2;
+}
+
+int EleStationView::countFromCar(const Car& car) const {
+    const bool left = car.stationState() == Car::kStateLeft;
+    return int(std::count_if(sub_->cars().begin(), sub_->cars().end(), [&](const auto& other) {
+        return other->stationId() == car.stationId() && (other->stationState() == Car::kStateLeft) == left;
+    }));
+}
+
+EleStationView::Spot EleStationView::spotOfCar(const Car& car) const {
+    Spot spot;
+    if (car.key() == 0) spot.kind = Spot::BeforeLine;
+    else spot.kind = car.stationState() == Car::kStateLeft ? Spot::AfterStation : Spot::AtStation;
+    spot.index = car.stationIndex();
+    spot.passed = sub_->isExceedStation(car);
+    spot.count = countFromCar(car);
+    return spot;
+}
+
+void EleStationView::changeCars(bool animated) {
+    const auto& cars = sub_->cars();
+    const kit::ImagePtr badgeImage = image("ele_count_bg.png");
+    bool glide = animated;
+    drawnSpots_.clear();
+    for (int n = 0; n < kMaxBuses; ++n) {
+        const Car* car = n < int(cars.size()) ? cars[size_t(n)].get() : nullptr;
+        auto icon = std::dynamic_pointer_cast<kit::ImageView>(viewWithTag(kBusTag + n));
+        auto badge = viewWithTag(kBadgeTag + n);
+        if (!car) {
+            if (!icon) break;
+            icon->removeFromSuperview();
+            if (badge) badge->removeFromSuperview();
+            continue;
+        }
+        auto picture = image(sub_->isExceedStation(*car) ? "ele_bus_icon_gray.png" : "ele_bus_icon.png");
+        const double x = xFromCar(*car);
+        const kit::Rect iconFrame{{x, kBusY}, sizeOf(picture)};
+        const kit::Rect badgeFrame{{x + kBadgeOffsetX, kBadgeY}, sizeOf(badgeImage)};
+        if (icon) {
+            icon->setImage(picture);
+            auto place = [&] {
+                icon->setFrame(iconFrame);
+                if (badge) badge->setFrame(badgeFrame);
+            };
+            if (glide && std::abs(x - icon->frame().x()) <= kGlideLimit) {
+                kit::View::animate(kGlideDuration, place);
+            } else {
+                place();
+                glide = false;
+            }
+        } else {
+            icon = imageViewWithFrame(iconFrame, picture);
+            icon->setTag(kBusTag + n);
+            badge = imageViewWithFrame(badgeFrame, badgeImage);
+            badge->setTag(kBadgeTag + n);
+            auto label = labelWithFrame(badge->bounds(), "0", kit::Color::white(), kit::TextAlignment::Center,
+                                        kit::Font::systemFont(kCountFontSize));
+            label->setTag(kCountLabelTag);
+            badge->addSubview(label);
+            addSubview(icon);
+            addSubview(badge);
+        }
+        const int count = countFromCar(*car);
+        if (badge) {
+            if (auto label = std::dynamic_pointer_cast<kit::Label>(badge->viewWithTag(kCountLabelTag)))
+                label->setText(std::to_string(count));
+            badge->setHidden(count < 2);
+        }
+        drawnSpots_.push_back(spotOfCar(*car));
+    }
+}
+
+void EleStationView::changeClockStation(const std::shared_ptr<Station>& station) {
+    sub_->setClockStation(station);
+    if (!station) return;
+    const int i = sub_->calculateIndexFromStationKey(station->key());
+    auto label = std::dynamic_pointer_cast<kit::Label>(viewWithTag(kLabelTag + i));
+    if (!label) return;
+    clockImageView_->setFrame({{label->frame().x() - 10, label->frame().maxY()}, clockImageView_->frame().size});
+    clockImageView_->setHidden(false);
+}
+
+void EleStationView::clearData() {
+    sub_->setCars({});
+    changeCars(false);
+}
+
+std::string EleStationView::describeText() const {
+    if (!sub_) return "";
+    // Buses that share a spot show as one icon with its count.
+    std::vector<Spot> spots;
+    for (const auto& spot : drawnSpots_)
+        if (std::find(spots.begin(), spots.end(), spot) == spots.end()) spots.push_back(spot);
+    auto busesAt = [&](Spot::Kind kind, int index) {
+        std::string out;
+        for (const auto& spot : spots) {
+            if (spot.kind != kind || (kind != Spot::BeforeLine && spot.index != index)) continue;
+            out += " [车";
+            if (spot.count > 1) out += "×" + std::to_string(spot.count);
+            if (kind == Spot::BeforeLine) out += " 未发";
+            else if (spot.passed) out += " 已过";
+            out += "]";
+        }
+        return out;
+    };
+    const auto& stations = sub_->stations();
+    const int waiting = indexOfStation(sub_->referStation());
+    const int getOff = clockImageView_ && !clockImageView_->isHidden() && sub_->clockStation()
+                           ? sub_->calculateIndexFromStationKey(sub_->clockStation()->key())
+                           : -1;
+    std::string text = busesAt(Spot::BeforeLine, 0);
+    for (int i = 0; i < int(stations.size()); ++i) {
+        if (i > 0) text += " ›";
+        text += " " + std::to_string(i + 1) + " " + stations[size_t(i)]->name();
+        if (i == waiting) text += " (候车)";
+        if (i == getOff) text += " (下车)";
+        text += busesAt(Spot::AtStation, i);
+        if (std::string between = busesAt(Spot::AfterStation, i); !between.empty()) text += " ›" + between;
+    }
+    return kit::text::trim(text, " ");
+}

@@ -4,27 +4,98 @@
 // the waiting station.
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/Car.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
+namespace kit {
+class Control;
+}
 class EleStationViewController;
 
 class EleStationView : public kit::ScrollView {
     KIT_OBJECT;
 
+public:
+    // Subviews are found again by these tags; station i and bus slot n add to the base.
+    static constexpr int kRoadTag = 100;
+    static constexpr int kBusTag = 300;
+    static constexpr int kLabelTag = 500;
+    static constexpr int kButtonTag = 700;
+    static constexpr int kBadgeTag = 900;
+    static constexpr int kCountLabelTag = 9898;
+    // Buses further down the list get no icon.
+    static constexpr int kMaxBuses = 10;
+    static constexpr double kHeight = 280;
+
 protected:
     // Builds the whole strip for the line direction.
     explicit EleStationView(std::shared_ptr<SubBus> sub) : sub_(std::move(sub)) {}
+    // An empty strip of that frame.
+    explicit EleStationView(kit::Rect frame) : kit::ScrollView(frame) {}
 
 public:
+    void didInit() override;
+
     const std::shared_ptr<SubBus>& sub() const { return sub_; }
+    std::shared_ptr<EleStationViewController> viewController() const { return viewController_.lock(); }
     void setViewController(std::weak_ptr<EleStationViewController> board) { viewController_ = std::move(board); }
+    // The get-off mark, hidden until a get-off station is set.
+    const std::shared_ptr<kit::ImageView>& clockImageView() const { return clockImageView_; }
+
+    // A station button's action: asks the board to make that station the waiting
+    // station; the terminal cannot be chosen.
+    void homeChangeStation(kit::Control& button);
     // After a refresh: places the buses and, with a station, makes it the waiting station.
-    void changeStationAndCars(const std::shared_ptr<Station>& station) {}
+    void changeStationAndCars(const std::shared_ptr<Station>& station);
+    // Marks the station as the waiting station and scrolls it into view.
+    void changeStation(const std::shared_ptr<Station>& station);
+    // Scrolls so that a column at x stands a little left of the middle, within the strip.
+    void changeContentOffsetX(double x);
+    // Inside service hours a line without buses gets a bus that has not departed yet, so
+    // the board can say so. The station plays no part.
+    void ifFirstAddCar(const std::shared_ptr<Station>& station);
+    // Moves the icons of the first ten buses to their spots; small moves glide when
+    // animated, and after one jump the rest of the pass jumps too.
+    void changeCars(bool animated);
+    // Where the bus's icon stands.
+    double xFromCar(const Car& car) const;
+    // How many buses of the line share the bus's spot (the bus itself included).
+    int countFromCar(const Car& car) const;
+    // Shows the get-off mark under the station and remembers it as the line's get-off station.
+    void changeClockStation(const std::shared_ptr<Station>& station);
+    // Takes every bus off the strip.
+    void clearData();
+
+    // The strip as a rider reads it, on one line: stations in order with the waiting
+    // station in brackets, and the buses where they stand.
+    std::string describeText() const override;
 
 private:
+    // Where a drawn bus stands, for describeText.
+    struct Spot {
+        enum Kind { BeforeLine, AtStation, AfterStation } kind = BeforeLine;
+        int index = 0;
+        bool passed = false;  // the grey icon: past the waiting station
+        int count = 1;
+        bool operator==(const Spot& o) const { return kind == o.kind && index == o.index; }
+    };
+
+    // Built once sub_ and the weak self exist.
+    void build();
+    // The left edge of station i's column.
+    static double columnX(int i);
+    // Station i of the line: the same object, else the first with the same key.
+    int indexOfStation(const std::shared_ptr<Station>& station) const;
+    Spot spotOfCar(const Car& car) const;
+
     std::shared_ptr<SubBus> sub_;
     std::weak_ptr<EleStationViewController> viewController_;
+    std::shared_ptr<kit::ImageView> clockImageView_;
+    std::vector<Spot> drawnSpots_;
 };

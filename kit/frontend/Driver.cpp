@@ -175,7 +175,8 @@ private:
 
 std::string describe(const View& view, const Rect& frame) {
     std::string line = view.className() + " " + frame.toString();
-    if (auto text = view.describeText(); !text.empty()) line += " \"" + text + "\"";
+    // A text of several lines keeps the view on one line of the screen.
+    if (auto text = view.describeText(); !text.empty()) line += " \"" + text::replaceAll(text, "\n", "\\n") + "\"";
     if (view.tag() != 0) line += " #" + std::to_string(view.tag());
     if (auto state = view.describeState(); !state.empty()) line += " [" + state + "]";
     return line;

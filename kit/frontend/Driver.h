@@ -42,7 +42,8 @@ public:
 
     // The key window's tree, then the visible alerts: one view a line, indented two
     // spaces per depth, as `Class (x, y, w, h) "text" #tag [state]` in window
-    // coordinates. Hidden views and views an opaque view fully covers are left out.
+    // coordinates; a line break in a text shows as \n. Hidden views and views an
+    // opaque view fully covers are left out.
     std::string screenText();
 
     // `#1/2/9191` (a tag path: each step searches the descendants of the last), `@name`

@@ -154,6 +154,15 @@ TEST_F(DriverTest, ScreenTextShowsWhatTheRiderSees) {
     EXPECT_THAT(screenLines(), Contains("    TextField (10, 130, 300, 30) \"[线路]\" [editing]"));
 }
 
+TEST_F(DriverTest, ATextOfSeveralLinesStaysOnOneLineOfTheScreen) {
+    auto label = make<Label>(Rect{10, 400, 100, 40});
+    label->setNumberOfLines(0);
+    label->setText("上\n下");
+    tiny->view()->addSubview(label);
+    EXPECT_THAT(screenLines(), Contains("    Label (10, 400, 100, 40) \"上\\n下\""));
+    EXPECT_EQ(driver.find("上\n下"), label);
+}
+
 TEST_F(DriverTest, TapsFindViewsByTextTagPathAndName) {
     for (const char* what : {"Go", "#5/1", "#1", "@goButton"}) {
         auto result = driver.tap(what);
