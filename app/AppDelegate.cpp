@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/ASTableViewController.h"
+#include "app/ScreenLinks.h"
 #include "bus/EleStationViewController.h"
 #include "bus/HomeViewController.h"
 #include "bus/StationViewController.h"
@@ -30,6 +31,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Window.h"
 #include "more/SettingViewController.h"
+#include "transfer/StationTransferViewController.h"
 #include "transfer/TransferViewController.h"
 #include "util/DictionaryHelpers.h"
 
@@ -89,6 +91,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     window_ = kit::make<kit::Window>(kit::Device::current().screenBounds());
     window_->setBackgroundColor(kit::Color::white());
+
+    // The lines through a station open the station-to-station form, which they cannot see.
+    ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {
+        auto form = kit::make<StationTransferViewController>();
+        if (asStart) form->setStartNode(station);
+        else form->setEndNode(station);
+        return std::static_pointer_cast<kit::ViewController>(form);
+    };
 
     tabBarController_ = kit::make<ASTableViewController>();
 
