@@ -14,9 +14,24 @@ bool isGoodFix(const kit::Location& fix) {
 
 }  // namespace
 
-std::shared_ptr<LocationManager> LocationManager::sharedManager() {
-    static const auto shared = kit::make<LocationManager>();
+namespace {
+std::shared_ptr<LocationManager>& sharedSlot() {
+    static std::shared_ptr<LocationManager> shared;
     return shared;
+}
+}  // namespace
+
+std::shared_ptr<LocationManager> LocationManager::sharedManager() {
+    auto& shared = sharedSlot();
+    if (!shared) shared = kit::make<LocationManager>();
+    return shared;
+}
+
+void LocationManager::resetShared() {
+    if (auto& shared = sharedSlot()) {
+        shared->stopUpdatingLocation();
+        shared.reset();
+    }
 }
 
 void LocationManager::didInit() {

@@ -193,12 +193,14 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         });
 }
 
-// A top controller that hides the bottom bar takes the tab bar away while it is on top.
+bool NavigationController::hidesBottomBar() const {
+    return std::any_of(stack_.begin(), stack_.end(), [](const auto& vc) { return vc->hidesBottomBarWhenPushed(); });
+}
+
 void NavigationController::updateBottomBar(bool animated) {
     auto tabs = tabBarController();
     if (!tabs || tabs->selectedViewController().get() != this) return;
-    auto top = topViewController();
-    tabs->setBottomBarHidden(top && top->hidesBottomBarWhenPushed(), animated);
+    tabs->setBottomBarHidden(hidesBottomBar(), animated);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {

@@ -44,6 +44,9 @@ public:
     std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& vc,
                                                                      bool animated);
     std::shared_ptr<ViewController> topViewController() const;
+    // As on the phone, a screen pushed with the bottom bar hidden keeps it hidden for
+    // every screen pushed above it, until it is popped.
+    bool hidesBottomBar() const;
     // As on the phone, a stack shows its root's tab item, so a root screen can carry its own.
     std::shared_ptr<TabBarItem> tabBarItem() override;
     // What the rider sees: a presented controller, if any, else the top one.

@@ -128,8 +128,7 @@ void TabBarController::showSelected(const std::shared_ptr<ViewController>& previ
     auto current = selectedViewController();
     tabBar_->setSelectedItem(current ? current->tabBarItem() : nullptr);
     auto nav = std::dynamic_pointer_cast<NavigationController>(current);
-    auto top = nav ? nav->topViewController() : nullptr;
-    setBottomBarHidden(top && top->hidesBottomBarWhenPushed(), false);
+    setBottomBarHidden(nav && nav->hidesBottomBar(), false);
     if (current == previous || !isViewLoaded()) return;
 
     auto currentView = current ? current->view() : nullptr;

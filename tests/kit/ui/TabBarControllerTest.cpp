@@ -157,3 +157,22 @@ TEST_F(TabBarControllerTest, ItemChangesShowOnTheBar) {
 }
 
 }  // namespace
+
+TEST_F(TabBarControllerTest, AScreenThatHidesTheBottomBarKeepsItHiddenForScreensPushedAboveIt) {
+    auto hiding = screen("hiding");
+    hiding->setHidesBottomBarWhenPushed(true);
+    auto nav = make<NavigationController>(screen("root"));
+    tabs->setViewControllers({nav});
+    show(tabs);
+
+    nav->pushViewController(hiding, false);
+    nav->pushViewController(screen("above"), false);
+    settle();
+    EXPECT_TRUE(tabs->isBottomBarHidden());
+    nav->popViewController(false);
+    settle();
+    EXPECT_TRUE(tabs->isBottomBarHidden());
+    nav->popViewController(false);
+    settle();
+    EXPECT_FALSE(tabs->isBottomBarHidden());
+}
