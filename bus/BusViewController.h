@@ -1,27 +1,87 @@
 #pragma once
 // The real-time bus map: the arrival board's line direction on the map, its track,
 // stations and one moving marker per bus, moved after each refresh of the board.
+// Selecting a bus opens a bubble with where it goes and when it arrives.
 
 #include <memory>
+#include <set>
 
+#include "bus/MapCalloutDelegate.h"
 #include "core/SubBus.h"
+#include "kit/map/MapViewDelegate.h"
 #include "kit/ui/ViewController.h"
 
+namespace kit {
+class Button;
+class MapView;
+struct Notification;
+}  // namespace kit
+class BusAnnotation;
+class BusCalloutAnnotationView;
 class EleStationViewController;
 
-class BusViewController : public kit::ViewController {
+class BusViewController : public kit::ViewController, public kit::MapViewDelegate, public MapCalloutDelegate {
     KIT_OBJECT;
 
 protected:
     BusViewController() = default;
 
 public:
+    ~BusViewController() override;
+
     // The same object as the opening board's.
     const std::shared_ptr<SubBus>& sub() const { return sub_; }
     void setSub(std::shared_ptr<SubBus> sub) { sub_ = std::move(sub); }
+    // The board that opened the map.
+    std::shared_ptr<EleStationViewController> viewController() const { return viewController_.lock(); }
     void setViewController(std::weak_ptr<EleStationViewController> board) { viewController_ = std::move(board); }
 
+    const std::shared_ptr<kit::MapView>& mapView() const { return mapView_; }
+    // The one annotation whose view is the bubble; on the map only while a bus is selected.
+    const std::shared_ptr<BusAnnotation>& calloutAnnotation() const { return calloutAnnotation_; }
+    // The marker the bubble belongs to.
+    const std::shared_ptr<kit::AnnotationView>& selectedAnnotationView() const { return selectedAnnotationView_; }
+    const std::shared_ptr<kit::Button>& locateButton() const { return locateButton_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Centres the map on the rider's position, keeping the zoom; nothing before a fix.
+    void locationCenter();
+    // Builds the map once: track, stations, buses.
+    void loadData();
+    // After a refresh of the board: the markers follow the direction's buses, matched
+    // by bus id; gone buses lose theirs and new ones get one.
+    void updateCar(const kit::Notification& notification);
+    // The bubble's text for the bus the annotation carries, coloured.
+    void setBusCalloutView(BusCalloutAnnotationView& view, const BusAnnotation& annotation);
+
+    std::shared_ptr<kit::AnnotationView> viewForAnnotation(kit::MapView& mapView,
+                                                           const std::shared_ptr<kit::Annotation>& annotation) override;
+    std::shared_ptr<kit::OverlayView> viewForOverlay(kit::MapView& mapView,
+                                                     const std::shared_ptr<kit::Overlay>& overlay) override;
+    void didSelectAnnotationView(kit::MapView& mapView, const std::shared_ptr<kit::AnnotationView>& view) override;
+    void didDeselectAnnotationView(kit::MapView& mapView, const std::shared_ptr<kit::AnnotationView>& view) override;
+    // No callout of this map has accessories; both delegates' call ends here.
+    void calloutAccessoryControlTapped(kit::MapView& mapView, const std::shared_ptr<kit::AnnotationView>& view,
+                                       kit::Control& control) override {}
+
 private:
+    std::shared_ptr<kit::AnnotationView> calloutView(kit::MapView& mapView);
+    std::shared_ptr<kit::AnnotationView> busView(kit::MapView& mapView,
+                                                 const std::shared_ptr<BusAnnotation>& annotation);
+    std::shared_ptr<kit::AnnotationView> stationView(kit::MapView& mapView,
+                                                     const std::shared_ptr<BusAnnotation>& annotation);
+    bool isOnMap(const kit::Annotation* annotation) const;
+
     std::shared_ptr<SubBus> sub_;
     std::weak_ptr<EleStationViewController> viewController_;
+    std::shared_ptr<kit::MapView> mapView_;
+    std::shared_ptr<BusAnnotation> calloutAnnotation_;
+    std::shared_ptr<kit::AnnotationView> selectedAnnotationView_;
+    std::shared_ptr<kit::Button> locateButton_;
+    // The extra pins of the first and last stations. Their views empty the subtitle
+    // that marks them, so a view made again later knows them from here.
+    std::set<const kit::Annotation*> endMarkers_;
 };

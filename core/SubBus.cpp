@@ -26,8 +26,9 @@ int64_t wholeSeconds(double seconds) {
     return int64_t(std::clamp(seconds, -kLimit, kLimit));
 }
 
-// "2分5秒", "2分", "5秒"; "0秒" when under a second.
-std::string waitText(double waittime) {
+}  // namespace
+
+std::string SubBus::waitText(double waittime) {
     const int64_t minutes = wholeSeconds(waittime / 60);
     const int64_t seconds = wholeSeconds(waittime) % 60;
     std::string text;
@@ -35,6 +36,8 @@ std::string waitText(double waittime) {
     if (seconds >= 1) text += kit::text::format("%lld秒", static_cast<long long>(seconds));
     return text.empty() ? "0秒" : text;
 }
+
+namespace {
 
 std::optional<kit::TimeInterval> timeOfDay(std::string_view text) {
     return dateFromString(kit::text::trim(text), "HH:mm");

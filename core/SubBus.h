@@ -27,6 +27,8 @@ public:
     // "还没发车", "已经过站", "已经到站", "即将到站，请做好准备" or "还有3站,约2分5秒":
     // where the bus stands relative to `referStation` / `referIndex`.
     std::string tipFromCar(const Car& car) const;
+    // The time part of that text: "2分5秒", "2分", "5秒"; "0秒" when under a second.
+    static std::string waitText(double waittime);
     // The bus has passed the waiting station, or is leaving it.
     bool isExceedStation(const Car& car) const;
     // "首末班06:30-22:30 全程2元"; without a fare the text ends in the blank.

@@ -1,0 +1,145 @@
+// The real-time bus map after one of the board's refreshes: 30 buses with new
+// positions replace the line direction's, the map hears of it and moves its markers
+// (and the open bubble with its text), and a frame is drawn at the device's 2x scale.
+// That is what the phone pays every ten seconds while the map is on top.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchMain.h"
+#include "bus/BusViewController.h"
+#include "core/Car.h"
+#include "core/Station.h"
+#include "core/SubBus.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/map/MapView.h"
+#include "kit/net/HttpEngine.h"
+#include "kit/render/Renderer.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+constexpr int kStations = 30;
+constexpr int kBuses = 30;
+constexpr int kTrackPoints = 600;
+
+// A tile with streets on it, as PNG; every tile request gets it.
+std::string tilePNG() {
+    auto image = kit::GraphicsContext::render({256, 256}, 2, [](kit::GraphicsContext& g) {
+        g.setFillColor(kit::Color::rgb255(242, 239, 233));
+        g.fillRect({0, 0, 256, 256});
+        g.setStrokeColor(kit::Color::white());
+        g.setLineWidth(6);
+        for (double at : {40.0, 150.0}) {
+            g.addRect({at, -10, 0.01, 276});
+            g.addRect({-10, at, 276, 0.01});
+        }
+        g.strokePath();
+    });
+    return image->toPNG();
+}
+
+// A winding line through the city centre, t from 0 to 1.
+kit::Coordinate2D along(double t) {
+    return {22.52 + 0.05 * t, 114.03 + 0.02 * std::sin(t * 4 * M_PI)};
+}
+
+std::shared_ptr<SubBus> line() {
+    auto sub = std::make_shared<SubBus>();
+    sub->setKey(1001);
+    sub->setName("M101");
+    sub->setEnd_station("终点站");
+    sub->setService_time("06:30-22:30");
+    kit::Array track;
+    for (int i = 0; i < kTrackPoints; ++i) {
+        const kit::Coordinate2D c = along(i / double(kTrackPoints - 1));
+        track.push_back(kit::Value::dictionary({{"lat", c.latitude}, {"lng", c.longitude}}));
+    }
+    sub->setLatlngs(track);
+    std::vector<std::shared_ptr<Station>> stations;
+    for (int i = 0; i < kStations; ++i) {
+        auto s = std::make_shared<Station>();
+        s->setKey(5000 + i);
+        s->setName("站 " + std::to_string(i));
+        s->setCoordinate(along(i / double(kStations - 1)));
+        stations.push_back(s);
+    }
+    sub->setStations(stations);
+    sub->setReferStation(stations[kStations - 5]);
+    sub->setReferIndex(kStations - 5);
+    return sub;
+}
+
+// The buses of one reply: the same vehicles, a step further along.
+std::vector<std::shared_ptr<Car>> buses(const SubBus& sub, int step) {
+    std::vector<std::shared_ptr<Car>> cars;
+    for (int i = 0; i < kBuses; ++i) {
+        const double t = std::fmod((i + 0.01 * step) / kBuses, 1.0);
+        auto car = std::make_shared<Car>();
+        car->setKey(900 + i);
+        car->setNumber("粤B" + std::to_string(10000 + i));
+        car->setCoordinate(along(t));
+        const int index = int(t * (kStations - 1));
+        car->setStationId(sub.stations()[size_t(index)]->key());
+        car->setStationIndex(index);
+        car->setWaittime(30.0 * (sub.referIndex() - index));
+        cars.push_back(car);
+    }
+    return cars;
+}
+
+class BenchApp : public kit::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(const kit::Value&) override {
+        window = kit::make<kit::Window>();
+        navigation = kit::make<kit::NavigationController>(kit::make<kit::ViewController>());
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::NavigationController> navigation;
+};
+
+void BM_BusMapRefresh(benchmark::State& state) {
+    const std::string png = tilePNG();
+    kit::net::HttpEngine::setResponder([png](const kit::net::HttpOperation&) {
+        return kit::net::HttpEngine::StubResponse{200, png};
+    });
+    auto app = kit::make<BenchApp>();
+    kit::Application::shared().launch(app);
+    auto sub = line();
+    sub->setCars(buses(*sub, 0));
+    auto screen = kit::make<BusViewController>();
+    screen->setSub(sub);
+    app->navigation->pushViewController(screen, false);
+    // The map built, its tiles in, the first bus's bubble open.
+    kit::RunLoop::main().runFor(2);
+    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 10);
+    if (!screen->mapView() || screen->mapView()->selectedAnnotations().empty() ||
+        screen->mapView()->annotations().size() < size_t(kStations + kBuses))
+        return state.SkipWithError("the bus map is not on screen with its buses and bubble");
+
+    kit::render::Renderer renderer;
+    int step = 0;
+    for (auto _ : state) {
+        sub->setCars(buses(*sub, ++step));
+        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+        benchmark::DoNotOptimize(renderer.renderWindow(*app->window, 2));
+    }
+    state.counters["buses"] = double(kBuses);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BusMapRefresh)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, "busmap"); }
