@@ -34,17 +34,17 @@ void drawWalker(GraphicsContext& g) {
                 1.7);
 }
 
-// A bus from the front, in 11.5 by 19.
-void drawBusStep(GraphicsContext& g) {
+// A ride on a line, bus or rail alike: a stretch of line between two stops, in 11.5 by 19.
+void drawLineStep(GraphicsContext& g) {
     g.setFillColor(rideBlue());
-    g.addPath(Path::roundedRect({0.75, 3, 10, 12}, 2.2));
-    g.fillPath();
-    fillStrokes(g, {{{3, 15.5}, {3, 17}}, {{8.5, 15.5}, {8.5, 17}}}, 2);
+    g.fillRect({4.6, 4, 2.3, 11});
+    for (double y : {3.6, 15.4}) {
+        g.addPath(circle({5.75, y}, 3.1));
+        g.fillPath();
+    }
     g.setFillColor(Color::white());
-    g.addPath(Path::roundedRect({2.4, 5, 6.7, 4.5}, 0.8));
-    g.fillPath();
-    for (double x : {3.2, 8.3}) {
-        g.addPath(circle({x, 12.4}, 0.9));
+    for (double y : {3.6, 15.4}) {
+        g.addPath(circle({5.75, y}, 1.4));
         g.fillPath();
     }
 }
@@ -185,7 +185,7 @@ const DrawingSet plans({
     {"plan_bottom", {14, 8}, [](GraphicsContext& g) { drawChevron(g, true); }},
     {"plan_top", {14, 8}, [](GraphicsContext& g) { drawChevron(g, false); }},
     {"plan_route", {11.5, 19}, drawWalker},
-    {"plan_line", {11.5, 19}, drawBusStep},
+    {"plan_line", {11.5, 19}, drawLineStep},
     {"plan_btn", {120, 34}, drawMapButton},
     {"plan_btn_icon", {18, 18}, drawMapButtonIcon},
     {"plan_seq", {1, 45}, drawSeparator},
