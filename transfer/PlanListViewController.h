@@ -8,9 +8,22 @@
 
 #include "kit/map/TransitEndpoint.h"
 #include "kit/map/TransitPlan.h"
+#include "kit/map/TransitSearch.h"
+#include "kit/map/TransitSearchDelegate.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "transfer/PlanFolding.h"
 
-class PlanListViewController : public kit::ViewController {
+namespace kit {
+class Button;
+class ProgressHUD;
+}  // namespace kit
+class ASMaskdView;
+
+class PlanListViewController : public kit::ViewController,
+                               public kit::TableViewDataSource,
+                               public kit::TableViewDelegate,
+                               public kit::TransitSearchDelegate {
     KIT_OBJECT;
 
 protected:
@@ -22,7 +35,47 @@ public:
     void setStartNode(std::shared_ptr<kit::TransitEndpoint> node) { startNode_ = std::move(node); }
     void setEndNode(std::shared_ptr<kit::TransitEndpoint> node) { endNode_ = std::move(node); }
 
+    const std::vector<std::shared_ptr<kit::TransitPlan>>& plans() const { return plans_; }
+    // The listed plans, one per section, with their step chains.
+    const std::vector<PlanFolding::Entry>& datas() const { return datas_; }
+    bool isExpanded(int section) const;
+    const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<ASMaskdView>& typeView() const { return typeView_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Preference buttons (tags 0 to 3), section headers and map buttons (tag = section).
+    void changeSortType(kit::Button& button);
+    void clickHeader(kit::Button& button);
+    void goMap(kit::Button& button);
+
+    int numberOfSections(kit::TableView& tableView) override;
+    int numberOfRowsInSection(kit::TableView& tableView, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
+                                                              const kit::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
+    double heightForHeaderInSection(kit::TableView& tableView, int section) override;
+    std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& tableView, int section) override;
+
+    void didGetTransitResult(kit::TransitSearch& search, const std::shared_ptr<kit::TransitResult>& result,
+                             int errorCode) override;
+
 private:
+    void buildData();
+    std::shared_ptr<kit::TableViewCell> mapCell(kit::TableView& tableView, int section);
+    void showHUD();
+    void hideHUD();
+
     std::vector<std::shared_ptr<kit::TransitPlan>> plans_;
     std::shared_ptr<kit::TransitEndpoint> startNode_, endNode_;
+    std::shared_ptr<kit::TransitSearch> baiduSearch_;
+    std::vector<PlanFolding::Entry> datas_;
+    std::vector<bool> statuses_;
+    std::shared_ptr<kit::TableView> tableView_;
+    std::shared_ptr<ASMaskdView> typeView_;
+    std::shared_ptr<kit::ProgressHUD> HUD_;
+    // A preference search is under way and its answer is still wanted.
+    bool searching_ = false;
 };

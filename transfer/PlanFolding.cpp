@@ -1,0 +1,114 @@
+#include "transfer/PlanFolding.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "kit/foundation/Text.h"
+
+namespace {
+
+bool rideBetweenTheSameStops(const kit::TransitPlan& a, const kit::TransitPlan& b) {
+    if (a.rides().size() != b.rides().size()) return false;
+    for (size_t k = 0; k < a.rides().size(); ++k) {
+        const auto &ra = *a.rides()[k], &rb = *b.rides()[k];
+        if (ra.alighting().name != rb.alighting().name || ra.boarding().name != rb.boarding().name) return false;
+    }
+    return true;
+}
+
+// A ride step whose geometry has no point: the plan rides the same way as the plan
+// listed last and adds its lines to that one.
+bool hasRideWithoutPoints(const PlanSteps& chain) {
+    return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
+}
+
+// Adds the other plan's lines to the target's rides, position by position; a line the
+// ride already offers is not offered twice.
+void addAlternatives(PlanFolding::Entry& target, const PlanSteps& chain) {
+    if (target.chain.size() != chain.size()) return;
+    for (size_t j = 0; j < chain.size(); ++j) {
+        const PlanStep &own = target.chain[j], &other = chain[j];
+        if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
+        auto& sublines = target.sublines[j / 2];
+        bool offered = std::any_of(sublines.begin(), sublines.end(),
+                                   [&](const auto& ride) { return ride->title() == other.ride->title(); });
+        if (!offered) sublines.push_back(other.ride);
+    }
+}
+
+}  // namespace
+
+PlanSteps PlanFolding::chainOf(const kit::TransitPlan& plan) {
+    const auto& walks = plan.walks();
+    const auto& rides = plan.rides();
+    if (walks.size() != rides.size() + 1) return {};
+    PlanSteps chain;
+    chain.reserve(walks.size() + rides.size());
+    for (size_t i = 0; i < rides.size(); ++i) {
+        chain.push_back(PlanStep::of(walks[i]));
+        chain.push_back(PlanStep::of(rides[i]));
+    }
+    chain.push_back(PlanStep::of(walks.back()));
+    return chain;
+}
+
+std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
+    std::vector<Entry> listed;
+    for (const auto& plan : plans) {
+        if (!plan) continue;
+        PlanSteps chain = chainOf(*plan);
+        std::optional<size_t> target;
+        bool dependent = hasRideWithoutPoints(chain);
+        if (dependent && !listed.empty()) target = listed.size() - 1;
+        if (!dependent) {
+            for (size_t i = 0; i < listed.size() && !target; ++i)
+                if (rideBetweenTheSameStops(*listed[i].plan, *plan)) target = i;
+        }
+        if (target) {
+            addAlternatives(listed[*target], chain);
+            continue;
+        }
+        int distance = 0;
+        for (const auto& step : chain) distance += step.distance();
+        plan->setDistance(distance);
+        listed.push_back({plan, std::move(chain), std::vector<std::vector<std::shared_ptr<kit::TransitRide>>>(plan->rides().size()), {}});
+    }
+    for (auto& entry : listed) {
+        for (size_t k = 0; k < entry.plan->rides().size(); ++k) {
+            std::string name = entry.plan->rides()[k]->title();
+            for (const auto& other : entry.sublines[k]) name += "/" + other->title();
+            entry.names.push_back(std::move(name));
+        }
+        for (size_t j = 0; j < entry.chain.size(); ++j)
+            if (entry.chain[j].isRide()) entry.chain[j].ride->setTip(entry.stepText(j));
+    }
+    return listed;
+}
+
+std::string PlanFolding::Entry::title() const {
+    if (names.empty()) return "步行直达";
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) text += (i ? " 换乘 " : "") + names[i];
+    return names.size() == 1 ? text + " 直达" : text;
+}
+
+std::string PlanFolding::Entry::stepText(size_t position) const {
+    if (position >= chain.size()) return {};
+    const PlanStep& step = chain[position];
+    if (step.isRide())
+        return kit::text::format("乘%s,经过%d站,到达%s", names[position / 2].c_str(), step.ride->stopCount(),
+                                 step.ride->alighting().name.c_str());
+    std::string to = position + 1 < chain.size() ? chain[position + 1].ride->boarding().name : "终点站";
+    return kit::text::format("步行%d米,到%s", step.walk->distance(), to.c_str());
+}
+
+std::string PlanFolding::infoText(const kit::TransitPlan& plan) {
+    std::string distance = kit::text::format("%.1f公里", plan.distance() / 1000.0);
+    const auto& took = plan.duration();
+    if (!took || (took->days < 1 && took->hours < 1 && took->minutes == 0)) return distance;
+    std::string duration;
+    if (took->days >= 1) duration += kit::text::format("%d天", took->days);
+    if (took->hours >= 1) duration += kit::text::format("%d小时", took->hours);
+    if (took->minutes >= 1) duration += kit::text::format("%d分", took->minutes);
+    return duration + "," + distance;
+}
