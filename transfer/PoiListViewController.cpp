@@ -1,0 +1,52 @@
+#include "transfer/PoiListViewController.h"
+
+#include "kit/foundation/Text.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "transfer/TransferViewController.h"
+#include "util/TableViewHelpers.h"
+#include "util/ViewControllerHelpers.h"
+
+namespace {
+constexpr const char* kCellIdentifier = "Cell";
+}
+
+void PoiListViewController::viewDidLoad() {
+    kit::TableViewController::viewDidLoad();
+    configureLeftBarButtonUniformly(*this);
+    tableView()->setBackgroundColor(kit::Color::rgb255(234, 247, 252));
+    hideEmptyCells(*tableView());
+}
+
+int PoiListViewController::numberOfRowsInSection(kit::TableView&, int) { return int(datas_.size()); }
+
+std::shared_ptr<kit::TableViewCell> PoiListViewController::cellForRowAtIndexPath(kit::TableView& tableView,
+                                                                                  const kit::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kCellIdentifier);
+        cell->setBackgroundColor(kit::Color::clear());
+        cell->textLabel()->setFont(kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2));
+        cell->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
+    }
+    const auto& candidate = datas_[size_t(indexPath.row)];
+    cell->textLabel()->setText(candidate ? kit::text::format("%d.%s", indexPath.row + 1, candidate->name().c_str())
+                                         : "");
+    return cell;
+}
+
+void PoiListViewController::didSelectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    auto form = viewController_.lock();
+    const auto& candidate = datas_[size_t(indexPath.row)];
+    if (form && candidate) {
+        const bool start = type_ == 0;
+        const auto& node = start ? form->startNode() : form->endNode();
+        const auto& field = start ? form->startTextField() : form->endTextField();
+        node->setName(candidate->name());
+        node->setPosition(candidate->position());
+        field->setText(candidate->name());
+        form->setIsSearch(true);
+    }
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}
