@@ -34,4 +34,34 @@ done
 printf 'quit\n' | "$BUS" --console > /dev/null
 test -s "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "no settings file after two runs"
 grep -q '"version"' "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "the migration's version was not stored"
+# A journey planned as a rider does: both places typed, each fitting several places;
+# the start's candidates come first, then the end's, and the form searches again by
+# itself after each pick. The rows to tap are read from the screen as it shows them.
+mkfifo "$work/journey.in"
+# Read and write, so that opening it waits for nobody.
+exec 3<>"$work/journey.in"
+# Started here rather than by spawn: a background command's input is its own to name.
+"$BUS" --console <&3 >"$work/journey.log" 2>&1 &
+journey_pid=$!
+spawned+=("$journey_pid")
+say() { printf '%s\n' "$@" >&3; }
+# The text of row N on the first screen titled TITLE, once the console has shown it.
+row() {
+  wait_for 20 grep -q "\"$1\"" "$work/journey.log" || return 0
+  awk -v t="\"$1\"" '/^Window/ { if (found) exit; block = "" } { block = block $0 "\n" } index($0, t) { found = 1 }
+    END { printf "%s", block }' "$work/journey.log" | grep -o "\"$2\\.[^\"]*\"" | head -1 | tr -d '"' || true
+}
+say 'tap 换乘' 'tap @startTextField' 'type 中学\n' 'tap @endTextField' 'type 公园\n' 'tap 查询' 'wait 1' 'screen'
+start=$(row 选择起点 2)
+[ -n "$start" ] || fail "no second start candidate"
+say "tap $start" 'wait 1' 'screen'
+end=$(row 选择终点 3)
+[ -n "$end" ] || fail "no third end candidate"
+say "tap $end" 'wait 1' 'screen' 'quit'
+exec 3>&-
+wait_for 20 sh -c "! kill -0 $journey_pid 2>/dev/null" || fail "the journey's console did not end"
+[ "$(grep -c 'GET /transit/search' "$work/sim.log")" -eq 3 ] || fail "the journey did not take three searches"
+for place in "${start#2.}" "${end#3.}"; do
+  grep -q "$place" "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "$place is not in the place history"
+done
 echo "1 passed, 0 failed"
