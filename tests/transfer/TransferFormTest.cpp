@@ -428,3 +428,21 @@ TEST_F(TransferFormTest, AnAnswerForASearchTheRiderLeftIsDropped) {
     EXPECT_EQ(navigation()->viewControllers().size(), 2u);
     EXPECT_EQ(searches().size(), 4u);
 }
+
+TEST_F(TransferFormTest, AChosenSuggestionFillsTheFieldBeingEdited) {
+    for (const char* place : {"香蜜公园", "科技公园", "桃园中学"})
+        Cache::sharedCache()->saveCacheWithKeyAndValue(kHistoryKey, place);
+    auto form = openForm();
+    form->endNode()->setPosition({22.5, 114.0});
+    ASSERT_TRUE(driver->tap("@endTextField").ok);
+    EXPECT_EQ(form->ddList()->resultList(), (std::vector<std::string>{"桃园中学", "科技公园", "香蜜公园"}));
+    ASSERT_TRUE(driver->type("公园"));
+    EXPECT_EQ(form->ddList()->resultList(), (std::vector<std::string>{"科技公园", "香蜜公园"}));
+    auto tapped = driver->tap("香蜜公园");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_EQ(form->endTextField()->text(), "香蜜公园");
+    EXPECT_EQ(form->endNode()->name(), "香蜜公园");
+    EXPECT_FALSE(form->endNode()->hasPosition());
+    EXPECT_FALSE(form->endTextField()->isEditing());
+    EXPECT_EQ(form->ddList()->frame().height(), 0);
+}
