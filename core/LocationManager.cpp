@@ -71,6 +71,17 @@ void LocationManager::stopUpdatingLocation() {
     }
 }
 
+void LocationManager::resetForTests() {
+    auto shared = sharedManager();
+    shared->stopUpdatingLocation();
+    shared->corrective_ = false;
+    shared->stopUpdatingWhenSuccess_ = true;
+    shared->location_.reset();
+    shared->mapView_.reset();
+    shared->successHandler_ = nullptr;
+    shared->failureHandler_ = nullptr;
+}
+
 void LocationManager::setCorrective(bool corrective) {
     corrective_ = corrective;
     if (corrective && !mapView_) mapView_ = kit::make<kit::MapView>();

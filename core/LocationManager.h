@@ -34,6 +34,8 @@ public:
     void startUpdatingLocationWithSuccessHandler(SuccessHandler success);
     void startUpdatingLocation();
     void stopUpdatingLocation();
+    // Back to the locator a fresh process has: stopped, no fix, no handlers (tests).
+    static void resetForTests();
 
     bool corrective() const { return corrective_; }
     void setCorrective(bool corrective);
