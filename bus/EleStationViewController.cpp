@@ -637,6 +637,11 @@ std::shared_ptr<kit::TableViewCell> EleStationViewController::cellForRowAtIndexP
     detail->setTextColor(label->textColor());
 
     const int row = indexPath.row;
+    // The title row's views and the diagram move into their rows; a cell taken again
+    // for another row must not keep them, or they show there while their row is out of view.
+    const std::shared_ptr<kit::View> carried[] = {titleLabel_, refreshButton_, stationView_};
+    for (const auto& view : carried)
+        if (view->isDescendantOf(cell.get())) view->removeFromSuperview();
     const auto& cars = sub_->cars();
     const int buses = int(cars.size());
     if (row == 0) {

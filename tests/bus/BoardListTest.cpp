@@ -126,6 +126,41 @@ TEST_F(BoardListTest, TheNearestBusRowUnfoldsIntoOneRowPerBus) {
     EXPECT_FALSE(board->isOpen());
 }
 
+// Cells are taken again as the list is redrawn every refresh; the title row's views and
+// the diagram must never show in another row, also while their own row is out of view.
+TEST_F(BoardListTest, TheTitleAndTheDiagramStayInTheirOwnRows) {
+    auto sub = madeLine(12, 11);
+    std::vector<std::shared_ptr<Car>> cars;
+    for (int i = 0; i < 11; ++i) cars.push_back(madeCar(*sub, 50 + i, i, 1, 60.0 * (11 - i)));
+    sub->setCars(cars);
+    auto board = open(sub);
+    auto table = board->outlet<kit::TableView>("tableView");
+    // As tall as the diagram draws itself.
+    board->stationView()->setFrame({0, 0, 320, 280});
+    board->reloadTableView();
+    auto check = [&] {
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            auto cell = table->cellForRowAtIndexPath(path);
+            EXPECT_EQ(board->titleLabel()->isDescendantOf(cell.get()), path.row == 0) << path.row;
+            EXPECT_EQ(board->refreshButton()->isDescendantOf(cell.get()), path.row == 0) << path.row;
+            EXPECT_EQ(board->stationView()->isDescendantOf(cell.get()), path.row == 12) << path.row;
+        }
+    };
+    // Unfolded, the diagram's row is out of view.
+    ASSERT_TRUE(driver->tap("最近的车：粤B12345还有11站,约11分").ok);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 13);
+    check();
+    // The rider scrolls down and back, and refreshes come in between.
+    for (double offset : {200.0, 0.0, 200.0}) {
+        SCOPED_TRACE(offset);
+        table->setContentOffset({0, offset});
+        table->layoutIfNeeded();
+        check();
+        board->reloadTableView();
+        check();
+    }
+}
+
 TEST_F(BoardListTest, TheTitleRowShowsTheWaitingStationInRed) {
     auto sub = madeLine(10, 3);
     auto board = open(sub);
