@@ -178,7 +178,6 @@ void EleStationViewController::viewDidLoad() {
     refreshButton_ = buttonWithFrame({}, weakSelf(), [this](kit::Control&) { refresh(); },
                                      kit::Image::named("station_btn_refresh.png"));
     refreshButton_->setCenter({300, kRowHeight / 2});
-    refreshButton_->setShowsTouchWhenHighlighted(true);
 
     loadData();
 
