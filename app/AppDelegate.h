@@ -27,6 +27,8 @@ class ASTableViewController;
 inline constexpr int kAlertTagUpdate = 9191;
 inline constexpr int kAlertTagInstallWeibo = 9292;
 inline constexpr int kAlertTagStopOffRemind = 9393;
+// The reminders' "msgtype" values are the board's, which raises them
+// (bus/EleStationViewController.h).
 
 class AppDelegate : public kit::ApplicationDelegate,
                     public kit::AlertViewDelegate,
