@@ -272,7 +272,8 @@ void AppDelegate::didReceiveLocalNotification(std::shared_ptr<kit::LocalNotifica
     const Value& info = notification->userInfo();
     int msgtype = getIntValueForKey(info, "msgtype", 0);
 
-    if (msgtype == kMsgTypeWaitingRemind) {
+    // The board set its flags itself when it raised a reminder of its own.
+    if (msgtype == kMsgTypeWaitingRemind && !info.find(kRemindRaisedByBoardKey)) {
         if (auto board = topOfFirstTab<EleStationViewController>()) {
             if (!board->isFirst()) board->setIsFirst(true);
             else if (!board->isSecond()) board->setIsSecond(true);

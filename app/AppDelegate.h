@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bus/EleStationViewController.h"
 #include "kit/foundation/Value.h"
 #include "kit/services/MapGeneralDelegate.h"
 #include "kit/services/WeChatDelegate.h"
@@ -26,10 +27,8 @@ class ASTableViewController;
 inline constexpr int kAlertTagUpdate = 9191;
 inline constexpr int kAlertTagInstallWeibo = 9292;
 inline constexpr int kAlertTagStopOffRemind = 9393;
-
-// User-info "msgtype" of the reminders' local notifications.
-inline constexpr int kMsgTypeWaitingRemind = 9999;
-inline constexpr int kMsgTypeOffRemind = 9998;
+// The reminders' "msgtype" values are the board's, which raises them
+// (bus/EleStationViewController.h).
 
 class AppDelegate : public kit::ApplicationDelegate,
                     public kit::AlertViewDelegate,

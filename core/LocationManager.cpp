@@ -27,7 +27,7 @@ std::shared_ptr<LocationManager> LocationManager::sharedManager() {
     return shared;
 }
 
-void LocationManager::resetShared() {
+void LocationManager::resetForTests() {
     if (auto& shared = sharedSlot()) {
         shared->stopUpdatingLocation();
         shared.reset();

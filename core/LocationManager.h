@@ -26,8 +26,8 @@ public:
     using FailureHandler = std::function<void(const std::optional<kit::LocationError>& error)>;
 
     static std::shared_ptr<LocationManager> sharedManager();
-    // Stops and forgets the shared manager, as the end of the process would (tests).
-    static void resetShared();
+    // Stops and forgets the shared manager, as the end of the process would.
+    static void resetForTests();
 
     void didInit() override;
 

@@ -1,12 +1,15 @@
 // Reply bytes from the network, through the API client's reply handling, into the
-// bus models and the line-data file cache. Every operation of the file cache and the
-// client's two reply modes see the same bytes; the first byte decides whether the
-// same bytes also stand in the cache files beforehand (the "still current" path reads
-// the file). Besides crashes, leaks and undefined behaviour, it aborts when
+// bus models, the line-data file cache and the arrival board. Every operation of the
+// file cache, the client's two reply modes and the board's refresh and change of
+// waiting station see the same bytes; the first byte decides whether the same bytes
+// also stand in the cache files beforehand (the "still current" path reads the file).
+// Besides crashes, leaks and undefined behaviour, it aborts when
 //   - a request is not answered exactly once, or is answered with an error and a
 //     result together;
 //   - a reply that failed every file-cache request changed a cache file;
-//   - a text the models or an error hand on is not valid UTF-8.
+//   - a reply the client failed changed the board's line or buses, or an answer left
+//     the board without its next refresh;
+//   - a text the models, the board's rows or an error hand on is not valid UTF-8.
 // The sandbox lives in memory where it can (/dev/shm): every input rewrites cache
 // files, and flushing them to a disk would cost more than all the rest together.
 
@@ -22,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bus/EleStationViewController.h"
 #include "core/Car.h"
 #include "core/FileCache.h"
 #include "core/Public.h"
@@ -32,7 +36,10 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpEngine.h"
+#include "kit/ui/AttributedLabel.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
 
 namespace {
@@ -74,6 +81,40 @@ void exercise(const std::shared_ptr<SubBus>& line) {
         requireUtf8(line->tipFromCar(*car));
     }
     (void)line->isService(kit::Clock::currentTime());
+}
+
+// The board's line: the seeds' M101 (stations 100844 to 100858), waiting at its
+// seventh station, with a data version so that either form of answer is in place.
+std::shared_ptr<SubBus> boardLine() {
+    auto line = std::make_shared<SubBus>();
+    line->setKey(1032);
+    line->setReturnKey(1033);
+    line->setName("M101");
+    line->setService_time("06:30-22:30");
+    line->setUpdate_at(1);
+    std::vector<std::shared_ptr<Station>> stations;
+    for (int i = 0; i < 15; ++i) {
+        auto station = std::make_shared<Station>();
+        station->setKey(100844 + i);
+        station->setName("站" + std::to_string(i));
+        station->setSeq(i);
+        stations.push_back(station);
+    }
+    line->setStations(stations);
+    line->setReferStation(stations[6]);
+    line->setReferIndex(6);
+    return line;
+}
+
+void exercise(EleStationViewController& board) {
+    if (!board.trackTimer() || !board.trackTimer()->isValid()) violated("an answer left the board without its refresh");
+    requireUtf8(board.title());
+    requireUtf8(board.titleLabel()->text());
+    requireUtf8(board.waitText());
+    auto table = board.outlet<kit::TableView>("tableView");
+    for (int row = 0; row < board.numberOfRowsInSection(*table, 0); ++row)
+        requireUtf8(board.cellForRowAtIndexPath(*table, kit::IndexPath::forRow(row, 0))->textLabel()->text());
+    exercise(board.sub());
 }
 
 // Every file under the folder, with its bytes.
@@ -121,6 +162,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         return kit::net::HttpEngine::StubResponse{200, reply};
     });
     Public::initApp();
+    auto& defaults = kit::UserDefaults::standard();
+    // The board's guide would wait for a tap; its reminders are evaluated after every answer.
+    defaults.setBool(false, "kUDGuideEle");
+    defaults.setBool(true, "timeSwitch");
     return 0;
 }
 
@@ -192,5 +237,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (everyFileCacheRequestFailed && filesUnder(documents) != filesBefore)
         violated("a failed reply changed the cache files");
+
+    // The arrival board takes the bytes as a refresh's answer, then as a change of
+    // waiting station's; it unwraps the reply as the client's first mode did.
+    const bool clientFailed = answers[kFileCacheRequests].failed;
+    auto board = kit::make<EleStationViewController>();
+    auto line = boardLine();
+    board->setSub(line);
+    board->setChangeStation(line->referStation());
+    board->view();
+    for (bool change : {false, true}) {
+        const auto before = board->sub();
+        const auto buses = before->cars();
+        if (change) board->sendChangeStation(line->stations()[9]);
+        else board->loadLineShowMsg(Value(false));
+        kit::RunLoop::main().runFor(1.0);
+        if (clientFailed && (board->sub() != before || board->sub()->cars() != buses))
+            violated("a failed reply changed the board");
+        exercise(*board);
+    }
     return 0;
 }

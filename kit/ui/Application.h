@@ -29,6 +29,9 @@ protected:
     LocalNotification() = default;
 
 public:
+    // The sound name that asks for the system's own notification sound.
+    static constexpr const char* defaultSoundName = "UILocalNotificationDefaultSoundName";
+
     // Seconds since 1970; 0: none (fires as soon as it is scheduled).
     TimeInterval fireDate() const { return fireDate_; }
     void setFireDate(TimeInterval d) { fireDate_ = d; }

@@ -37,6 +37,7 @@ protected:
     // board has hidden the tab bar, as it does when it comes on screen.
     std::shared_ptr<BusViewController> openMap(std::shared_ptr<SubBus> sub) {
         if (!board) {
+            guideAlreadySeen();
             board = kit::make<EleStationViewController>();
             board->setSub(sub);
             open(board);

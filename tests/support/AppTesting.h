@@ -47,6 +47,9 @@ protected:
         driver->launch(std::move(options));
         return *driver;
     }
+    // As for a rider who has already seen the one-time guide over the arrival board, for
+    // tests about other things than the guide.
+    static void guideAlreadySeen() { kit::UserDefaults::standard().setBool(false, "kUDGuideEle"); }
     // A new process on the same sandbox: settings are read again from disk.
     kit::Driver& relaunch(kit::Value options = {}) {
         resetProcessState();

@@ -12,7 +12,7 @@ struct CoreState {
     static void reset() {
         TarvexEngine::shareEngine()->engine().cancelAll();
         Connect::sharedConnect()->setMode(Connect::WiFi);
-        LocationManager::resetShared();
+        LocationManager::resetForTests();
     }
 };
 

@@ -102,6 +102,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
+        guideAlreadySeen();
         settle();
         kit::NotificationCenter::defaultCenter().addObserver(
             announcements, "StationUpdateData", [heard = announcements](const kit::Notification& n) {
@@ -516,9 +517,10 @@ TEST_F(StationToStation, ALineWithRealTimeOpensTheBoardAtTheStationTheApiReturns
     ASSERT_EQ(sub->stations().size(), direction->stations.size());
     EXPECT_EQ(sub->stations()[3]->name(), direction->stations[3].name);
     EXPECT_EQ(sub->latlngs().size(), direction->track.size());
-    // The simulator waits at the station nearest the position sent: the boarding station.
-    ASSERT_TRUE(board->changeStation());
-    EXPECT_EQ(board->changeStation()->name(), trip.from);
+    // The simulator waits at the station nearest the position sent: the boarding station,
+    // which the board makes its waiting station.
+    ASSERT_TRUE(sub->referStation());
+    EXPECT_EQ(sub->referStation()->name(), trip.from);
     for (const auto& car : sub->cars()) {
         if (car->stationId() == 0) continue;
         EXPECT_EQ(sub->stations()[size_t(car->stationIndex())]->key(), car->stationId());
@@ -700,7 +702,7 @@ TEST_F(StationToStation, LineInfoFaultsKeepTheListOrOpenTheLineAsListed) {
         // A reply that is no dictionary opens the line as the list entry had it.
         const bool dictionary = c.fault.kind != Kind::DataAsText && c.fault.kind != Kind::Body;
         EXPECT_EQ(board->sub()->stations().size(), dictionary ? stations : 0u);
-        EXPECT_EQ(board->changeStation() != nullptr, dictionary);
+        EXPECT_EQ(board->sub()->referStation() != nullptr, dictionary);
         stationsTab()->popToViewController(list, false);
         driver->wait(1);
     }
