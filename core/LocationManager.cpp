@@ -71,6 +71,16 @@ void LocationManager::stopUpdatingLocation() {
     }
 }
 
+void LocationManager::resetForTests() {
+    stopUpdatingLocation();
+    corrective_ = false;
+    stopUpdatingWhenSuccess_ = true;
+    location_.reset();
+    successHandler_ = nullptr;
+    failureHandler_ = nullptr;
+    mapView_.reset();
+}
+
 void LocationManager::setCorrective(bool corrective) {
     corrective_ = corrective;
     if (corrective && !mapView_) mapView_ = kit::make<kit::MapView>();

@@ -34,6 +34,9 @@ public:
     void startUpdatingLocationWithSuccessHandler(SuccessHandler success);
     void startUpdatingLocation();
     void stopUpdatingLocation();
+    // The shared locator as a fresh process has it: idle, in the normal mode, without a
+    // fix or handlers. For tests, which share one process.
+    void resetForTests();
 
     bool corrective() const { return corrective_; }
     void setCorrective(bool corrective);
