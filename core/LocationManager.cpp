@@ -77,6 +77,16 @@ void LocationManager::setCorrective(bool corrective) {
     if (!corrective && !locationManager_) locationManager_ = kit::make<kit::LocationTracker>();
 }
 
+void LocationManager::resetForTests() {
+    stopUpdatingLocation();
+    corrective_ = false;
+    stopUpdatingWhenSuccess_ = true;
+    location_.reset();
+    mapView_.reset();
+    successHandler_ = nullptr;
+    failureHandler_ = nullptr;
+}
+
 void LocationManager::didUpdateLocations(kit::LocationTracker&, const std::vector<kit::Location>& locations) {
     if (!locations.empty()) fixReceived(locations.back());
 }

@@ -44,6 +44,10 @@ public:
     const std::shared_ptr<kit::LocationTracker>& locationManager() const { return locationManager_; }
     const std::shared_ptr<kit::MapView>& mapView() const { return mapView_; }
 
+    // The shared locator as a fresh process has it: stopped, without a fix or handlers,
+    // in the normal mode. For tests, which share the process.
+    void resetForTests();
+
     // From the sources.
     void didUpdateLocations(kit::LocationTracker& tracker, const std::vector<kit::Location>& locations) override;
     void didFailWithError(kit::LocationTracker& tracker, const kit::LocationError& error) override;

@@ -7,6 +7,7 @@
 #include "kit/foundation/Value.h"
 #include "kit/ui/Label.h"
 #include "support/CoreState.h"
+#include "support/LocationState.h"
 #include "support/NetState.h"
 #include "support/ServicesState.h"
 #include "support/TestWorld.h"
@@ -17,7 +18,7 @@
 namespace testing_support {
 
 // Every layer up to core as a fresh process has it, for each test.
-using CoreWorldTest = WorldTest<UiState, NetState, ServicesState, UtilState, CoreState>;
+using CoreWorldTest = WorldTest<UiState, NetState, LocationState, ServicesState, UtilState, CoreState>;
 
 // What the rider sees in the toast now; "" when none shows.
 inline std::string toast() {
