@@ -190,7 +190,7 @@ void HomeViewController::search(const std::shared_ptr<SubBus>& sub, const std::s
                 auto list = kit::make<LineListViewController>();
                 list->setDatas(lines);
                 screen->push(list);
-            } else if (!line) {
+            } else if (!LineListViewController::isUsable(line)) {
                 Public::alertOK("", "没有找到线路，请重新搜索");
             } else {
                 screen->push(LineListViewController::lineScreen(line));

@@ -1,6 +1,7 @@
 #include "bus/StationListViewController.h"
 
 #include "app/ScreenLinks.h"
+#include "bus/LineListViewController.h"
 #include "bus/StationMapViewController.h"
 #include "core/FileCache.h"
 #include "kit/foundation/Dispatch.h"
@@ -114,7 +115,7 @@ void StationListViewController::changeDirection(kit::Control& sender) {
                       const ApiError*) {
             auto screen = weak.lock();
             if (!screen) return;
-            if (lines.empty() && line) {
+            if (lines.empty() && LineListViewController::isUsable(line)) {
                 screen->sub_ = line;
                 kit::dispatch::main([weak] {
                     auto screen = weak.lock();
