@@ -1,7 +1,5 @@
 #include "bus/HomeViewController.h"
 
-#include <algorithm>
-
 #include "bus/LineListViewController.h"
 #include "core/Cache.h"
 #include "core/FileCache.h"
@@ -30,8 +28,6 @@ constexpr double tableX = 10;
 constexpr double tableWidth = 300;
 constexpr double searchBarY = 20;
 constexpr double closedHeaderHeight = 40;
-// The search display's results table reaches under the tab bar it slides away.
-constexpr double tabBarHeight = 49;
 
 double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 
@@ -79,7 +75,9 @@ void HomeViewController::viewDidLoad() {
 
     const double headerHeight = headerView_->frame().height();
     const double footerHeight = footerView_->frame().height();
-    const double tableHeight = kit::Device::current().applicationFrame().height() - 44 - 49 - headerHeight - footerHeight;
+    const kit::Device& device = kit::Device::current();
+    const double tableHeight = device.applicationFrame().height() - device.navigationBarHeight - device.tabBarHeight -
+                               headerHeight - footerHeight;
     tableView_ = tableViewWithFrame({tableX, headerHeight, tableWidth, tableHeight}, kit::TableViewStyle::Plain, nullptr,
                                     self, self);
     tableView_->setBounces(false);
@@ -94,14 +92,11 @@ void HomeViewController::viewDidLoad() {
 
     navigationItem()->setTitle("线路查询");
 
-    if (auto navigation = navigationController()) {
-        auto container = navigation->view();
-        hud_ = kit::make<kit::ProgressHUD>(container.get());
-        container->addSubview(hud_);
-    } else {
-        hud_ = kit::make<kit::ProgressHUD>(view().get());
-        view()->addSubview(hud_);
-    }
+    // Over the whole stack, bar included, while a line is fetched.
+    auto navigation = navigationController();
+    auto container = navigation ? navigation->view() : view();
+    hud_ = kit::make<kit::ProgressHUD>(container.get());
+    container->addSubview(hud_);
     hud_->setLabelText("正在查询...");
 
     cityLabel_->setText(Public::cityName());
@@ -299,7 +294,8 @@ bool HomeViewController::shouldReloadTableForSearchString(kit::SearchDisplayCont
     filteredLineNameForSearchText(searchString, "");
     std::weak_ptr<kit::TableView> weakTable = controller.searchResultsTableView();
     std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
-    // The results table words its empty state itself once it has reloaded.
+    // On the next turn, once the results table has reloaded: the rider's words for its
+    // empty state, and its height.
     kit::dispatch::main([weakTable, weak] {
         auto table = weakTable.lock();
         auto screen = weak.lock();
@@ -313,7 +309,9 @@ bool HomeViewController::shouldReloadTableForSearchString(kit::SearchDisplayCont
         }
         if (systemVersion() >= 7.0) {
             kit::Rect frame = table->frame();
-            table->setFrame({frame.x(), frame.y(), frame.width(), screen->view()->frame().height() + tabBarHeight});
+            // Down under the tab bar, which the search has slid away.
+            table->setFrame({frame.x(), frame.y(), frame.width(),
+                             screen->view()->frame().height() + kit::Device::current().tabBarHeight});
         }
     });
     // Before 7 the results table shows exactly while there is text, and takes the

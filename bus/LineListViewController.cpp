@@ -12,7 +12,6 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "util/ImageHelpers.h"
 #include "util/TableViewHelpers.h"
 #include "util/ViewControllerHelpers.h"
 #include "util/ViewHelpers.h"

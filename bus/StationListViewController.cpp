@@ -18,7 +18,7 @@
 namespace {
 
 constexpr kit::TimeInterval markerDuration = 0.2;
-const kit::Color oneWayColor = kit::Color::rgb255(106, 179, 229);
+kit::Color oneWayColor() { return kit::Color::rgb255(106, 179, 229); }
 
 double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 
@@ -65,8 +65,8 @@ void StationListViewController::viewDidLoad() {
     timeLabel_->setText(sub_ ? sub_->description() : std::string());
 
     if (!sub_ || sub_->returnKey() < 1) {
-        oneWayLeftLabel_->setTextColor(oneWayColor);
-        oneWayRightLabel_->setTextColor(oneWayColor);
+        oneWayLeftLabel_->setTextColor(oneWayColor());
+        oneWayRightLabel_->setTextColor(oneWayColor());
         oneWayLeftLabel_->setText(sub_ ? sub_->begin_station() : std::string());
         oneWayRightLabel_->setText(sub_ ? sub_->end_station() : std::string());
         oneWayView_->setHidden(false);

@@ -345,22 +345,38 @@ TEST_F(HomeSearchTest, ShowAllWithoutAnyLinesLeavesTheScreenAsItIs) {
     EXPECT_EQ(testing_support::toast(), "");
 }
 
-TEST_F(HomeSearchTest, AFailedFetchKeepsTheSearchAndShowsWhatWentWrong) {
-    launchHome();
+TEST_F(HomeSearchTest, AFailedFetchKeepsTheScreenAndShowsWhatWentWrong) {
+    launchHome(Value::array({counted("M10", 1)}));
+    auto expectFailed = [&](const Failure& f, const std::string& operation) {
+        EXPECT_EQ(callsFor(operation).size(), 1u);
+        EXPECT_EQ(top(), home());
+        EXPECT_FALSE(home()->progressHUD()->isShowing());
+        EXPECT_EQ(testing_support::toast(), f.clientToast.empty() ? "没有找到线路，请重新搜索" : f.clientToast);
+    };
+    // A history row, asked by name.
+    for (const Failure& f : failures()) {
+        SCOPED_TRACE(std::string("history: ") + f.name);
+        testing_support::clearToast();
+        simulator.clearRequests();
+        simulator.setFault("getnearcarinfov3", f.fault);
+        tap("M10");
+        awaitFailure(f);
+        expectFailed(f, "getnearcarinfov3");
+        EXPECT_EQ(history(shenzhen), Value::array({counted("M10", 1)}));
+        simulator.clearFaults();
+    }
+    // A search result, asked by id: the search stays as the rider left it.
     typeSearch("M10");
     for (const Failure& f : failures()) {
-        SCOPED_TRACE(f.name);
+        SCOPED_TRACE(std::string("search: ") + f.name);
         testing_support::clearToast();
         simulator.clearRequests();
         simulator.setFault("getnearcarinfov4", f.fault);
         tap(rowsOf("M10")[0]);
         awaitFailure(f);
-        EXPECT_EQ(callsFor("getnearcarinfov4").size(), 1u);
-        EXPECT_EQ(top(), home());
-        EXPECT_FALSE(home()->progressHUD()->isShowing());
+        expectFailed(f, "getnearcarinfov4");
         EXPECT_TRUE(home()->searchDisplay()->isActive());
         EXPECT_EQ(home()->searchBar()->text(), "M10");
-        EXPECT_EQ(testing_support::toast(), f.clientToast.empty() ? "没有找到线路，请重新搜索" : f.clientToast);
         simulator.clearFaults();
     }
     // A refused connection is the client's failure too.
