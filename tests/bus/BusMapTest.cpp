@@ -13,6 +13,7 @@
 #include "bus/BusAnnotationView.h"
 #include "bus/BusCalloutAnnotationView.h"
 #include "bus/BusViewController.h"
+#include "bus/HomeViewController.h"
 #include "bus/MapCalloutDelegate.h"
 #include "kit/foundation/Paths.h"
 #include "kit/location/LocationSource.h"
@@ -47,6 +48,15 @@ protected:
         screen->setSub(sub);
         screen->setViewController(board);
         return open(screen);
+    }
+    // The map's overlay over the lines tab, if any; the home screen keeps one of its own there.
+    std::shared_ptr<kit::ProgressHUD> mapOverlay() const {
+        auto home = std::dynamic_pointer_cast<HomeViewController>(linesTab()->viewControllers().front());
+        for (const auto& view : linesTab()->view()->subviews()) {
+            auto hud = std::dynamic_pointer_cast<kit::ProgressHUD>(view);
+            if (hud && (!home || hud != home->progressHUD())) return hud;
+        }
+        return nullptr;
     }
     // Opened, its track drawn, and the first bus's bubble up.
     std::shared_ptr<BusViewController> openMapAndSettle(std::shared_ptr<SubBus> sub) {
@@ -111,12 +121,12 @@ TEST_F(BusMapTest, OpensWithTheTrackTheStationsAndOneMarkerABus) {
     auto screen = openMap(sub);
 
     // The track is fetched under the overlay, which covers the board's navigation too.
-    auto hud = kit::ProgressHUD::HUDForView(linesTab()->view().get());
+    auto hud = mapOverlay();
     ASSERT_TRUE(hud);
     EXPECT_EQ(hud->labelText(), "正在查询...");
     settle();
     driver->wait(0.5);
-    EXPECT_FALSE(kit::ProgressHUD::HUDForView(linesTab()->view().get()));
+    EXPECT_FALSE(mapOverlay());
     EXPECT_EQ(requestsOf("get_track"), 1u);
     for (const auto& call : simulator.requests()) {
         if (call.param("method") == "get_track") {
@@ -189,7 +199,7 @@ TEST_F(BusMapTest, OpensWithTheTrackTheStationsAndOneMarkerABus) {
     driver->wait(1);
     auto again = openMap(sub);
     settle();
-    EXPECT_FALSE(kit::ProgressHUD::HUDForView(linesTab()->view().get()));
+    EXPECT_FALSE(mapOverlay());
     EXPECT_EQ(requestsOf("get_track"), 1u);
     ASSERT_TRUE(trackOf(*again->mapView()));
     EXPECT_EQ(trackOf(*again->mapView())->pointCount(), direction->track.size());
@@ -467,7 +477,7 @@ TEST_F(BusMapTest, AFailedTrackLeavesTheStationsAndBuses) {
         EXPECT_EQ(sub->latlngs().empty(), !c.drawsTrack);
         EXPECT_EQ(stationPins(map).size(), sub->stations().size() + 2);
         expectMarkersOnTheBuses(*screen);
-        EXPECT_FALSE(kit::ProgressHUD::HUDForView(linesTab()->view().get())) << "the overlay went";
+        EXPECT_FALSE(mapOverlay()) << "the overlay went";
         simulator.clearFaults();
         ASSERT_TRUE(driver->tap("nav_back.png").ok);
         driver->wait(1);

@@ -1,6 +1,5 @@
 // The station tab's images and those of the lines through a station: the microphone
-// in the search bar, the delete button and divider of the station rows, the marker
-// under the selected list, and the clock before a wait.
+// in the search bar, the marker under the selected list, and the clock before a wait.
 
 #include "Drawing.h"
 
@@ -24,24 +23,6 @@ void drawMicrophone(GraphicsContext& g) {
     fillStrokes(g, {{{6, 14.5}, {6, 18.5}}, {{3.5, 19}, {8.5, 19}}}, 1.2);
 }
 
-// A grey disc with a white cross.
-void drawDelete(GraphicsContext& g) {
-    Point center{11, 11};
-    g.setFillColor(Color::rgb255(196, 202, 208));
-    g.addPath(circle(center, 8));
-    g.fillPath();
-    g.setFillColor(Color::white());
-    fillStrokes(g, {{{8, 8}, {14, 14}}, {{14, 8}, {8, 14}}}, 1.6);
-}
-
-// An etched line between rows: a darker hairline over a light one.
-void drawRowDivider(GraphicsContext& g) {
-    g.setFillColor(Color::rgb255(214, 220, 226));
-    g.fillRect({0, 0, 300, 1});
-    g.setFillColor(Color::white());
-    g.fillRect({0, 1, 300, 1});
-}
-
 // The bar under the selected list's caption.
 void drawSegmentMarker(GraphicsContext& g) {
     g.setFillColor(Color::rgb255(109, 179, 227));
@@ -60,8 +41,6 @@ void drawWaitClock(GraphicsContext& g) {
 
 const DrawingSet stations({
     {"home_v", {12, 24}, drawMicrophone},
-    {"home_btn_delete", {22, 22}, drawDelete},
-    {"home_header_line", {300, 2}, drawRowDivider},
     {"station_tab_marker", {80, 3}, drawSegmentMarker},
     {"station_icon_clock", {12, 12}, drawWaitClock},
 });

@@ -112,7 +112,8 @@ TEST_F(ShellRenderTest, OnlyTheSelectedTabHasAWhiteTitle) {
 TEST_F(ShellRenderTest, StatusBarIsTransparentOverTheNavigationBarWithTheTimeInBlack) {
     auto image = render();
     EXPECT_TRUE(isNear(at(*image, 100, 3), navigationBar)) << at(*image, 100, 3);
-    EXPECT_TRUE(isNear(at(*image, 100, 40), navigationBar)) << at(*image, 100, 40);
+    // Left of the lines tab's title.
+    EXPECT_TRUE(isNear(at(*image, 20, 40), navigationBar)) << at(*image, 20, 40);
     int dark = count(*image, {140, 0, 40, 20}, [](const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; });
     EXPECT_GT(dark, 20);
 
