@@ -22,6 +22,19 @@ bool hasDisplay() {
     return false;
 }
 
+// Where the console's clock starts: BUS_START_TIME (seconds since 1970) when set, so
+// that a scripted session and a simulator pinned to the same time agree on the hour
+// (service hours, timetables); else now.
+TimeInterval consoleStartTime() {
+    if (const char* value = std::getenv("BUS_START_TIME"); value && *value) {
+        char* end = nullptr;
+        double start = std::strtod(value, &end);
+        if (*end == '\0' && start > 0) return start;
+        std::cerr << "BUS_START_TIME is not a number of seconds since 1970; the clock starts now\n";
+    }
+    return RealClock().now();
+}
+
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
@@ -53,7 +66,7 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     if (window)
         Clock::setCurrent(nullptr);
     else
-        Clock::setCurrent(std::make_shared<VirtualClock>(RealClock().now()));
+        Clock::setCurrent(std::make_shared<VirtualClock>(consoleStartTime()));
 
     Driver driver(std::move(makeDelegate));
     driver.launch();

@@ -47,3 +47,51 @@ mkdir -p "$BUS_SANDBOX"
 
 spawn sim "$SIM" --port "$port"
 wait_for 5 grep -q "listening on 127.0.0.4:$port" "$work/sim.log" || fail "the simulator did not start"
+
+# sim_control PATH JSON: a control request to the simulator (its /_sim/... paths).
+sim_control() {
+  local reply
+  exec 5<>"/dev/tcp/127.0.0.1/$port"
+  printf 'POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
+    "$1" "${#2}" "$2" >&5
+  reply=$(cat <&5)
+  exec 5<&-
+  [[ $reply == "HTTP/1.1 200"* ]] || fail "control $1 $2 was refused: $reply"
+}
+
+# A Friday morning in the city, inside the service hours of every day line: the
+# console starts its clock there, and runs that pin the simulator to it agree on
+# the hour whenever they run.
+service_time=1715299200
+
+# An interactive console session, for runs that act between the rider's commands:
+# start_console NAME starts it with its output in $work/NAME.log; say sends it lines;
+# end_console quits it and waits for it to end.
+start_console() {
+  session_log=$work/$1.log
+  mkfifo "$work/$1.in"
+  # Read and write, so that opening it waits for nobody.
+  exec 3<>"$work/$1.in"
+  # Started here rather than by spawn: a background command's input is its own to name.
+  "$BUS" --console <&3 >"$session_log" 2>&1 &
+  session_pid=$!
+  spawned+=("$session_pid")
+}
+say() { printf '%s\n' "$@" >&3; }
+end_console() {
+  say quit
+  exec 3>&-
+  wait_for 20 sh -c "! kill -0 $session_pid 2>/dev/null" || fail "the console did not end"
+}
+# look N: asks for the screen, the session's Nth, and waits until it is printed whole
+# (the "ok" of a `wait 0` after it closes it).
+look() {
+  say screen 'wait 0'
+  wait_for 20 sh -c "[ \$(grep -c '^Window' '$session_log') -ge $1 ] && tail -1 '$session_log' | grep -q '^ok'" ||
+    fail "screen $1 did not come"
+}
+# screen N: the Nth screen the session printed.
+screen() { awk -v n="$1" '/^Window/{k++} k==n && !/^ok$/' "$session_log"; }
+# shows N PATTERN: whether the Nth screen has a line matching the extended regular
+# expression (read whole first: a grep that stops early would break the pipe).
+shows() { grep -Eq -- "$2" <<<"$(screen "$1")"; }

@@ -37,31 +37,39 @@ grep -q '"version"' "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "th
 # A journey planned as a rider does: both places typed, each fitting several places;
 # the start's candidates come first, then the end's, and the form searches again by
 # itself after each pick. The rows to tap are read from the screen as it shows them.
-mkfifo "$work/journey.in"
-# Read and write, so that opening it waits for nobody.
-exec 3<>"$work/journey.in"
-# Started here rather than by spawn: a background command's input is its own to name.
-"$BUS" --console <&3 >"$work/journey.log" 2>&1 &
-journey_pid=$!
-spawned+=("$journey_pid")
-say() { printf '%s\n' "$@" >&3; }
-# The text of row N on the first screen titled TITLE, once the console has shown it.
-row() {
-  wait_for 20 grep -q "\"$1\"" "$work/journey.log" || return 0
-  awk -v t="\"$1\"" '/^Window/ { if (found) exit; block = "" } { block = block $0 "\n" } index($0, t) { found = 1 }
-    END { printf "%s", block }' "$work/journey.log" | grep -o "\"$2\\.[^\"]*\"" | head -1 | tr -d '"' || true
-}
-say 'tap 换乘' 'tap @startTextField' 'type 中学\n' 'tap @endTextField' 'type 公园\n' 'tap 查询' 'wait 1' 'screen'
-start=$(row 选择起点 2)
+# The plans are read, searched again with fewer changes, and one is opened on its map.
+export BUS_START_TIME=$service_time
+sim_control /_sim/time "{\"now\": $service_time}"
+start_console journey
+# A pick goes back to the form, which searches once it is on screen again; the
+# second wait lets that answer come and its screen slide in.
+# The text of row N on the last screen the session printed.
+row() { screen "$1" | grep -o "\"$2\\.[^\"]*\"" | head -1 | tr -d '"' || true; }
+say 'tap 换乘' 'tap @startTextField' 'type 中学\n' 'tap @endTextField' 'type 公园\n' 'tap 查询' 'wait 1'
+look 1
+shows 1 '"选择起点"' || fail "the start's candidates do not come first"
+start=$(row 1 2)
 [ -n "$start" ] || fail "no second start candidate"
-say "tap $start" 'wait 1' 'screen'
-end=$(row 选择终点 3)
+say "tap $start" 'wait 1' 'wait 1'
+look 2
+shows 2 '"选择终点"' || fail "the end's candidates do not follow"
+end=$(row 2 3)
 [ -n "$end" ] || fail "no third end candidate"
-say "tap $end" 'wait 1' 'screen' 'quit'
-exec 3>&-
-wait_for 20 sh -c "! kill -0 $journey_pid 2>/dev/null" || fail "the journey's console did not end"
+say "tap $end" 'wait 1' 'wait 1'
+look 3
 [ "$(grep -c 'GET /transit/search' "$work/sim.log")" -eq 3 ] || fail "the journey did not take three searches"
 for place in "${start#2.}" "${end#3.}"; do
   grep -q "$place" "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "$place is not in the place history"
 done
+shows 3 '"换乘方案"' || fail "the plans are not listed"
+shows 3 '"[0-9]+(小时)?([0-9]+分)?,[0-9.]+公里"' || fail "the plans show no duration and distance"
+say 'tap 少换乘' 'wait 1'
+look 4
+[ "$(grep -c 'GET /transit/search' "$work/sim.log")" -eq 4 ] || fail "少换乘 did not search again"
+shows 4 '"01"' || fail "no plan after searching with fewer changes"
+say 'tap 01' 'tap 查看地图' 'wait 1' 'wait 1' 'map'
+look 5
+shows 5 '"查看地图"' || fail "the plan's map is not on screen"
+grep -q '^overlay .* polyline' "$session_log" || fail "the plan's map draws no line"
+end_console
 echo "1 passed, 0 failed"

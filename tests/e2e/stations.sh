@@ -7,18 +7,22 @@ set -euo pipefail
 BUS=$1 SIM=$2 RESOURCES=$3
 . "$(dirname "$0")/common.sh"
 
+# Both clocks on a Friday morning, so that the lines show their buses' waits.
+export BUS_START_TIME=$service_time
+sim_control /_sim/time "{\"now\": $service_time}"
+
 (cd "$work" && printf '%s\n' 'tap 站点' 'tap @searchBar' 'type 华强' 'screen' 'tap 华强站' 'wait 1' 'screen' \
   'shot lines.png' 'wait 10' 'screen' 'tap nav_back.png' 'wait 1' 'tap 取消' 'wait 1' 'screen' 'quit' |
   "$BUS" --console > "$work/out.log")
 
 screens() { awk -v n="$1" '/^Window/{k++} k==n' "$work/out.log"; }
-screens 1 | grep -q '"华强站"' || fail "no suggestion 华强站 after typing 华强"
-screens 2 | grep -q '"共 [0-9]* 条线路"' || fail "the lines through 华强站 show no count"
-screens 2 | grep -q '"开往 ' || fail "the lines through 华强站 show no line"
-screens 2 | grep -Eq '"([0-9]+分钟|即将到站|还没发车)" #9292' || fail "the lines show no wait"
+grep -q -- '"华强站"' <<<"$(screens 1)" || fail "no suggestion 华强站 after typing 华强"
+grep -q -- '"共 [0-9]* 条线路"' <<<"$(screens 2)" || fail "the lines through 华强站 show no count"
+grep -q -- '"开往 ' <<<"$(screens 2)" || fail "the lines through 华强站 show no line"
+grep -Eq -- '"([0-9]+分钟|即将到站)" #9292' <<<"$(screens 2)" || fail "the lines show no bus on its way"
 asked=$(grep -c 'get_line_by_station' "$work/sim.log" || true)
 [ "$asked" -eq 2 ] || fail "the lines were asked for $asked times in 11 s, not twice"
-screens 3 | grep -q '"共 [0-9]* 条线路"' || fail "the refreshed lines show no count"
-screens 4 | grep -q '" 华强站"' || fail "the station is not among the frequent stations"
+grep -q -- '"共 [0-9]* 条线路"' <<<"$(screens 3)" || fail "the refreshed lines show no count"
+grep -q -- '" 华强站"' <<<"$(screens 4)" || fail "the station is not among the frequent stations"
 [ -s "$work/lines.png" ] || fail "shot lines.png was not written"
 echo "1 passed, 0 failed"
