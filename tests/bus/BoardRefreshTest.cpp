@@ -512,3 +512,32 @@ TEST_F(BoardRefreshTest, OpeningPostsTheLineNameForTheHomeScreen) {
     waitAnswered(10);
     EXPECT_EQ(names, std::vector<std::string>{"1路"});
 }
+
+// As the rider does it: a tap on a station's name in the diagram.
+TEST_F(BoardRefreshTest, TappingAStationOnTheDiagramMakesItTheWaitingStation) {
+    auto board = openLine();
+    auto sub = board->sub();
+    const auto waiting = sub->referStation();
+    ASSERT_TRUE(waiting);
+    const auto it = std::find_if(sub->stations().begin(), sub->stations().end() - 1,
+                                 [&](const auto& s) { return s->key() != waiting->key(); });
+    const std::shared_ptr<Station> other = *it;
+    const int index = int(it - sub->stations().begin());
+
+    ASSERT_TRUE(driver->tap(other->name()).ok);
+    EXPECT_TRUE(overlayShown(*board)) << "at once";
+    waitAnswered(0.3);
+    auto calls = boardRequests();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].param("stationId"), std::to_string(other->key()));
+    EXPECT_FALSE(calls[0].has("ids"));
+
+    EXPECT_FALSE(overlayShown(*board));
+    ASSERT_TRUE(board->sub()->referStation());
+    EXPECT_EQ(board->sub()->referStation()->key(), other->key());
+    EXPECT_EQ(board->sub()->referIndex(), index);
+    const std::string screen = driver->screenText();
+    EXPECT_NE(screen.find("\"候车站点：" + other->name() + "\""), std::string::npos) << "the title row";
+    EXPECT_NE(screen.find(std::to_string(index + 1) + " " + other->name() + " (候车)"), std::string::npos)
+        << "the diagram";
+}

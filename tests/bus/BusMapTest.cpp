@@ -485,3 +485,24 @@ TEST_F(BusMapTest, AFailedTrackLeavesTheStationsAndBuses) {
 }
 
 }  // namespace
+
+// The board under the map keeps its own cycle: ten seconds on, its refresh moves the
+// markers without anything else being done.
+TEST_F(BusMapTest, TheBoardsOwnRefreshMovesTheMarkers) {
+    launch();
+    auto sub = fetchLine();
+    auto screen = openMapAndSettle(sub);
+    const auto before = markersByBus(*screen);
+    ASSERT_GE(before.size(), 3u);
+    std::map<int64_t, kit::Coordinate2D> was;
+    for (const auto& [key, marker] : before) was[key] = marker->coordinate();
+
+    driver->wait(10);
+    settle();
+    driver->wait(0.5);
+    expectMarkersOnTheBuses(*screen);
+    size_t moved = 0;
+    for (const auto& [key, marker] : markersByBus(*screen))
+        if (was.count(key) && marker->coordinate() != was[key]) ++moved;
+    EXPECT_GE(moved, 1u) << "a bus drove on in ten seconds";
+}
