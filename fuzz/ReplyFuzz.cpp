@@ -10,10 +10,6 @@
 //   - a reply the client failed changed the board's line or buses, or an answer left
 //     the board without its next refresh;
 //   - a text the models, the board's rows or an error hand on is not valid UTF-8.
-// The sandbox lives in memory where it can (/dev/shm): every input rewrites cache
-// files, and flushing them to a disk would cost more than all the rest together.
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "FuzzWorld.h"
 
 #include "bus/EleStationViewController.h"
 #include "core/Car.h"
@@ -37,7 +35,6 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/AttributedLabel.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
@@ -47,10 +44,6 @@ namespace {
 using kit::Value;
 
 constexpr kit::TimeInterval kStart = 1400000000.0;
-
-std::string reply;
-std::shared_ptr<kit::VirtualClock> virtualClock;
-std::string sandbox;
 
 [[noreturn]] void violated(const char* what) {
     std::fprintf(stderr, "ReplyFuzz: %s\n", what);
@@ -140,27 +133,12 @@ struct Answers {
     }
 };
 
-void removeSandbox() { std::filesystem::remove_all(sandbox); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::error_code error;
-    const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path root =
-        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
-    // One per process: fuzzing runs of several checkouts may share the machine.
-    sandbox = (root / ("bus-fuzz-reply-" + std::to_string(getpid()))).string();
-    std::atexit(removeSandbox);
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    virtualClock = std::make_shared<kit::VirtualClock>(kStart);
-    kit::Clock::setCurrent(virtualClock);
+    fuzz_world::start("reply", kStart);
     static auto window = kit::make<kit::Window>();
     window->makeKeyAndVisible();
-    kit::net::HttpEngine::setResponder([](const kit::net::HttpOperation&) {
-        return kit::net::HttpEngine::StubResponse{200, reply};
-    });
     Public::initApp();
     auto& defaults = kit::UserDefaults::standard();
     // The board's guide would wait for a tap; its reminders are evaluated after every answer.
@@ -170,9 +148,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reply.assign(reinterpret_cast<const char*>(data), size);
+    fuzz_world::reply.assign(reinterpret_cast<const char*>(data), size);
     // The same input behaves the same whatever ran before it.
-    virtualClock->set(kStart);
+    fuzz_world::clock->set(kStart);
     const std::string documents = kit::paths::documents();
     const std::string city = kit::paths::join(documents, Public::cityNumber());
     std::filesystem::remove_all(documents);
@@ -180,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && (data[0] & 1)) {
         for (const std::string& file : {kit::paths::join(city, "1路"), kit::paths::join(city, "alllines"),
                                         kit::paths::join(documents, "OpenCities")})
-            kit::paths::writeFileAtomically(file, reply);
+            kit::paths::writeFileAtomically(file, fuzz_world::reply);
     }
     const auto filesBefore = filesUnder(documents);
 

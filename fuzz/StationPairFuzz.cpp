@@ -8,8 +8,6 @@
 //   - a text a row shows is not valid UTF-8;
 //   - a bus of the opened line points at no station of it.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzWorld.h"
+
 #include "core/Public.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
@@ -26,7 +26,6 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Window.h"
 #include "transfer/StationPlanViewController.h"
 
@@ -36,9 +35,6 @@ using kit::Value;
 
 constexpr kit::TimeInterval kStart = 1715299200.0;
 
-std::string reply;
-std::shared_ptr<kit::VirtualClock> virtualClock;
-std::string sandbox;
 volatile double sink;
 
 [[noreturn]] void violated(const char* what) {
@@ -79,8 +75,6 @@ void readLineInfo(const Value& info) {
     sink = double(sub->latlngs().size() + size_t(sub->returnKey()));
 }
 
-void removeSandbox() { std::filesystem::remove_all(sandbox); }
-
 struct Answers {
     int count = 0;
     void answer() {
@@ -91,25 +85,16 @@ struct Answers {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One per process: fuzzing runs of several checkouts may share the machine.
-    sandbox = (std::filesystem::temp_directory_path() / ("bus-fuzz-stationpair-" + std::to_string(getpid()))).string();
-    std::atexit(removeSandbox);
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    virtualClock = std::make_shared<kit::VirtualClock>(kStart);
-    kit::Clock::setCurrent(virtualClock);
+    fuzz_world::start("stationpair", kStart);
     // The client's toasts need a window to show in.
     static auto window = kit::make<kit::Window>();
     window->makeKeyAndVisible();
-    kit::net::HttpEngine::setResponder([](const kit::net::HttpOperation&) {
-        return kit::net::HttpEngine::StubResponse{200, reply};
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reply.assign(reinterpret_cast<const char*>(data), size);
-    virtualClock->set(kStart);
+    fuzz_world::reply.assign(reinterpret_cast<const char*>(data), size);
+    fuzz_world::clock->set(kStart);
 
     Answers answers[2];
     auto engine = TarvexEngine::shareEngine();

@@ -7,10 +7,6 @@
 //   - an overlay is still up once every answer is in;
 //   - the lines shown are not in the screen's order (real-time service first, then by
 //     name).
-// The sandbox lives in memory where it can (/dev/shm): opening a station's lines counts
-// it in the settings file.
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzWorld.h"
+
 #include "bus/LineByStationViewController.h"
 #include "bus/StationViewController.h"
 #include "core/Public.h"
@@ -27,7 +25,6 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableViewCell.h"
@@ -41,11 +38,8 @@ constexpr kit::TimeInterval kStart = 1715299200.0;
 // More rows than any screen shows; enough to meet every entry of a fuzzed reply.
 constexpr int kMostRows = 64;
 
-std::string reply;
-std::shared_ptr<kit::VirtualClock> virtualClock;
 std::shared_ptr<kit::NavigationController> navigation;
 std::shared_ptr<StationViewController> tab;
-std::string sandbox;
 
 [[noreturn]] void violated(const char* what) {
     std::fprintf(stderr, "StationReplyFuzz: %s\n", what);
@@ -92,24 +86,10 @@ void exercise(LineByStationViewController& lines) {
     showRows(*lines.tableView(), lines);
 }
 
-void removeSandbox() { std::filesystem::remove_all(sandbox); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::error_code error;
-    const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path root =
-        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
-    sandbox = (root / ("bus-fuzz-station-" + std::to_string(getpid()))).string();
-    std::atexit(removeSandbox);
-    setenv("BUS_SANDBOX", sandbox.c_str(), 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    virtualClock = std::make_shared<kit::VirtualClock>(kStart);
-    kit::Clock::setCurrent(virtualClock);
-    kit::net::HttpEngine::setResponder([](const kit::net::HttpOperation&) {
-        return kit::net::HttpEngine::StubResponse{200, reply};
-    });
+    fuzz_world::start("station", kStart);
     Public::initApp();
     static auto window = kit::make<kit::Window>();
     tab = kit::make<StationViewController>();
@@ -121,9 +101,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reply.assign(reinterpret_cast<const char*>(data), size);
+    fuzz_world::reply.assign(reinterpret_cast<const char*>(data), size);
     // The same input behaves the same whatever ran before it.
-    virtualClock->set(kStart);
+    fuzz_world::clock->set(kStart);
     navigation->popToRootViewController(false);
     tab->searchDisplay()->setActive(false, false);
     tab->loadData(StationViewController::frequentTag);
