@@ -1,6 +1,7 @@
 // The plan list with 20 plans of four rides each (nine steps with their walks), half
 // of them riding between the same stops as an earlier one on other lines: folding them
-// alone, and listing them, from a new list to a laid-out screen with every plan open.
+// alone; listing them, from a new list to the laid-out screen the rider first sees; and
+// the same with every plan then opened one after the other.
 
 #include <benchmark/benchmark.h>
 
@@ -81,13 +82,36 @@ void BM_FoldPlans(benchmark::State& state) {
 }
 BENCHMARK(BM_FoldPlans)->Unit(benchmark::kMicrosecond);
 
-void BM_ListPlans(benchmark::State& state) {
+// The transfer tab's stack, on screen.
+std::shared_ptr<kit::NavigationController> transferTab() {
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());
-    auto window = kit::Application::shared().keyWindow();
-    if (!delegate || !window) return state.SkipWithError("no shell on screen");
-    auto navigation =
-        std::dynamic_pointer_cast<kit::NavigationController>(delegate->tabBarController()->viewControllers().at(2));
+    if (!delegate || !kit::Application::shared().keyWindow()) return nullptr;
     delegate->tabBarController()->setSelectedIndex(2);
+    return std::dynamic_pointer_cast<kit::NavigationController>(delegate->tabBarController()->viewControllers().at(2));
+}
+
+void BM_ShowPlans(benchmark::State& state) {
+    auto navigation = transferTab();
+    if (!navigation) return state.SkipWithError("no shell on screen");
+    auto window = kit::Application::shared().keyWindow();
+    auto plans = makePlans();
+    size_t listed = 0;
+    for (auto _ : state) {
+        auto list = kit::make<PlanListViewController>();
+        list->setPlans(plans);
+        navigation->pushViewController(list, false);
+        window->layoutIfNeeded();
+        listed = list->datas().size();
+        navigation->popViewController(false);
+    }
+    state.counters["listed"] = double(listed);
+}
+BENCHMARK(BM_ShowPlans)->Unit(benchmark::kMillisecond);
+
+void BM_ListPlans(benchmark::State& state) {
+    auto navigation = transferTab();
+    if (!navigation) return state.SkipWithError("no shell on screen");
+    auto window = kit::Application::shared().keyWindow();
     auto plans = makePlans();
     size_t rows = 0;
     for (auto _ : state) {
