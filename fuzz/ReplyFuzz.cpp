@@ -11,6 +11,7 @@
 //     the board without its next refresh;
 //   - a text the models, the board's rows or an error hand on is not valid UTF-8.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -227,8 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool change : {false, true}) {
         const auto before = board->sub();
         const auto buses = before->cars();
-        if (change) board->sendChangeStation(line->stations()[9]);
-        else board->loadLineShowMsg(Value(false));
+        if (change) {
+            // The refresh's answer may have replaced the line's stations with fewer.
+            const auto stations = line->stations();
+            if (stations.empty()) break;
+            board->sendChangeStation(stations[std::min<size_t>(9, stations.size() - 1)]);
+        } else {
+            board->loadLineShowMsg(Value(false));
+        }
         kit::RunLoop::main().runFor(1.0);
         if (clientFailed && (board->sub() != before || board->sub()->cars() != buses))
             violated("a failed reply changed the board");
