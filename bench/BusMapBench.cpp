@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "MapTiles.h"
 #include "bus/BusViewController.h"
 #include "core/Car.h"
 #include "core/Station.h"
@@ -30,22 +31,6 @@ namespace {
 constexpr int kStations = 30;
 constexpr int kBuses = 30;
 constexpr int kTrackPoints = 600;
-
-// A tile with streets on it, as PNG; every tile request gets it.
-std::string tilePNG() {
-    auto image = kit::GraphicsContext::render({256, 256}, 2, [](kit::GraphicsContext& g) {
-        g.setFillColor(kit::Color::rgb255(242, 239, 233));
-        g.fillRect({0, 0, 256, 256});
-        g.setStrokeColor(kit::Color::white());
-        g.setLineWidth(6);
-        for (double at : {40.0, 150.0}) {
-            g.addRect({at, -10, 0.01, 276});
-            g.addRect({-10, at, 276, 0.01});
-        }
-        g.strokePath();
-    });
-    return image->toPNG();
-}
 
 // A winding line through the city centre, t from 0 to 1.
 kit::Coordinate2D along(double t) {

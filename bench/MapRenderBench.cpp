@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "MapTiles.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapView.h"
@@ -29,22 +30,6 @@
 namespace {
 
 const kit::Coordinate2D centre{22.5431, 114.0579};
-
-// A tile with streets on it, as PNG; every tile request gets it.
-std::string tilePNG() {
-    auto image = kit::GraphicsContext::render({256, 256}, 2, [](kit::GraphicsContext& g) {
-        g.setFillColor(kit::Color::rgb255(242, 239, 233));
-        g.fillRect({0, 0, 256, 256});
-        g.setStrokeColor(kit::Color::white());
-        g.setLineWidth(6);
-        for (double at : {40.0, 150.0}) {
-            g.addRect({at, -10, 0.01, 276});
-            g.addRect({-10, at, 276, 0.01});
-        }
-        g.strokePath();
-    });
-    return image->toPNG();
-}
 
 class TrackLines : public kit::MapViewDelegate {
 public:
