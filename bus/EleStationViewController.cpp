@@ -438,7 +438,7 @@ void EleStationViewController::sendChangeDirection() {
                                      const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError*) {
             auto self = weak.lock();
             if (!self || !self->isCurrent(changesAtSend)) return;
-            if (lines.empty() && line) {
+            if (lines.empty() && isKnownLine(line)) {
                 self->sub_ = line;
                 self->changeStation_ = line->referStation();
                 kit::dispatch::main([weak, changesAtSend] {

@@ -185,7 +185,7 @@ void HomeViewController::search(const std::shared_ptr<SubBus>& sub, const std::s
                 auto list = kit::make<LineListViewController>();
                 list->setDatas(lines);
                 screen->push(list);
-            } else if (!LineListViewController::isUsable(line)) {
+            } else if (!isKnownLine(line)) {
                 Public::alertOK("", "没有找到线路，请重新搜索");
             } else {
                 screen->push(LineListViewController::lineScreen(line));

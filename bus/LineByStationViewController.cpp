@@ -1,8 +1,7 @@
 #include "bus/LineByStationViewController.h"
 
 #include "app/ScreenLinks.h"
-#include "bus/EleStationViewController.h"
-#include "bus/StationListViewController.h"
+#include "bus/LineListViewController.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
 #include "core/Public.h"
@@ -305,21 +304,11 @@ void LineByStationViewController::openLine(const Value& entry) {
                 if (!screen) return;
                 screen->hideHUD();
                 if (failed) return;
-                if (!lines.empty() || !line) {
+                if (!lines.empty() || !isKnownLine(line)) {
                     Public::alertOK("", "没有找到线路，请重新搜索");
                     return;
                 }
-                std::shared_ptr<kit::ViewController> next;
-                if (line->isOpen()) {
-                    auto board = kit::make<EleStationViewController>();
-                    board->setChangeStation(line->referStation());
-                    board->setSub(line);
-                    next = board;
-                } else {
-                    auto stations = kit::make<StationListViewController>();
-                    stations->setSub(line);
-                    next = stations;
-                }
+                auto next = LineListViewController::lineScreen(line);
                 next->setHidesBottomBarWhenPushed(true);
                 if (auto navigation = screen->navigationController()) navigation->pushViewController(next, true);
             });

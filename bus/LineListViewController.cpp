@@ -208,7 +208,7 @@ void LineListViewController::open(const std::shared_ptr<SubBus>& sub) {
                 if (auto screen = weak.lock()) screen->hud_->hide(true);
             });
             if (error) return;  // the client has told the rider
-            if (!lines.empty() || !isUsable(line)) {
+            if (!lines.empty() || !isKnownLine(line)) {
                 Public::alertOK("", "没有找到线路，请重新搜索");
                 return;
             }

@@ -34,10 +34,6 @@ public:
     // The screen a fetched line direction opens on, ready to push: the arrival board at
     // its waiting station, or its stations when it has no real-time service.
     static std::shared_ptr<kit::ViewController> lineScreen(const std::shared_ptr<SubBus>& sub);
-    // Whether the file cache built the direction from the line's data. One without an id
-    // came from a reply or a file it could not read, and would open as a nameless screen
-    // without stations.
-    static bool isUsable(const std::shared_ptr<SubBus>& line) { return line && line->key() > 0; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -115,7 +115,7 @@ void StationListViewController::changeDirection(kit::Control& sender) {
                       const ApiError*) {
             auto screen = weak.lock();
             if (!screen) return;
-            if (lines.empty() && LineListViewController::isUsable(line)) {
+            if (lines.empty() && isKnownLine(line)) {
                 screen->sub_ = line;
                 kit::dispatch::main([weak] {
                     auto screen = weak.lock();

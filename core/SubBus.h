@@ -136,3 +136,8 @@ private:
     std::shared_ptr<Station> clockStation_;
     std::vector<std::shared_ptr<Car>> cars_;
 };
+
+// Whether a line direction the file cache brought can be opened. One without an id came
+// from a reply or a file it could not read, and would open as a nameless screen without
+// stations.
+inline bool isKnownLine(const std::shared_ptr<SubBus>& line) { return line && line->key() > 0; }

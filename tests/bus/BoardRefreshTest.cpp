@@ -10,6 +10,8 @@
 #include "BoardTesting.h"
 #include "bus/BusViewController.h"
 #include "core/Car.h"
+#include "core/FileCache.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Application.h"
@@ -540,4 +542,25 @@ TEST_F(BoardRefreshTest, TappingAStationOnTheDiagramMakesItTheWaitingStation) {
     EXPECT_NE(screen.find("\"候车站点：" + other->name() + "\""), std::string::npos) << "the title row";
     EXPECT_NE(screen.find(std::to_string(index + 1) + " " + other->name() + " (候车)"), std::string::npos)
         << "the diagram";
+}
+
+// With no file of the line to fall back on, a reply whose data came as text builds a
+// direction without an id: that is no line, and the board keeps the one it shows.
+TEST_F(BoardRefreshTest, ADirectionWithoutAnIdLeavesTheBoardAsItWas) {
+    auto board = openLine();
+    auto outward = board->sub();
+    ASSERT_GT(outward->returnKey(), 0);
+    kit::paths::removeItem(kit::paths::join(FileCache::cityFolder(), FileCache::fileNameForLine(outward->name())));
+    simulator.setFault("getnearcarinfov4", fault(sim::Fault::Kind::DataAsText));
+
+    ASSERT_TRUE(driver->tap("#99").ok);
+    waitAnswered(0.3);
+    ASSERT_EQ(simulator.requests().size(), 1u);
+    EXPECT_EQ(board->sub(), outward);
+    EXPECT_EQ(board->currentDirection(), 98);
+    EXPECT_EQ(board->stationView()->sub(), outward);
+    EXPECT_FALSE(overlayShown(*board));
+    waitAnswered(10);
+    ASSERT_EQ(boardRequests().size(), 1u) << "the cycle goes on";
+    EXPECT_EQ(boardRequests()[0].param("sublineID"), std::to_string(outward->key()));
 }

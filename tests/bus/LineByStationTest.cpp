@@ -338,6 +338,20 @@ TEST_F(LineByStationTest, ALineThatCannotBeOpenedSaysSoAndAnUnknownPlaceGoesAsZe
     EXPECT_EQ(sent[0].param("lng"), "0.000000");
     kit::RunLoop::main().runFor(0.5);  // the overlay fades out
 
+    // A reply whose data came as text, with no file of the line stored, builds a
+    // direction without an id: no line to open either.
+    clearToast();
+    Fault asText;
+    asText.kind = Fault::Kind::Body;
+    asText.body = R"({"success": true, "tm": 0, "data": "{\"id\": 1}"})";
+    simulator.setFault("getnearcarinfov4", asText);
+    ASSERT_TRUE(driver->tap("26路").ok);
+    settle();
+    kit::RunLoop::main().runFor(0.5);
+    EXPECT_EQ(toast(), "没有找到线路，请重新搜索");
+    EXPECT_EQ(navigation()->topViewController(), screen);
+    kit::RunLoop::main().runFor(0.5);
+
     // With a device position, the converted position goes instead.
     const kit::Location fix(22.55, 114.06);
     kit::LocationSource::deliverFix(fix);
@@ -354,9 +368,9 @@ TEST_F(LineByStationTest, ALineThatCannotBeOpenedSaysSoAndAnUnknownPlaceGoesAsZe
     kit::RunLoop::main().runFor(0.5);
     const kit::Coordinate2D position = Public::baiduCoorForWgs84(fix.coordinate());
     sent = callsOf("getnearcarinfov4");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].param("lat"), kit::text::format("%.6f", position.latitude));
-    EXPECT_EQ(sent[1].param("lng"), kit::text::format("%.6f", position.longitude));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].param("lat"), kit::text::format("%.6f", position.latitude));
+    EXPECT_EQ(sent[2].param("lng"), kit::text::format("%.6f", position.longitude));
     // A failure shows only the client's toast and stays.
     EXPECT_EQ(toast(), "查询失败");
     EXPECT_EQ(navigation()->topViewController(), screen);
