@@ -106,6 +106,23 @@ std::string transportStatistics(const std::string& name, const HttpError& error)
 
 }  // namespace
 
+RequestOptions RequestOptions::fromValue(const kit::Value& otherParameters) {
+    RequestOptions options;
+    options.showErrorDefaultMessage = getBoolValueForKey(otherParameters, "showErrorDefaultMessage", true);
+    options.returnDataFromKey = getBoolValueForKey(otherParameters, "ReturnDataFromKey", true);
+    options.cancelOperationsFromURL = getBoolValueForKey(otherParameters, "CancelOperationsFromURL", true);
+    options.isFileCache = getBoolValueForKey(otherParameters, "isFileCache", false);
+    return options;
+}
+
+kit::Value RequestOptions::toValue() const {
+    auto yesNo = [](bool b) { return kit::Value(b ? "YES" : "NO"); };
+    return kit::Value::dictionary({{"showErrorDefaultMessage", yesNo(showErrorDefaultMessage)},
+                                   {"ReturnDataFromKey", yesNo(returnDataFromKey)},
+                                   {"CancelOperationsFromURL", yesNo(cancelOperationsFromURL)},
+                                   {"isFileCache", yesNo(isFileCache)}});
+}
+
 std::shared_ptr<TarvexEngine> TarvexEngine::shareEngine() {
     static const std::shared_ptr<TarvexEngine> instance(new TarvexEngine());
     return instance;
@@ -117,6 +134,20 @@ TarvexEngine::TarvexEngine() : host_(hostSetting("busApi")) {
 }
 
 std::string TarvexEngine::busOperationURL() { return "http://" + shareEngine()->host_ + busOperationPath; }
+
+TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
+                                            const std::string& method, const RequestOptions& options,
+                                            const kit::Object* delegate, Completion completion) {
+    auto handler = std::make_shared<Completion>(std::move(completion));
+    return pathURL(
+        url, parameters, method, options.toValue(), delegate,
+        [handler](const kit::Value& result) {
+            if (*handler) (*handler)(ApiResult::success(result));
+        },
+        [handler](const ApiError& error) {
+            if (*handler) (*handler)(ApiResult::failure(error));
+        });
+}
 
 TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
                                             const std::string& method, const kit::Value& otherParameters,

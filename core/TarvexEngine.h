@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,46 @@ struct ApiError {
     std::string localizedDescription;
 };
 
+// How the client treats one request. The stored form (a dictionary of "YES"/"NO" or
+// numbers under these keys, as the line-data files keep it) converts with fromValue.
+struct RequestOptions {
+    // A failure shows the default toast.
+    bool showErrorDefaultMessage = true;
+    // The reply is the envelope {success, errcode, msg, data, tm}; the result is its data.
+    bool returnDataFromKey = true;
+    // A new request to the same URL cancels the queued ones (never for bus API operations).
+    bool cancelOperationsFromURL = true;
+    // The result keeps the data's version: {"tm", "data"}.
+    bool isFileCache = false;
+
+    static RequestOptions fromValue(const kit::Value& otherParameters);
+    kit::Value toValue() const;
+};
+
+// The outcome of one request: its data, or why it failed.
+class ApiResult {
+public:
+    static ApiResult success(kit::Value data) { return ApiResult(std::move(data), std::nullopt); }
+    static ApiResult failure(ApiError error) { return ApiResult(kit::Value(), std::move(error)); }
+
+    bool ok() const { return !error_; }
+    // Null when the request failed.
+    const kit::Value& data() const { return data_; }
+    // Only when !ok().
+    const ApiError& error() const { return *error_; }
+
+private:
+    ApiResult(kit::Value data, std::optional<ApiError> error) : data_(std::move(data)), error_(std::move(error)) {}
+    kit::Value data_;
+    std::optional<ApiError> error_;
+};
+
 class TarvexEngine {
 public:
     using Request = std::shared_ptr<kit::net::HttpOperation>;
     // Exactly one of the two is meaningful: error null and the result, or the error and a null result.
+    // Runs once, on the main thread, unless the request is cancelled.
+    using Completion = std::function<void(const ApiResult& result)>;
     using ResponseHandler = std::function<void(const ApiError* error, const kit::Value& result)>;
     using CompletionHandler = std::function<void(const kit::Value& result)>;
     using ErrorHandler = std::function<void(const ApiError& error)>;
@@ -40,6 +77,11 @@ public:
     // "http://" + the bus API host + the path of its operations, which are named in the
     // parameter "method".
     static std::string busOperationURL();
+
+    // url: a full URL; parameters: a dictionary or null. delegate: the requesting object
+    // or null; its class name tags the request. May be called on any thread.
+    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
+                    const RequestOptions& options, const kit::Object* delegate, Completion completion);
 
     // url: a full URL; parameters and otherParameters: dictionaries or null. The switches
     // in otherParameters ("YES"/"NO" or numbers): "showErrorDefaultMessage" (YES),
