@@ -151,22 +151,19 @@ void AppDelegate::checkCity() {
 
 void AppDelegate::checkVersion() {
     Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer("app.storeId", 0))}});
-    Value other = Value::dictionary({{"ReturnDataFromKey", "NO"}, {"showErrorDefaultMessage", "NO"}});
+    // The store's lookup answers in a format of its own, without the envelope.
+    const RequestOptions options{.showErrorDefaultMessage = false, .returnDataFromKey = false};
     std::weak_ptr<AppDelegate> weak = weakSelf<AppDelegate>();
-    TarvexEngine::shareEngine()->pathURL(
-        setting("store.lookupURL"), params, "GET", other, this, [weak](const ApiError* error, const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (error) self->networkingRequestDidFinishWithNetworkingState(1, "", false, reply, nullptr);
-            else self->networkingRequestDidFinishWithNetworkingState(0, "", true, reply, nullptr);
-        });
+    TarvexEngine::shareEngine()->pathURL(setting("store.lookupURL"), params, "GET", options, this,
+                                         [weak](const ApiResult& result) {
+                                             if (auto self = weak.lock()) self->versionCheckFinished(result);
+                                         });
 }
 
-void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const std::string&, bool,
-                                                                const Value& data, const std::string*) {
+void AppDelegate::versionCheckFinished(const ApiResult& result) {
     // A failed check keeps what an earlier one stored.
-    if (state != 0) return;
-    const Value& results = data["results"];
+    if (!result.ok()) return;
+    const Value& results = result.data()["results"];
     if (!results.isArray() || results.size() == 0) return;
     const Value& latest = results[results.size() - 1];
     std::string storeVersion = textValueForKey(latest, "version");
@@ -187,10 +184,11 @@ void AppDelegate::checkNotice() {
     Value params = Value::dictionary({{"method", "getnotices"}, {"type", "1"}});
     Value cache = kit::UserDefaults::standard().valueForKey("noticeCache");
     if (cache.isArray() && cache.size() > 0) params.set("looktime", textValueForKey(cache[0], "modifytime"));
-    Value other = Value::dictionary({{"showErrorDefaultMessage", "NO"}});
-    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", other, this,
-                                         [](const ApiError* error, const Value& notices) {
-                                             if (error || !notices.isArray()) return;
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET",
+                                         RequestOptions{.showErrorDefaultMessage = false}, this,
+                                         [](const ApiResult& result) {
+                                             const Value& notices = result.data();
+                                             if (!notices.isArray()) return;
                                              // Saved with the next synchronize, as the notices
                                              // screen and the other checks write theirs.
                                              kit::UserDefaults::standard().setBool(notices.size() > 0, "moreNotice");

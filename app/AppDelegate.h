@@ -22,6 +22,7 @@ class Window;
 struct Notification;
 }  // namespace kit
 class ASTableViewController;
+class ApiResult;
 
 // Tags of the delegate's own alerts.
 inline constexpr int kAlertTagUpdate = 9191;
@@ -69,10 +70,8 @@ public:
     void checkNotice();
     void checkFeedback();
     void checkOffline() {}
-    // The version check's answer: state 0 success, 1 failure.
-    void networkingRequestDidFinishWithNetworkingState(int state, const std::string& interfaceName,
-                                                       bool successful, const kit::Value& data,
-                                                       const std::string* message);
+    // The version check's answer: the store's whole reply, or why there is none.
+    void versionCheckFinished(const ApiResult& result);
     void feedbackCheckFinished(const kit::Notification& notification);
     void makePhotoPath();
     void showAPNS(const kit::Value& payload);

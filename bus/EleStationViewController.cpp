@@ -256,22 +256,20 @@ void EleStationViewController::loadLineShowMsg(const Value& showErrorDefaultMess
                                           {"lng", degrees(position.longitude)},
                                           {"ids", getCarIDs()},
                                           {"lastmodi", std::to_string(sub_->update_at())}});
-    sendNearCarInfo(std::move(parameters),
-                    Value::dictionary({{"showErrorDefaultMessage", showErrorDefaultMessage.asBool()}}),
+    sendNearCarInfo(std::move(parameters), RequestOptions{.showErrorDefaultMessage = showErrorDefaultMessage.asBool()},
                     refreshName());
 }
 
-void EleStationViewController::sendNearCarInfo(Value parameters, Value otherParameters,
+void EleStationViewController::sendNearCarInfo(Value parameters, const RequestOptions& options,
                                                const std::string& interfaceName) {
     const uint64_t changesAtSend = changesSent_;
     TarvexEngine::shareEngine()->pathURL(
-        TarvexEngine::busOperationURL(), parameters, "GET", otherParameters, this,
-        [weak = weakSelf<EleStationViewController>(), changesAtSend, interfaceName](const ApiError* error,
-                                                                                    const Value& result) {
+        TarvexEngine::busOperationURL(), parameters, "GET", options, this,
+        [weak = weakSelf<EleStationViewController>(), changesAtSend, interfaceName](const ApiResult& result) {
             auto self = weak.lock();
             if (!self || !self->isCurrent(changesAtSend)) return;
-            if (error) self->networkingRequestDidFinishWithNetworkingState(1, interfaceName, false, Value(), nullptr);
-            else self->networkingRequestDidFinishWithNetworkingState(0, interfaceName, true, result, nullptr);
+            const int state = result.ok() ? 0 : 1;
+            self->networkingRequestDidFinishWithNetworkingState(state, interfaceName, result.ok(), result.data(), nullptr);
         });
 }
 
@@ -409,7 +407,7 @@ void EleStationViewController::sendChangeStation(const std::shared_ptr<Station>&
                                        {"lastmodi", std::to_string(sub_->update_at())},
                                        {"lat", degrees(position.latitude)},
                                        {"lng", degrees(position.longitude)}}),
-                    Value(), changeStationName());
+                    {}, changeStationName());
 }
 
 void EleStationViewController::changeDirection(kit::Control& sender) {

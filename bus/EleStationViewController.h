@@ -31,6 +31,7 @@ struct PopupMenuItem;
 }  // namespace kit
 class Car;
 class EleStationView;
+struct RequestOptions;
 
 // User-info "msgtype" of the reminders' local notifications.
 inline constexpr int kMsgTypeWaitingRemind = 9999;
@@ -169,7 +170,7 @@ private:
     // A new diagram of sub_ that calls this board back.
     void buildStationView();
     // Sends getnearcarinfo; the answer goes to the reply handler under that name.
-    void sendNearCarInfo(kit::Value parameters, kit::Value otherParameters, const std::string& interfaceName);
+    void sendNearCarInfo(kit::Value parameters, const RequestOptions& options, const std::string& interfaceName);
     // An answer counts only while no later change of waiting station or direction has
     // been sent and the board is still on its stack.
     bool isCurrent(uint64_t changesAtSend) const;

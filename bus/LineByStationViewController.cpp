@@ -113,13 +113,13 @@ void LineByStationViewController::loadLine(bool showsOverlay) {
     Value parameters =
         Value::dictionary({{"method", "get_line_by_station"}, {"station_name", stationName()}, {"mapType", ""}});
     TarvexEngine::shareEngine()->pathURL(
-        TarvexEngine::busOperationURL(), parameters, "GET", Value(), this,
-        [weak = weakSelf<LineByStationViewController>()](const ApiError* error, const Value& result) {
+        TarvexEngine::busOperationURL(), parameters, "GET", {}, this,
+        [weak = weakSelf<LineByStationViewController>()](const ApiResult& reply) {
             auto screen = weak.lock();
             if (!screen) return;
             screen->hideHUD();
             // An empty answer says nothing new: the last good one stays.
-            if (!error && result.isArray() && result.size() > 0) {
+            if (const Value& result = reply.data(); reply.ok() && result.isArray() && result.size() > 0) {
                 screen->alls_ = result;
                 screen->sortDatas();
             }

@@ -37,9 +37,9 @@ void post(const char* name) { kit::NotificationCenter::defaultCenter().post(name
 
 // A GET of the bus API's operation endpoint for the screen, with the client's default
 // toast on failure.
-void request(const kit::Object& screen, Value parameters, TarvexEngine::ResponseHandler handler) {
-    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", Value(), &screen,
-                                         std::move(handler));
+void request(const kit::Object& screen, Value parameters, TarvexEngine::Completion completion) {
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", {}, &screen,
+                                         std::move(completion));
 }
 
 // What a list entry shows: a name, or the digits of a name the server sent as a number.
@@ -188,12 +188,11 @@ void StationViewController::requestNearby(const kit::Location& location) {
     Value parameters = Value::dictionary({{"method", "get_station_refpos"},
                                           {"lat", kit::text::format("%.6f", position.latitude)},
                                           {"lng", kit::text::format("%.6f", position.longitude)}});
-    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>()](const ApiError* error,
-                                                                                    const Value& result) {
+    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>()](const ApiResult& reply) {
         auto screen = weak.lock();
         if (!screen) return;
         kit::Array names;
-        if (!error && result.isArray()) {
+        if (const Value& result = reply.data(); reply.ok() && result.isArray()) {
             for (const Value& station : result.asArray()) {
                 Value name = getStringValueForKey(station, "name", Value(""));
                 // Both sides of a street have a stop of the same name.
@@ -259,12 +258,12 @@ void StationViewController::textChanged(const std::string& text) {
         return;
     }
     Value parameters = Value::dictionary({{"method", "getmatchedstations"}, {"stationname", name}, {"mapType", ""}});
-    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>(), query](const ApiError* error,
-                                                                                           const Value& result) {
+    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>(), query](const ApiResult& reply) {
         auto screen = weak.lock();
         // An answer to text the rider has typed on from says nothing about the text now.
         if (!screen || query != screen->latestSuggestionQuery_) return;
-        if (error || !result.isArray()) return;
+        const Value& result = reply.data();
+        if (!reply.ok() || !result.isArray()) return;
         kit::Array names;
         for (const Value& station : result.asArray()) {
             Value name = getStringValueForKey(station, "station_name", Value(""));
@@ -315,12 +314,12 @@ void StationViewController::search(const std::string& name) {
     showHUD(queryingText);
     Value parameters =
         Value::dictionary({{"method", "get_line_by_station"}, {"station_name", station}, {"mapType", ""}});
-    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>(), station](const ApiError* error,
-                                                                                             const Value& result) {
+    request(*this, std::move(parameters), [weak = weakSelf<StationViewController>(), station](const ApiResult& reply) {
         auto screen = weak.lock();
         if (!screen) return;
         screen->hideHUD();
-        if (error || !result.isArray()) return;
+        const Value& result = reply.data();
+        if (!reply.ok() || !result.isArray()) return;
         if (result.asArray().empty()) {
             Public::alertOK("", "没有找到站点，请重新搜索");
             return;

@@ -85,28 +85,28 @@ kit::Value dictionaryOrEmpty(const kit::Value& value) {
 }
 
 // Every fetch is a bus API operation handed on as {"tm", "data"} (or the bare data).
-void fetch(const FileCache& cache, const kit::Value& parameters, kit::Value switches,
-           TarvexEngine::ResponseHandler handler) {
-    switches.set("isFileCache", "YES");
-    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", switches, &cache,
-                                         std::move(handler));
+void fetch(const FileCache& cache, const kit::Value& parameters, RequestOptions options,
+           TarvexEngine::Completion completion) {
+    options.isFileCache = true;
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", options, &cache,
+                                         std::move(completion));
 }
 
 // Cities and tracks: an error is handed on as it is; a reply without a new list falls
 // back to the stored one.
 void fetchList(const FileCache& cache, const std::string& path, const kit::Value& parameters,
-               const kit::Value& switches, FileCache::ListHandler completion) {
-    fetch(cache, parameters, switches,
-          [path, completion = std::move(completion)](const ApiError* error, const kit::Value& result) {
-              if (error) return completion({}, error);
-              if (!result.isDictionary()) return completion({}, nullptr);
-              if (bringsNewList(result)) {
-                  store(path, result);
-                  return completion(result["data"], nullptr);
-              }
-              const kit::Value stored = FileCache::dataFromPath(path);
-              completion(isNonEmptyArray(stored) ? stored : kit::Value(), nullptr);
-          });
+               const RequestOptions& options, FileCache::ListHandler completion) {
+    fetch(cache, parameters, options, [path, completion = std::move(completion)](const ApiResult& reply) {
+        if (!reply.ok()) return completion({}, &reply.error());
+        const kit::Value& result = reply.data();
+        if (!result.isDictionary()) return completion({}, nullptr);
+        if (bringsNewList(result)) {
+            store(path, result);
+            return completion(result["data"], nullptr);
+        }
+        const kit::Value stored = FileCache::dataFromPath(path);
+        completion(isNonEmptyArray(stored) ? stored : kit::Value(), nullptr);
+    });
 }
 
 struct LineRequest {
@@ -159,7 +159,7 @@ void FileCache::onGetOpenCitiesFromParam(const kit::Value&, ListHandler completi
     const std::string path = kit::paths::join(kit::paths::documents(), "OpenCities");
     fetchList(*this, path,
               kit::Value::dictionary({{"method", "get_realtime_city"}, {"lastmodi", lastmodiFromPath(path)}}),
-              kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}), std::move(completionHandler));
+              RequestOptions{.showErrorDefaultMessage = false}, std::move(completionHandler));
 }
 
 kit::Value FileCache::openCities() const {
@@ -171,15 +171,15 @@ void FileCache::onGetAllLinesFromParam(const kit::Value&, LinesHandler completio
     const std::string folder = cityFolder();
     const std::string path = folder.empty() ? std::string() : kit::paths::join(folder, kAllLinesFile);
     fetch(*this, kit::Value::dictionary({{"method", "get_all_lines"}, {"lastmodi", lastmodiFromPath(path)}}),
-          kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}),
-          [path, completion = std::move(completionHandler)](const ApiError* error, const kit::Value& result) {
-              if (!error && bringsNewList(result)) {
-                  auto lines = SubBus::buildUpWithValue(result["data"]);
-                  store(path, result);
+          RequestOptions{.showErrorDefaultMessage = false},
+          [path, completion = std::move(completionHandler)](const ApiResult& reply) {
+              if (reply.ok() && bringsNewList(reply.data())) {
+                  auto lines = SubBus::buildUpWithValue(reply.data()["data"]);
+                  store(path, reply.data());
                   return completion(lines, nullptr);
               }
               // Anything else, a failed request included, falls back to the stored lines.
-              completion(SubBus::buildUpWithValue(dataFromPath(path)), error);
+              completion(SubBus::buildUpWithValue(dataFromPath(path)), reply.ok() ? nullptr : &reply.error());
           });
 }
 
@@ -199,7 +199,7 @@ void FileCache::onGetTrackFromParam(const kit::Value& param, ListHandler complet
     fetchList(*this, path,
               kit::Value::dictionary(
                   {{"sublineID", id}, {"method", "get_track"}, {"lastmodi", lastmodiFromPath(path)}}),
-              kit::Value::dictionary(), std::move(completionHandler));
+              RequestOptions{}, std::move(completionHandler));
 }
 
 void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completionHandler) {
@@ -224,9 +224,10 @@ void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completi
         parameters.set("method", "getnearcarinfov3");
         parameters.set("line_name", name);
     }
-    fetch(*this, parameters, dictionaryOrEmpty(param["other_param"]),
-          [request, completion = std::move(completionHandler)](const ApiError* error, const kit::Value& result) {
-              if (error) return completion(nullptr, {}, error);
+    fetch(*this, parameters, RequestOptions::fromValue(param["other_param"]),
+          [request, completion = std::move(completionHandler)](const ApiResult& reply) {
+              if (!reply.ok()) return completion(nullptr, {}, &reply.error());
+              const kit::Value& result = reply.data();
               if (!result.isDictionary()) return completion(nullptr, {}, nullptr);
               const kit::Value& data = result["data"];
               if (data["lines"].isArray()) return completion(nullptr, SubBus::buildUpWithValue(data["lines"]), nullptr);

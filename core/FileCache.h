@@ -56,7 +56,7 @@ public:
     // server chose. param: "type" ("type_id", the default, asks by the direction id
     // "id"; anything else by the line name "name"), "name" (also names the line's file),
     // "param" (further request parameters, the rider's "lat" and "lng") and
-    // "other_param" (the client's switches).
+    // "other_param" (the client's options in their dictionary form, RequestOptions::fromValue).
     void onGetDataFromParam(const kit::Value& param, DataHandler completionHandler);
 
     // Removes the line folders of the three cities the application serves ("860515",

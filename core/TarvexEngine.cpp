@@ -23,24 +23,6 @@ using kit::net::HttpError;
 using kit::net::HttpOperation;
 using kit::services::Statistics;
 
-struct TarvexEngine::Switches {
-    bool showErrorDefaultMessage;
-    bool returnDataFromKey;
-    bool cancelOperationsFromURL;
-    bool isFileCache;
-
-    explicit Switches(const kit::Value& otherParameters)
-        : showErrorDefaultMessage(getBoolValueForKey(otherParameters, "showErrorDefaultMessage", true)),
-          returnDataFromKey(getBoolValueForKey(otherParameters, "ReturnDataFromKey", true)),
-          cancelOperationsFromURL(getBoolValueForKey(otherParameters, "CancelOperationsFromURL", true)),
-          isFileCache(getBoolValueForKey(otherParameters, "isFileCache", false)) {}
-};
-
-struct TarvexEngine::Reply {
-    std::optional<ApiError> error;
-    kit::Value result;
-};
-
 namespace {
 
 constexpr kit::TimeInterval requestTimeout = 30;
@@ -115,14 +97,6 @@ RequestOptions RequestOptions::fromValue(const kit::Value& otherParameters) {
     return options;
 }
 
-kit::Value RequestOptions::toValue() const {
-    auto yesNo = [](bool b) { return kit::Value(b ? "YES" : "NO"); };
-    return kit::Value::dictionary({{"showErrorDefaultMessage", yesNo(showErrorDefaultMessage)},
-                                   {"ReturnDataFromKey", yesNo(returnDataFromKey)},
-                                   {"CancelOperationsFromURL", yesNo(cancelOperationsFromURL)},
-                                   {"isFileCache", yesNo(isFileCache)}});
-}
-
 std::shared_ptr<TarvexEngine> TarvexEngine::shareEngine() {
     static const std::shared_ptr<TarvexEngine> instance(new TarvexEngine());
     return instance;
@@ -138,36 +112,8 @@ std::string TarvexEngine::busOperationURL() { return "http://" + shareEngine()->
 TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
                                             const std::string& method, const RequestOptions& options,
                                             const kit::Object* delegate, Completion completion) {
-    auto handler = std::make_shared<Completion>(std::move(completion));
-    return pathURL(
-        url, parameters, method, options.toValue(), delegate,
-        [handler](const kit::Value& result) {
-            if (*handler) (*handler)(ApiResult::success(result));
-        },
-        [handler](const ApiError& error) {
-            if (*handler) (*handler)(ApiResult::failure(error));
-        });
-}
-
-TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
-                                            const std::string& method, const kit::Value& otherParameters,
-                                            const kit::Object* delegate, ResponseHandler responseHandler) {
-    if (!responseHandler)
-        return pathURL(url, parameters, method, otherParameters, delegate, CompletionHandler(), ErrorHandler());
-    auto handler = std::make_shared<ResponseHandler>(std::move(responseHandler));
-    return pathURL(
-        url, parameters, method, otherParameters, delegate,
-        [handler](const kit::Value& result) { (*handler)(nullptr, result); },
-        [handler](const ApiError& error) { (*handler)(&error, kit::Value()); });
-}
-
-TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
-                                            const std::string& method, const kit::Value& otherParameters,
-                                            const kit::Object* delegate, CompletionHandler completionHandler,
-                                            ErrorHandler errorHandler) {
-    const Switches switches(otherParameters);
     const kit::Value allParameters = withCommonParameters(parameters, "BAIDU_MAP");
-    const bool cancelsByURL = switches.cancelOperationsFromURL && !parameters.find("method");
+    const bool cancelsByURL = options.cancelOperationsFromURL && !parameters.find("method");
 
     std::string urlString = url;
     if (const std::string host = hostFromURL(url); host != host_) urlString = kit::text::replaceAll(url, host_, host);
@@ -187,84 +133,76 @@ TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::V
         if (durationLabel) Public::endEvent(durationEvent, *durationLabel);
     };
 
+    // Both blocks share the caller's completion; the engine runs at most one of them.
+    auto handler = std::make_shared<Completion>(std::move(completion));
     // The shared client lives for the process, so its requests' blocks may hold it plainly.
-    request->onCompletion([this, switches, urlString, endDuration, completionHandler,
-                           errorHandler](HttpOperation& finished) {
+    request->onCompletion([this, options, urlString, endDuration, handler](HttpOperation& finished) {
         endDuration();
-        Reply reply = readReply(finished, switches, "");
-        if (!reply.error) {
-            if (completionHandler) completionHandler(reply.result);
-            return;
-        }
-        if (errorHandler) errorHandler(*reply.error);
-        if (switches.showErrorDefaultMessage) showErrMsg(*reply.error, urlString);
+        const ApiResult result = readReply(finished, options, "");
+        // The caller hears first; the toast follows.
+        if (*handler) (*handler)(result);
+        if (!result.ok() && options.showErrorDefaultMessage) showErrMsg(result.error(), urlString);
     });
-    request->onError([this, switches, urlString, endDuration, errorHandler](HttpOperation& failed,
-                                                                          const HttpError& transport) {
+    request->onError([this, options, urlString, endDuration, handler](HttpOperation& failed,
+                                                                     const HttpError& transport) {
         endDuration();
         sendNetworkError(transportStatistics(baseURL(failed), transport));
         const ApiError error{transport.code, transport.description};
-        if (switches.showErrorDefaultMessage) showErrMsg(error, urlString);
-        if (errorHandler) errorHandler(error);
+        // The toast is up before the caller hears.
+        if (options.showErrorDefaultMessage) showErrMsg(error, urlString);
+        if (*handler) (*handler)(ApiResult::failure(error));
     });
     enqueue(request, cancelsByURL ? url : std::string());
     return request;
 }
 
 TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::Value& parameters,
-                                            const std::string& method, const kit::Value& otherParameters,
+                                            const std::string& method, const RequestOptions& options,
                                             const kit::Object* /*delegate*/, const std::string& imageData,
-                                            ResponseHandler completionHandler) {
-    const Switches switches(otherParameters);
+                                            Completion completion) {
     auto request = makeRequest(url, withCommonParameters(parameters, "G_NORMAL_MAP"), method);
     request->addPart({"content", "pic", "image/jpeg", imageData});
 
-    auto handler = std::make_shared<ResponseHandler>(std::move(completionHandler));
-    request->onCompletion([this, switches, url, handler](HttpOperation& finished) {
-        Reply reply = readReply(finished, switches, " ");
-        if (!reply.error) {
-            if (*handler) (*handler)(nullptr, reply.result);
-            return;
-        }
-        if (*handler) (*handler)(&*reply.error, kit::Value());
-        if (switches.showErrorDefaultMessage) showErrMsg(*reply.error, url);
+    auto handler = std::make_shared<Completion>(std::move(completion));
+    request->onCompletion([this, options, url, handler](HttpOperation& finished) {
+        const ApiResult result = readReply(finished, options, " ");
+        if (*handler) (*handler)(result);
+        if (!result.ok() && options.showErrorDefaultMessage) showErrMsg(result.error(), url);
     });
     // The photo screens report a failed upload themselves.
     request->onError([this, handler](HttpOperation& failed, const HttpError& transport) {
         sendNetworkError(transportStatistics(baseURL(failed), transport));
-        const ApiError error{transport.code, transport.description};
-        if (*handler) (*handler)(&error, kit::Value());
+        if (*handler) (*handler)(ApiResult::failure({transport.code, transport.description}));
     });
     enqueue(request, {});
     return request;
 }
 
-TarvexEngine::Reply TarvexEngine::readReply(const HttpOperation& request, const Switches& switches,
-                                            std::string_view emptyReplySuffix) {
+ApiResult TarvexEngine::readReply(const HttpOperation& request, const RequestOptions& options,
+                                  std::string_view emptyReplySuffix) {
     std::string text = request.responseData();
     if (text.empty()) {
         sendNetworkError(baseURL(request) + " Response NULL" + std::string(emptyReplySuffix));
-        return {ApiError{}, {}};
+        return ApiResult::failure({});
     }
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     std::optional<kit::Value> parsed = kit::Value::parseJSON(text);
     if (!parsed) {
         sendNetworkError(baseURL(request) + " JSON Error");
-        return {ApiError{}, {}};
+        return ApiResult::failure({});
     }
-    if (!switches.returnDataFromKey) return {std::nullopt, std::move(*parsed)};
-    if (!parsed->isDictionary()) return {ApiError{}, {}};
+    if (!options.returnDataFromKey) return ApiResult::success(std::move(*parsed));
+    if (!parsed->isDictionary()) return ApiResult::failure({});
 
     const kit::Value& envelope = *parsed;
     if (!getBoolValueForKey(envelope, "success", false))
-        return {ApiError{getIntValueForKey(envelope, "errcode", 0),
-                         textValueForKey(envelope, "msg", "")},
-                {}};
+        return ApiResult::failure({getIntValueForKey(envelope, "errcode", 0), textValueForKey(envelope, "msg", "")});
     const kit::Value* data = envelope.find("data");
     const kit::Value* tm = envelope.find("tm");
     // The file cache needs the data's version to store it with the data.
-    if (switches.isFileCache && data && tm) return {std::nullopt, kit::Value::dictionary({{"tm", *tm}, {"data", *data}})};
-    return {std::nullopt, data ? *data : kit::Value()};
+    if (options.isFileCache && data && tm)
+        return ApiResult::success(kit::Value::dictionary({{"tm", *tm}, {"data", *data}}));
+    return ApiResult::success(data ? *data : kit::Value());
 }
 
 void TarvexEngine::enqueue(const Request& request, const std::string& cancelledURL) {

@@ -28,20 +28,25 @@ struct ApiError {
     std::string localizedDescription;
 };
 
-// How the client treats one request. The stored form (a dictionary of "YES"/"NO" or
-// numbers under these keys, as the line-data files keep it) converts with fromValue.
+// How the client treats one request.
 struct RequestOptions {
     // A failure shows the default toast.
     bool showErrorDefaultMessage = true;
     // The reply is the envelope {success, errcode, msg, data, tm}; the result is its data.
+    // Off: the result is the whole parsed reply, whatever it holds.
     bool returnDataFromKey = true;
     // A new request to the same URL cancels the queued ones (never for bus API operations).
     bool cancelOperationsFromURL = true;
-    // The result keeps the data's version: {"tm", "data"}.
+    // The result keeps the data's version: {"tm", "data"} (the bare data without "tm").
     bool isFileCache = false;
 
+    // The dictionary form, in which the line-data cache takes a caller's options
+    // ("other_param"): "YES"/"NO" texts, booleans or numbers under the keys
+    // "showErrorDefaultMessage", "ReturnDataFromKey", "CancelOperationsFromURL" and
+    // "isFileCache"; a key that is missing or holds no such value keeps the default.
     static RequestOptions fromValue(const kit::Value& otherParameters);
-    kit::Value toValue() const;
+
+    bool operator==(const RequestOptions&) const = default;
 };
 
 // The outcome of one request: its data, or why it failed.
@@ -65,12 +70,8 @@ private:
 class TarvexEngine {
 public:
     using Request = std::shared_ptr<kit::net::HttpOperation>;
-    // Exactly one of the two is meaningful: error null and the result, or the error and a null result.
-    // Runs once, on the main thread, unless the request is cancelled.
+    // Runs once, on the main thread, unless the request is cancelled; may be empty.
     using Completion = std::function<void(const ApiResult& result)>;
-    using ResponseHandler = std::function<void(const ApiError* error, const kit::Value& result)>;
-    using CompletionHandler = std::function<void(const kit::Value& result)>;
-    using ErrorHandler = std::function<void(const ApiError& error)>;
 
     // Created once, thread-safe; lives for the process.
     static std::shared_ptr<TarvexEngine> shareEngine();
@@ -79,26 +80,17 @@ public:
     static std::string busOperationURL();
 
     // url: a full URL; parameters: a dictionary or null. delegate: the requesting object
-    // or null; its class name tags the request. May be called on any thread.
+    // or null; its class name tags the request, so that the screen's back action cancels
+    // it. May be called on any thread.
     Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
                     const RequestOptions& options, const kit::Object* delegate, Completion completion);
-
-    // url: a full URL; parameters and otherParameters: dictionaries or null. The switches
-    // in otherParameters ("YES"/"NO" or numbers): "showErrorDefaultMessage" (YES),
-    // "ReturnDataFromKey" (YES), "CancelOperationsFromURL" (YES), "isFileCache" (NO).
-    // delegate: the requesting object or null; its class name tags the request.
-    // May be called on any thread; the blocks run on the main thread.
-    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
-                    const kit::Value& otherParameters, const kit::Object* delegate,
-                    ResponseHandler responseHandler);
-    Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
-                    const kit::Value& otherParameters, const kit::Object* delegate,
-                    CompletionHandler completionHandler, ErrorHandler errorHandler);
     // Upload: imageData (JPEG bytes) travels as the multipart part "content", file "pic".
-    // The delegate is not used; the request is never cancelled by screen or by URL.
+    // The request is never cancelled by screen or by URL (so neither the delegate nor
+    // options.cancelOperationsFromURL is used), and a transport failure shows no toast:
+    // the photo screens report a failed upload themselves.
     Request pathURL(const std::string& url, const kit::Value& parameters, const std::string& method,
-                    const kit::Value& otherParameters, const kit::Object* delegate,
-                    const std::string& imageData, ResponseHandler completionHandler);
+                    const RequestOptions& options, const kit::Object* delegate, const std::string& imageData,
+                    Completion completion);
 
     // Cancels every queued request made for an object of the same class as object.
     static void cancelOperationsWithClass(const kit::Object& object);
@@ -126,11 +118,11 @@ public:
     TarvexEngine& operator=(const TarvexEngine&) = delete;
 
 private:
-    struct Switches;
-    struct Reply;
     TarvexEngine();
-    Reply readReply(const kit::net::HttpOperation& request, const Switches& switches,
-                    std::string_view emptyReplySuffix);
+    // The outcome of a reply that arrived; emptyReplySuffix ends the statistics text of
+    // an empty one.
+    ApiResult readReply(const kit::net::HttpOperation& request, const RequestOptions& options,
+                        std::string_view emptyReplySuffix);
     void enqueue(const Request& request, const std::string& cancelledURL);
 
     kit::net::HttpEngine engine_;

@@ -193,17 +193,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     cache->onGetTrackFromParam(Value::dictionary({{"id", 20001}}), listHandler(answers[next++]));
     cache->onGetOpenCitiesFromParam(Value(), listHandler(answers[next++]));
-    for (const char* unwrap : {"YES", "NO"}) {
+    for (const bool unwrap : {true, false}) {
         Answers& answer = answers[next++];
         TarvexEngine::shareEngine()->pathURL(
             TarvexEngine::busOperationURL(), Value::dictionary({{"method", "getnearcarinfo"}}), "GET",
-            Value::dictionary({{"ReturnDataFromKey", unwrap}}), nullptr,
-            [&answer](const Value& result) {
-                answer.answer(nullptr);
-                for (const auto& car : Car::buildUpWithValue(result)) exercise(*car);
-                for (const auto& station : Station::buildUpWithValue(result["stations"])) exercise(*station);
-            },
-            [&answer](const ApiError& error) { answer.answer(&error); });
+            RequestOptions{.returnDataFromKey = unwrap}, nullptr, [&answer](const ApiResult& reply) {
+                answer.answer(reply.ok() ? nullptr : &reply.error());
+                if (!reply.ok()) return;
+                for (const auto& car : Car::buildUpWithValue(reply.data())) exercise(*car);
+                for (const auto& station : Station::buildUpWithValue(reply.data()["stations"])) exercise(*station);
+            });
     }
 
     // Stubbed replies arrive on the next turn of the run loop; a second of virtual time

@@ -103,18 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        {"begin_station", "上沙南"},
                                        {"end_station", "上沙立交"},
                                        {"mapType", ""}}),
-                    "GET", Value(), nullptr, [&answer = answers[0]](const ApiError* error, const Value& lines) {
+                    "GET", {}, nullptr, [&answer = answers[0]](const ApiResult& reply) {
                         answer.answer();
-                        if (!error) readLines(lines);
+                        if (reply.ok()) readLines(reply.data());
                     });
     engine->pathURL(TarvexEngine::busOperationURL(),
                     Value::dictionary({{"method", "getlineinfo"},
                                        {"sublineID", "1044"},
                                        {"lat", "22.540000"},
                                        {"lng", "114.060000"}}),
-                    "GET", Value(), nullptr, [&answer = answers[1]](const ApiError* error, const Value& info) {
+                    "GET", {}, nullptr, [&answer = answers[1]](const ApiResult& reply) {
                         answer.answer();
-                        if (!error) readLineInfo(info);
+                        if (reply.ok()) readLineInfo(reply.data());
                     });
 
     // Stubbed replies arrive on the next turn of the run loop; a second of virtual time

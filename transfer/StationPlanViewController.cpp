@@ -145,12 +145,12 @@ void StationPlanViewController::sortDatas() {
 void StationPlanViewController::refresh() {
     std::weak_ptr<StationPlanViewController> weak = weakSelf<StationPlanViewController>();
     TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), directLinesRequest(startNode_, endNode_),
-                                         "GET", kit::Value(), this,
-                                         [weak](const ApiError* error, const kit::Value& lines) {
+                                         "GET", {}, this, [weak](const ApiResult& reply) {
                                              auto screen = weak.lock();
                                              if (!screen) return;
                                              screen->HUD_->hide(true);
-                                             if (error || !lines.isArray() || lines.size() == 0) return;
+                                             const kit::Value& lines = reply.data();
+                                             if (!reply.ok() || !lines.isArray() || lines.size() == 0) return;
                                              screen->datas_ = lines.asArray();
                                              screen->sortDatas();
                                          });
@@ -233,14 +233,14 @@ void StationPlanViewController::openLine(size_t row) {
                                                 {"lat", coordinateText(position.latitude)},
                                                 {"lng", coordinateText(position.longitude)}});
     std::weak_ptr<StationPlanViewController> weak = weakSelf<StationPlanViewController>();
-    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", kit::Value(), this,
-                                         [weak, sub](const ApiError* error, const kit::Value& reply) {
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", {}, this,
+                                         [weak, sub](const ApiResult& reply) {
                                              auto screen = weak.lock();
                                              if (!screen) return;
                                              screen->HUD_->hide(true);
                                              // The client has shown its toast.
-                                             if (error) return;
-                                             screen->pushBoard(sub, reply);
+                                             if (!reply.ok()) return;
+                                             screen->pushBoard(sub, reply.data());
                                          });
 }
 

@@ -200,14 +200,14 @@ void StationTransferViewController::searchText() {
     kit::Value params = kit::Value::dictionary(
         {{"method", "get_line_by_stations"}, {"begin_station", start}, {"end_station", end}, {"mapType", ""}});
     std::weak_ptr<StationTransferViewController> weak = weakSelf<StationTransferViewController>();
-    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", kit::Value(), this,
-                                         [weak, start, end](const ApiError* error, const kit::Value& lines) {
+    TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", {}, this,
+                                         [weak, start, end](const ApiResult& reply) {
                                              auto screen = weak.lock();
                                              if (!screen) return;
                                              screen->HUD_->hide(true);
                                              // The client has shown its toast.
-                                             if (error) return;
-                                             screen->searchFinished(start, end, lines);
+                                             if (!reply.ok()) return;
+                                             screen->searchFinished(start, end, reply.data());
                                          });
 }
 

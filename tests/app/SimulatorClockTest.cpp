@@ -25,9 +25,7 @@ protected:
                                               {"sublineID", d.id},
                                               {"stationId", d.stations[d.stations.size() / 2].id}});
         TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", {}, nullptr,
-                                             [result](const ApiError* error, const Value& cars) {
-                                                 *result = error ? Value() : cars;
-                                             });
+                                             [result](const ApiResult& reply) { *result = reply.data(); });
         EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return result->has_value(); }, 10));
         return result->value_or(Value());
     }

@@ -129,8 +129,8 @@ protected:
                                     {"lng", kit::text::format("%.6f", refer->coordinate().longitude)},
                                     {"ids", kit::text::join(ids, ",")},
                                     {"lastmodi", "0"}}),
-            "GET", kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}), nullptr,
-            [&](const ApiError*, const kit::Value& result) { reply = result; });
+            "GET", RequestOptions{.showErrorDefaultMessage = false}, nullptr,
+            [&](const ApiResult& result) { reply = result.data(); });
         settle();
         ASSERT_TRUE(reply.isArray());
         replaceCars(sub, Car::buildUpWithValue(reply));

@@ -131,31 +131,32 @@ protected:
 
     static TarvexEngine& client() { return *TarvexEngine::shareEngine(); }
 
-    static TarvexEngine::ResponseHandler recorder(const std::shared_ptr<Outcome>& outcome) {
-        return [outcome](const ApiError* error, const Value& result) {
+    static TarvexEngine::Completion recorder(const std::shared_ptr<Outcome>& outcome) {
+        return [outcome](const ApiResult& result) {
             ++outcome->calls;
-            if (error) outcome->error = *error;
-            outcome->result = result;
+            if (!result.ok()) outcome->error = result.error();
+            outcome->result = result.data();
             outcome->toastAtCallback = toast();
             outcome->onMainThread = kit::RunLoop::main().isMainThread();
         };
     }
 
-    static std::shared_ptr<Outcome> send(const std::string& url, const Value& parameters, const Value& other = {},
-                                         const kit::Object* delegate = nullptr, const std::string& method = "GET") {
+    static std::shared_ptr<Outcome> send(const std::string& url, const Value& parameters,
+                                         const RequestOptions& options = {}, const kit::Object* delegate = nullptr,
+                                         const std::string& method = "GET") {
         auto outcome = std::make_shared<Outcome>();
-        client().pathURL(url, parameters, method, other, delegate, recorder(outcome));
+        client().pathURL(url, parameters, method, options, delegate, recorder(outcome));
         return outcome;
     }
 
-    static std::shared_ptr<Outcome> operation(const std::string& name, const Value& other = {},
+    static std::shared_ptr<Outcome> operation(const std::string& name, const RequestOptions& options = {},
                                               const kit::Object* delegate = nullptr) {
-        return send(busURL(), Value::dictionary({{"method", name}}), other, delegate);
+        return send(busURL(), Value::dictionary({{"method", name}}), options, delegate);
     }
 
-    static std::shared_ptr<Outcome> upload(const std::string& imageData, const Value& other = {}) {
+    static std::shared_ptr<Outcome> upload(const std::string& imageData, const RequestOptions& options = {}) {
         auto outcome = std::make_shared<Outcome>();
-        client().pathURL(reportURL(), Value::dictionary({{"alarmId", "42"}}), "POST", other, nullptr, imageData,
+        client().pathURL(reportURL(), Value::dictionary({{"alarmId", "42"}}), "POST", options, nullptr, imageData,
                          recorder(outcome));
         return outcome;
     }
@@ -182,6 +183,38 @@ protected:
     std::shared_ptr<kit::Window> window = kit::make<kit::Window>();
     sim::Simulator simulator;
 };
+
+// --- The options' dictionary form -----------------------------------------------------
+
+TEST(RequestOptionsTest, ReadsTheDictionaryFormKeyByKeyAndKeepsTheDefaultsForTheRest) {
+    struct Case {
+        const char* name;
+        Value stored;
+        RequestOptions expected;
+    };
+    const Case cases[] = {
+        {"nothing stored", Value(), {}},
+        {"not a dictionary", Value::array({"NO"}), {}},
+        {"every key as text",
+         Value::dictionary({{"showErrorDefaultMessage", "NO"},
+                            {"ReturnDataFromKey", "NO"},
+                            {"CancelOperationsFromURL", "NO"},
+                            {"isFileCache", "YES"}}),
+         {.showErrorDefaultMessage = false,
+          .returnDataFromKey = false,
+          .cancelOperationsFromURL = false,
+          .isFileCache = true}},
+        {"numbers", Value::dictionary({{"showErrorDefaultMessage", 0}, {"isFileCache", 1}}),
+         {.showErrorDefaultMessage = false, .isFileCache = true}},
+        {"booleans", Value::dictionary({{"ReturnDataFromKey", false}}), {.returnDataFromKey = false}},
+        {"unreadable values", Value::dictionary({{"showErrorDefaultMessage", Value::array()}, {"isFileCache", Value()}}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(RequestOptions::fromValue(c.stored) == c.expected);
+    }
+}
 
 // --- What is sent -----------------------------------------------------------------
 
@@ -277,8 +310,7 @@ TEST_F(TarvexEngineTest, AsksForGzipAndKeepsConnectionsAliveOnlyWhenTheOnlinePar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Statistics::setOnlineParamsForTests(c.onlineParams);
-        auto request = client().pathURL(busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr,
-                                        [](const ApiError*, const Value&) {});
+        auto request = client().pathURL(busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr, {});
         std::map<std::string, std::string> headers(request->headers().begin(), request->headers().end());
         EXPECT_EQ(headers["Connection"], c.connection);
         EXPECT_EQ(headers["Accept-Encoding"], "gzip");
@@ -291,18 +323,18 @@ TEST_F(TarvexEngineTest, ANewRequestForTheSameUrlWithoutAnOperationReplacesTheQu
     struct Case {
         const char* name;
         Value parameters;
-        Value other;
+        RequestOptions options;
         bool firstAnswered;
     };
     const Case cases[] = {
         {"same URL, no operation", Value::dictionary({{"cityname", "深圳"}}), {}, false},
         {"bus API operations are never replaced", Value::dictionary({{"method", "getnotices"}}), {}, true},
-        {"switched off", Value::dictionary(), Value::dictionary({{"CancelOperationsFromURL", "NO"}}), true},
+        {"switched off", Value::dictionary(), {.cancelOperationsFromURL = false}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto first = send(getCityURL(), c.parameters, c.other);
-        auto second = send(getCityURL(), c.parameters, c.other);
+        auto first = send(getCityURL(), c.parameters, c.options);
+        auto second = send(getCityURL(), c.parameters, c.options);
         await(*second);
         EXPECT_EQ(first->calls, c.firstAnswered ? 1 : 0);
         EXPECT_EQ(second->calls, 1);
@@ -312,8 +344,8 @@ TEST_F(TarvexEngineTest, ANewRequestForTheSameUrlWithoutAnOperationReplacesTheQu
 TEST_F(TarvexEngineTest, TagsARequestWithItsDelegatesClassName) {
     auto screen = kit::make<LineScreen>();
     const Value parameters = Value::dictionary({{"method", "getnotices"}});
-    auto tagged = client().pathURL(busURL(), parameters, "GET", {}, screen.get(), [](const ApiError*, const Value&) {});
-    auto untagged = client().pathURL(busURL(), parameters, "GET", {}, nullptr, [](const ApiError*, const Value&) {});
+    auto tagged = client().pathURL(busURL(), parameters, "GET", {}, screen.get(), {});
+    auto untagged = client().pathURL(busURL(), parameters, "GET", {}, nullptr, {});
     EXPECT_EQ(tagged->tag(), "LineScreen");
     EXPECT_EQ(untagged->tag(), "");
 }
@@ -335,12 +367,12 @@ TEST_F(TarvexEngineTest, ReadsRepliesByTheEnvelopeAndTheSwitches) {
     struct Case {
         const char* name;
         std::string body;
-        Value other;
+        RequestOptions options;
         std::optional<Value> result;  // nothing: a failure with code 0 and no description
         const char* toast;
     };
-    const Value yesFileCache = Value::dictionary({{"isFileCache", "YES"}});
-    const Value whole = Value::dictionary({{"ReturnDataFromKey", "NO"}});
+    const RequestOptions yesFileCache{.isFileCache = true};
+    const RequestOptions whole{.returnDataFromKey = false};
     const Case cases[] = {
         {"data of a success", R"({"success":true,"data":{"a":1},"tm":5})", {}, Value::dictionary({{"a", 1}}), ""},
         {"a reply split over lines", "{\"success\":true,\r\n\"data\":\r\n{\"a\":\"x\r\ny\"}}\r\n", {},
@@ -364,7 +396,7 @@ TEST_F(TarvexEngineTest, ReadsRepliesByTheEnvelopeAndTheSwitches) {
         SCOPED_TRACE(c.name);
         clearToast();
         simulator.setFault("getnotices", body(c.body));
-        auto outcome = operation("getnotices", c.other);
+        auto outcome = operation("getnotices", c.options);
         await(*outcome);
         EXPECT_EQ(outcome->calls, 1);
         if (c.result) {
@@ -387,7 +419,7 @@ TEST_F(TarvexEngineTest, EnvelopeFailuresReachTheCallerFirstThenTheDefaultToast)
         std::string url;
         int errcode;
         const char* msg;
-        Value other;
+        RequestOptions options;
         const char* toast;
     };
     const Case cases[] = {
@@ -401,17 +433,14 @@ TEST_F(TarvexEngineTest, EnvelopeFailuresReachTheCallerFirstThenTheDefaultToast)
         {"the car service's words even without a network", Connect::NoNetwork, carURL(), 30001, "请先登录", {},
          "请先登录"},
         {"the car service without words", Connect::WiFi, carURL(), 10002, "", {}, "无此站点"},
-        {"switched off", Connect::WiFi, busURL(), 10001, "", Value::dictionary({{"showErrorDefaultMessage", "NO"}}),
-         ""},
-        {"switched off by number", Connect::WiFi, busURL(), 10001, "",
-         Value::dictionary({{"showErrorDefaultMessage", 0}}), ""},
+        {"switched off", Connect::WiFi, busURL(), 10001, "", {.showErrorDefaultMessage = false}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearToast();
         Connect::sharedConnect()->setMode(c.mode);
         simulator.setFault("*", envelope(c.errcode, c.msg));
-        auto outcome = send(c.url, Value::dictionary({{"method", "login"}}), c.other);
+        auto outcome = send(c.url, Value::dictionary({{"method", "login"}}), c.options);
         await(*outcome);
         EXPECT_EQ(outcome->calls, 1);
         ASSERT_TRUE(outcome->error);
@@ -492,33 +521,31 @@ TEST_F(TarvexEngineTest, EveryFaultGivesExactlyOneAnswerAndNothingIsRetried) {
 
 TEST_F(TarvexEngineTest, TransportFailuresShowNoToastWhenSwitchedOff) {
     simulator.setFault("getnotices", status(500));
-    auto outcome = operation("getnotices", Value::dictionary({{"showErrorDefaultMessage", "NO"}}));
+    auto outcome = operation("getnotices", {.showErrorDefaultMessage = false});
     await(*outcome);
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(outcome->error->code, 500);
     EXPECT_EQ(toast(), "");
 }
 
-TEST_F(TarvexEngineTest, TheCompletionFormHearsThroughExactlyOneOfItsBlocks) {
-    int completions = 0;
-    std::optional<ApiError> failure;
-    simulator.setFault("getnotices", envelope(10001));
-    client().pathURL(
-        busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr,
-        [&](const Value&) { ++completions; }, [&](const ApiError& error) { failure = error; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return failure.has_value(); }, 10));
-    settle();
-    EXPECT_EQ(completions, 0);
-    EXPECT_EQ(failure->code, 10001);
-
-    Value result;
-    failure.reset();
-    client().pathURL(
-        busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr,
-        [&](const Value& value) { result = value; }, [&](const ApiError& error) { failure = error; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !result.isNull(); }, 10));
-    settle();
-    EXPECT_FALSE(failure);
+TEST_F(TarvexEngineTest, ARequestWithoutACompletionStillEndsAndToasts) {
+    // Callers that want only the side effects (the toast, a refreshed file) pass none.
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* toast;
+    };
+    const Case cases[] = {{"envelope failure", envelope(10001), "无此线路"},
+                          {"transport failure", status(500), "查询失败"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearToast();
+        simulator.setFault("getnotices", c.fault);
+        client().pathURL(busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr, {});
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !toast().empty(); }, 10));
+        settle();
+        EXPECT_EQ(toast(), c.toast);
+    }
 }
 
 // --- Leaving a screen ---------------------------------------------------------------
@@ -677,7 +704,7 @@ TEST_F(TarvexEngineTest, UploadsThePhotoAsOneMultipartPartWithTheParametersAsFie
 TEST_F(TarvexEngineTest, UploadsGoOutUntaggedAndWithoutConnectionHeader) {
     auto screen = kit::make<LineScreen>();
     Statistics::setOnlineParamsForTests(Value::dictionary({{"keep_alive", "1"}}));
-    auto request = client().pathURL(reportURL(), {}, "POST", {}, screen.get(), jpeg, [](const ApiError*, const Value&) {});
+    auto request = client().pathURL(reportURL(), {}, "POST", {}, screen.get(), jpeg, {});
     EXPECT_EQ(request->tag(), "");
     std::map<std::string, std::string> headers(request->headers().begin(), request->headers().end());
     EXPECT_FALSE(headers.count("Connection"));
@@ -688,7 +715,7 @@ TEST_F(TarvexEngineTest, AFailedUploadToastsOnlyForItsReply) {
     struct Case {
         const char* name;
         std::optional<Fault> fault;  // nothing: the report platform refuses connections
-        Value other;
+        RequestOptions options;
         int code;
         const char* toast;
         const char* reported;
@@ -699,8 +726,7 @@ TEST_F(TarvexEngineTest, AFailedUploadToastsOnlyForItsReply) {
          "1,/postAlarmPic 500 请求失败：内部服务器错误 (500) "},
         {"envelope failure", envelope(10001), {}, 10001, "无此线路", nullptr},
         {"empty reply", body(""), {}, 0, "查询失败", "1,/postAlarmPic Response NULL "},
-        {"envelope failure, switched off", envelope(10001),
-         Value::dictionary({{"showErrorDefaultMessage", "NO"}}), 10001, "", nullptr},
+        {"envelope failure, switched off", envelope(10001), {.showErrorDefaultMessage = false}, 10001, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,7 +735,7 @@ TEST_F(TarvexEngineTest, AFailedUploadToastsOnlyForItsReply) {
         Statistics::setOnlineParamsForTests(Value::dictionary({{"send_network_error", "1"}}));
         if (c.fault) simulator.setFault("/postAlarmPic", *c.fault);
         else ASSERT_TRUE(simulator.setRefusing("report", true));
-        auto outcome = upload(jpeg, c.other);
+        auto outcome = upload(jpeg, c.options);
         await(*outcome);
         EXPECT_EQ(outcome->calls, 1);
         ASSERT_TRUE(outcome->error);

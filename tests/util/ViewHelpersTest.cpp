@@ -52,8 +52,8 @@ class LeavingScreen : public kit::ViewController {};
 std::shared_ptr<int> refusedRequest(const kit::Object& owner, const std::string& path) {
     auto calls = std::make_shared<int>(0);
     TarvexEngine::shareEngine()->pathURL("http://127.0.0.1:1/" + path, kit::Value(), "GET",
-                                         kit::Value::dictionary({{"showErrorDefaultMessage", "NO"}}), &owner,
-                                         [calls](const ApiError*, const kit::Value&) { ++*calls; });
+                                         RequestOptions{.showErrorDefaultMessage = false}, &owner,
+                                         [calls](const ApiResult&) { ++*calls; });
     return calls;
 }
 
