@@ -1,6 +1,7 @@
 #include "bus/HomeViewController.h"
 
 #include "bus/LineListViewController.h"
+#include "bus/LineOpener.h"
 #include "core/Cache.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
@@ -173,23 +174,17 @@ void HomeViewController::search(const std::shared_ptr<SubBus>& sub, const std::s
     Public::event("lineSearch");
     showOverlay();
     std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
-    FileCache::sharedCache()->onGetDataFromParam(
-        LineListViewController::lineParam(type, sub->key(), name),
-        [weak](const std::shared_ptr<SubBus>& line, const std::vector<std::shared_ptr<SubBus>>& lines,
-               const ApiError* error) {
+    LineOpener::open(
+        weak, LineOpener::lineParam(type, sub->key(), name, LineOpener::lastPosition()),
+        [weak] {
+            if (auto screen = weak.lock(); screen && screen->hud_) screen->hud_->hide(true);
+        },
+        [weak](const std::vector<std::shared_ptr<SubBus>>& lines) {
             auto screen = weak.lock();
             if (!screen) return;
-            screen->hideOverlay();
-            if (error) return;  // the client has told the rider
-            if (!lines.empty()) {
-                auto list = kit::make<LineListViewController>();
-                list->setDatas(lines);
-                screen->push(list);
-            } else if (!isKnownLine(line)) {
-                Public::alertOK("", "没有找到线路，请重新搜索");
-            } else {
-                screen->push(LineListViewController::lineScreen(line));
-            }
+            auto list = kit::make<LineListViewController>();
+            list->setDatas(lines);
+            screen->push(list);
         });
 }
 

@@ -1,13 +1,11 @@
 #include "bus/LineByStationViewController.h"
 
 #include "app/ScreenLinks.h"
-#include "bus/LineListViewController.h"
-#include "core/FileCache.h"
+#include "bus/LineOpener.h"
 #include "core/LocationManager.h"
 #include "core/Public.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
-#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Application.h"
@@ -288,31 +286,10 @@ void LineByStationViewController::openLine(const Value& entry) {
         position.latitude = getDoubleValueForKey(station, "lat", 0);
         position.longitude = getDoubleValueForKey(station, "lng", 0);
     }
-    Value param = Value::dictionary(
-        {{"type", "type_id"},
-         {"id", kit::text::format("%lld", static_cast<long long>(sub->key()))},
-         {"name", sub->name()},
-         {"param", Value::dictionary({{"lat", kit::text::format("%.6f", position.latitude)},
-                                      {"lng", kit::text::format("%.6f", position.longitude)}})}});
-    FileCache::sharedCache()->onGetDataFromParam(
-        param, [weak = weakSelf<LineByStationViewController>()](const std::shared_ptr<SubBus>& line,
-                                                                 const std::vector<std::shared_ptr<SubBus>>& lines,
-                                                                 const ApiError* error) {
-            const bool failed = error != nullptr;
-            kit::dispatch::main([weak, line, lines, failed] {
-                auto screen = weak.lock();
-                if (!screen) return;
-                screen->hideHUD();
-                if (failed) return;
-                if (!lines.empty() || !isKnownLine(line)) {
-                    Public::alertOK("", "没有找到线路，请重新搜索");
-                    return;
-                }
-                auto next = LineListViewController::lineScreen(line);
-                next->setHidesBottomBarWhenPushed(true);
-                if (auto navigation = screen->navigationController()) navigation->pushViewController(next, true);
-            });
-        });
+    std::weak_ptr<LineByStationViewController> weak = weakSelf<LineByStationViewController>();
+    LineOpener::open(weak, LineOpener::lineParam("type_id", sub->key(), sub->name(), position), [weak] {
+        if (auto screen = weak.lock()) screen->hideHUD();
+    });
 }
 
 // ---- Overlay --------------------------------------------------------------------

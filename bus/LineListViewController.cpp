@@ -1,11 +1,8 @@
 #include "bus/LineListViewController.h"
 
-#include "bus/EleStationViewController.h"
-#include "bus/StationListViewController.h"
-#include "core/FileCache.h"
+#include "bus/LineOpener.h"
 #include "core/LocationManager.h"
 #include "core/Public.h"
-#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Device.h"
@@ -31,30 +28,6 @@ double screenWidth() { return kit::Device::current().screenBounds().width(); }
 LineListViewController::~LineListViewController() {
     // The overlay was lent to the navigation controller's view; it leaves with the screen.
     if (hud_) hud_->removeFromSuperview();
-}
-
-kit::Value LineListViewController::lineParam(const std::string& type, int64_t id, const std::string& name) {
-    const auto& fix = LocationManager::sharedManager()->location();
-    const kit::Coordinate2D position = Public::baiduCoorForWgs84(fix ? fix->coordinate() : kit::Coordinate2D());
-    return kit::Value::dictionary({
-        {"type", type},
-        {"id", std::to_string(int32_t(id))},
-        {"name", name},
-        {"param", kit::Value::dictionary({{"lat", kit::text::format("%.6f", position.latitude)},
-                                          {"lng", kit::text::format("%.6f", position.longitude)}})},
-    });
-}
-
-std::shared_ptr<kit::ViewController> LineListViewController::lineScreen(const std::shared_ptr<SubBus>& sub) {
-    if (sub->isOpen()) {
-        auto board = kit::make<EleStationViewController>();
-        board->setChangeStation(sub->referStation());
-        board->setSub(sub);
-        return board;
-    }
-    auto stations = kit::make<StationListViewController>();
-    stations->setSub(sub);
-    return stations;
 }
 
 void LineListViewController::viewDidLoad() {
@@ -200,24 +173,8 @@ void LineListViewController::open(const std::shared_ptr<SubBus>& sub) {
     hud_->show(true);
     std::weak_ptr<LineListViewController> weak = weakSelf<LineListViewController>();
     // The name goes as the list has it, blanks included.
-    FileCache::sharedCache()->onGetDataFromParam(
-        lineParam("type_id", sub->key(), sub->name()),
-        [weak](const std::shared_ptr<SubBus>& line, const std::vector<std::shared_ptr<SubBus>>& lines,
-               const ApiError* error) {
-            kit::dispatch::main([weak] {
-                if (auto screen = weak.lock()) screen->hud_->hide(true);
-            });
-            if (error) return;  // the client has told the rider
-            if (!lines.empty() || !isKnownLine(line)) {
-                Public::alertOK("", "没有找到线路，请重新搜索");
-                return;
-            }
-            auto next = lineScreen(line);
-            next->setHidesBottomBarWhenPushed(true);
-            kit::dispatch::main([weak, next] {
-                auto screen = weak.lock();
-                if (!screen) return;
-                if (auto navigation = screen->navigationController()) navigation->pushViewController(next, true);
-            });
-        });
+    LineOpener::open(weak, LineOpener::lineParam("type_id", sub->key(), sub->name(), LineOpener::lastPosition()),
+                     [weak] {
+                         if (auto screen = weak.lock()) screen->hud_->hide(true);
+                     });
 }

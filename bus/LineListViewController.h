@@ -27,14 +27,6 @@ protected:
 public:
     ~LineListViewController() override;
 
-    // What the line screens send the file cache for one line: how to ask ("type_id" or
-    // "type_name"), the direction's id, the line's name and the rider's last position in
-    // the map service's coordinates (zero before the first fix).
-    static kit::Value lineParam(const std::string& type, int64_t id, const std::string& name);
-    // The screen a fetched line direction opens on, ready to push: the arrival board at
-    // its waiting station, or its stations when it has no real-time service.
-    static std::shared_ptr<kit::ViewController> lineScreen(const std::shared_ptr<SubBus>& sub);
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 

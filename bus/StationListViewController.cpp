@@ -1,7 +1,6 @@
 #include "bus/StationListViewController.h"
 
 #include "app/ScreenLinks.h"
-#include "bus/LineListViewController.h"
 #include "bus/StationMapViewController.h"
 #include "core/FileCache.h"
 #include "kit/foundation/Dispatch.h"

@@ -218,3 +218,18 @@ TEST_F(LineListTest, GoingBackTakesTheListAndItsOverlayAway) {
             EXPECT_EQ(hud, home()->progressHUD());
         }
 }
+
+TEST_F(LineListTest, AnAnswerThatArrivesAfterTheListLeftOpensNothing) {
+    launchHome();
+    {
+        auto list = showList(bothDirections("M10"));
+        testing_support::clearToast();
+        tap(rowOf(*list->datas()[0]));
+        // The line-data cache's request is no screen's, so leaving does not cancel it.
+        linesTab()->popViewController(false);
+    }
+    pass();
+    EXPECT_EQ(callsFor("getnearcarinfov4").size(), 1u);
+    EXPECT_EQ(top(), home());
+    EXPECT_EQ(testing_support::toast(), "");
+}
