@@ -3,7 +3,6 @@
 #include "kit/foundation/Text.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
-#include "transfer/TransferViewController.h"
 #include "util/TableViewHelpers.h"
 #include "util/ViewControllerHelpers.h"
 
@@ -37,16 +36,7 @@ std::shared_ptr<kit::TableViewCell> PoiListViewController::cellForRowAtIndexPath
 
 void PoiListViewController::didSelectRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    auto form = viewController_.lock();
     const auto& candidate = datas_[size_t(indexPath.row)];
-    if (form && candidate) {
-        const bool start = type_ == 0;
-        const auto& node = start ? form->startNode() : form->endNode();
-        const auto& field = start ? form->startTextField() : form->endTextField();
-        node->setName(candidate->name());
-        node->setPosition(candidate->position());
-        field->setText(candidate->name());
-        form->setIsSearch(true);
-    }
+    if (auto delegate = delegate_.lock(); delegate && candidate) delegate->didPickCandidate(type_ == 0, *candidate);
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }

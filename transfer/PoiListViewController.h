@@ -1,14 +1,13 @@
 #pragma once
 // The places the route search offers for an ambiguous start or end. A pick settles that
-// endpoint of the transfer form, which searches again once it is back on screen.
+// endpoint through the delegate (the transfer form searches again once back on screen).
 
 #include <memory>
 #include <vector>
 
 #include "kit/map/PlaceCandidate.h"
 #include "kit/ui/TableViewController.h"
-
-class TransferViewController;
+#include "transfer/EndpointPickerDelegate.h"
 
 class PoiListViewController : public kit::TableViewController {
     KIT_OBJECT;
@@ -19,9 +18,9 @@ protected:
 public:
     const std::vector<std::shared_ptr<kit::PlaceCandidate>>& datas() const { return datas_; }
     void setDatas(std::vector<std::shared_ptr<kit::PlaceCandidate>> datas) { datas_ = std::move(datas); }
-    // The form to write the pick back to.
-    std::shared_ptr<TransferViewController> viewController() const { return viewController_.lock(); }
-    void setViewController(std::weak_ptr<TransferViewController> form) { viewController_ = std::move(form); }
+    // Told of the pick: the transfer form, which settles the endpoint with it.
+    std::shared_ptr<EndpointPickerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<EndpointPickerDelegate> delegate) { delegate_ = std::move(delegate); }
     // 0: the candidates are for the start; anything else: for the end.
     int type() const { return type_; }
     void setType(int type) { type_ = type; }
@@ -35,6 +34,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<kit::PlaceCandidate>> datas_;
-    std::weak_ptr<TransferViewController> viewController_;
+    std::weak_ptr<EndpointPickerDelegate> delegate_;
     int type_ = 0;
 };

@@ -3,7 +3,6 @@
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
-#include "transfer/TransferViewController.h"
 #include "util/ViewControllerHelpers.h"
 #include "util/ViewHelpers.h"
 
@@ -91,13 +90,7 @@ void SelectMapViewController::location() {
 }
 
 void SelectMapViewController::submit() {
-    auto form = transferViewController_.lock();
-    if (form && (ind_ == 0 || ind_ == 1)) {
-        const auto& field = ind_ == 1 ? form->endTextField() : form->startTextField();
-        const auto& node = ind_ == 1 ? form->endNode() : form->startNode();
-        field->setText(TransferViewController::kPointOnMap);
-        node->setName(TransferViewController::kPointOnMap);
-        node->setPosition(mapView_->centerCoordinate());
-    }
+    auto delegate = delegate_.lock();
+    if (delegate && (ind_ == 0 || ind_ == 1)) delegate->didPickPoint(ind_ == 0, mapView_->centerCoordinate());
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }

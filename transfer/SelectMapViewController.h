@@ -8,8 +8,7 @@
 #include "kit/map/MapView.h"
 #include "kit/map/MapViewDelegate.h"
 #include "kit/ui/ViewController.h"
-
-class TransferViewController;
+#include "transfer/EndpointPickerDelegate.h"
 
 class SelectMapViewController : public kit::ViewController, public kit::MapViewDelegate {
     KIT_OBJECT;
@@ -23,10 +22,9 @@ protected:
 public:
     ~SelectMapViewController() override;
 
-    std::shared_ptr<TransferViewController> transferViewController() const { return transferViewController_.lock(); }
-    void setTransferViewController(std::weak_ptr<TransferViewController> form) {
-        transferViewController_ = std::move(form);
-    }
+    // Told of the confirmed point: the transfer form, which settles the endpoint with it.
+    std::shared_ptr<EndpointPickerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<EndpointPickerDelegate> delegate) { delegate_ = std::move(delegate); }
     // 0: the start, 1: the end, anything else: neither.
     int ind() const { return ind_; }
     void setInd(int ind) { ind_ = ind; }
@@ -41,7 +39,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // The right bar button: the map's centre becomes the endpoint.
+    // The right bar button: the map's centre goes to the delegate as the endpoint.
     void submit();
     // The locate button: back to the rider's position, once there is one.
     void location();
@@ -49,7 +47,7 @@ public:
     void didUpdateUserLocation(kit::MapView& mapView, const kit::Location& userLocation) override;
 
 private:
-    std::weak_ptr<TransferViewController> transferViewController_;
+    std::weak_ptr<EndpointPickerDelegate> delegate_;
     int ind_ = 0;
     kit::Coordinate2D coordinate_;
     std::shared_ptr<kit::MapView> mapView_;

@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/map/PlaceCandidate.h"
 #include "kit/map/TransitSearchError.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/Device.h"
@@ -239,7 +240,7 @@ void TransferViewController::replaceAddress() {
 void TransferViewController::goEditMap(kit::Control& sender) {
     auto picker = kit::make<SelectMapViewController>();
     picker->setInd(sender.tag());
-    picker->setTransferViewController(weakSelf<TransferViewController>());
+    picker->setDelegate(weakSelf<TransferViewController>());
     std::shared_ptr<kit::TransitEndpoint> node;
     if (sender.tag() == 0) {
         picker->setTitle("设置起点");
@@ -251,6 +252,22 @@ void TransferViewController::goEditMap(kit::Control& sender) {
     if (node && node->position().latitude != 0 && node->position().longitude != 0)
         picker->setCoordinate(node->position());
     pushHidingBars(picker);
+}
+
+void TransferViewController::didPickCandidate(bool start, const kit::PlaceCandidate& candidate) {
+    settleEndpoint(start, candidate.name(), candidate.position());
+    isSearch_ = true;
+}
+
+void TransferViewController::didPickPoint(bool start, kit::Coordinate2D position) {
+    settleEndpoint(start, kPointOnMap, position);
+}
+
+void TransferViewController::settleEndpoint(bool start, const std::string& name, kit::Coordinate2D position) {
+    const auto& node = start ? startNode_ : endNode_;
+    node->setName(name);
+    node->setPosition(position);
+    (start ? startTextField_ : endTextField_)->setText(name);
 }
 
 void TransferViewController::pushHidingBars(const std::shared_ptr<kit::ViewController>& screen) {
@@ -329,7 +346,7 @@ void TransferViewController::didGetTransitResult(kit::TransitSearch& search,
                 break;
             }
             auto candidates = kit::make<PoiListViewController>();
-            candidates->setViewController(weakSelf<TransferViewController>());
+            candidates->setDelegate(weakSelf<TransferViewController>());
             if (result->startCandidates().size() >= 2) {
                 candidates->setType(0);
                 candidates->setDatas(result->startCandidates());

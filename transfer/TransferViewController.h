@@ -14,6 +14,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 #include "transfer/DDList.h"
+#include "transfer/EndpointPickerDelegate.h"
 #include "util/ViewControllerHelpers.h"
 
 namespace kit {
@@ -26,6 +27,7 @@ class TransferViewController : public kit::ViewController,
                                public kit::TextFieldDelegate,
                                public PassValueDelegate,
                                public kit::TransitSearchDelegate,
+                               public EndpointPickerDelegate,
                                public BackOverride {
     KIT_OBJECT;
 
@@ -48,13 +50,12 @@ public:
     void viewWillDisappear(bool animated) override;
     std::function<void(kit::Control&)> actionNamed(const std::string& name) override;
 
-    // The endpoints of the next search and their fields; the candidate list and the
-    // point picker write into them.
+    // The endpoints of the next search and their fields.
     const std::shared_ptr<kit::TransitEndpoint>& startNode() const { return startNode_; }
     const std::shared_ptr<kit::TransitEndpoint>& endNode() const { return endNode_; }
     const std::shared_ptr<kit::TextField>& startTextField() const { return startTextField_; }
     const std::shared_ptr<kit::TextField>& endTextField() const { return endTextField_; }
-    // Set by the candidate list: search again once the form is back on screen.
+    // Set by a picked candidate: search again once the form is back on screen.
     bool isSearch() const { return isSearch_; }
     void setIsSearch(bool search) { isSearch_ = search; }
 
@@ -78,6 +79,11 @@ public:
     // A suggestion of the list was chosen.
     void passValueIndex(int index) override;
 
+    // The candidate list's pick settles its endpoint and searches again on return; the
+    // picker's point settles its endpoint as "地图上的点" and searches nothing.
+    void didPickCandidate(bool start, const kit::PlaceCandidate& candidate) override;
+    void didPickPoint(bool start, kit::Coordinate2D position) override;
+
     void textFieldDidBeginEditing(kit::TextField& textField) override;
     bool shouldChangeCharactersInRange(kit::TextField& textField, kit::TextRange range,
                                        const std::string& replacement) override;
@@ -97,6 +103,8 @@ private:
     // Lets go of a search under way: its answer, its overlay and its timer.
     void dropSearch();
     void pushHidingBars(const std::shared_ptr<kit::ViewController>& screen);
+    // The endpoint, its name and position, and its field's text.
+    void settleEndpoint(bool start, const std::string& name, kit::Coordinate2D position);
 
     std::shared_ptr<kit::TransitEndpoint> startNode_, endNode_;
     std::shared_ptr<kit::TextField> startTextField_, endTextField_;
