@@ -363,7 +363,7 @@ TEST_F(TarvexEngineTest, ARequestBuiltOffTheMainThreadIsAnsweredOnIt) {
 
 // --- What callers hear and riders see -----------------------------------------------
 
-TEST_F(TarvexEngineTest, ReadsRepliesByTheEnvelopeAndTheSwitches) {
+TEST_F(TarvexEngineTest, ReadsRepliesByTheEnvelopeAndTheOptions) {
     struct Case {
         const char* name;
         std::string body;
