@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "bus/EleStationViewController.h"
 #include "bus/LineListViewController.h"
 #include "bus/StationListViewController.h"
@@ -219,17 +221,32 @@ TEST_F(LineListTest, GoingBackTakesTheListAndItsOverlayAway) {
         }
 }
 
-TEST_F(LineListTest, AnAnswerThatArrivesAfterTheListLeftOpensNothing) {
+TEST_F(LineListTest, AnAnswerThatArrivesAfterTheListLeftReachesNobody) {
     launchHome();
-    {
-        auto list = showList(bothDirections("M10"));
+    struct Case {
+        const char* name;
+        std::optional<sim::Fault> fault;  // nothing: the simulator's own answer
+    };
+    const Case cases[] = {
+        {"a direction to open", std::nullopt},
+        {"a list, which would tell the rider nothing was found",
+         body(R"({"success":true,"tm":3,"data":{"lines":[{"id":1,"name":"M10","isopen":1}]}})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         testing_support::clearToast();
-        tap(rowOf(*list->datas()[0]));
-        // The line-data cache's request is no screen's, so leaving does not cancel it.
-        linesTab()->popViewController(false);
+        simulator.clearRequests();
+        if (c.fault) simulator.setFault("getnearcarinfov4", *c.fault);
+        {
+            auto list = showList(bothDirections("M10"));
+            tap(rowOf(*list->datas()[0]));
+            // The line-data cache's request is no screen's, so leaving does not cancel it.
+            linesTab()->popViewController(false);
+        }
+        pass();
+        EXPECT_EQ(callsFor("getnearcarinfov4").size(), 1u);
+        EXPECT_EQ(top(), home());
+        EXPECT_EQ(testing_support::toast(), "");
+        simulator.clearFaults();
     }
-    pass();
-    EXPECT_EQ(callsFor("getnearcarinfov4").size(), 1u);
-    EXPECT_EQ(top(), home());
-    EXPECT_EQ(testing_support::toast(), "");
 }
