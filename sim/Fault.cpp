@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kit/foundation/Compression.h"
+#include "sim/HostileTiles.h"
 
 namespace sim {
 
@@ -11,7 +12,7 @@ namespace {
 
 using kit::Value;
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 13> kNames = {{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 16> kNames = {{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"timeout", Fault::Kind::Timeout},
@@ -25,6 +26,9 @@ constexpr std::array<std::pair<std::string_view, Fault::Kind>, 13> kNames = {{
     {"body", Fault::Kind::Body},
     {"redirect", Fault::Kind::Redirect},
     {"gzip", Fault::Kind::Gzip},
+    {"oversizetile", Fault::Kind::OversizeTile},
+    {"tilebomb", Fault::Kind::TileBomb},
+    {"truncatedjpeg", Fault::Kind::TruncatedJpeg},
 }};
 
 Value numbersAsText(const Value& v) {
@@ -53,6 +57,14 @@ Value containersAsText(const Value& v) {
     for (const auto& [key, item] : v.asDictionary())
         out.set(key, item.isArray() || item.isDictionary() ? Value(item.toJSON()) : item);
     return out;
+}
+
+// The size of the tile the normal reply holds (256 pixels when it holds none), so a
+// hostile tile passes for one until it is decoded.
+hostile::PngSize tileSize(const Reply& normal) {
+    hostile::PngSize size = hostile::pngSize(normal.body);
+    if (size.width <= 0 || size.height <= 0) size = {256, 256};
+    return size;
 }
 
 // Rewrites a JSON reply; a reply that is not JSON stays as it is.
@@ -124,6 +136,20 @@ Reply Fault::apply(Reply normal) const {
             normal.body = kit::gzipCompress(normal.body);
             normal.headers.emplace_back("Content-Encoding", "gzip");
             return normal;
+        case Kind::OversizeTile: {
+            // Built once: the pixels it claims take a moment to compress.
+            static const std::string png = hostile::greyPng(hostile::kOversizeEdge, hostile::kOversizeEdge);
+            return {200, png, "image/png", normal.headers};
+        }
+        case Kind::TileBomb: {
+            const hostile::PngSize tile = tileSize(normal);
+            return {200, hostile::greyPng(tile.width, tile.height, size > 0 ? size : hostile::kBombBytes), "image/png",
+                    normal.headers};
+        }
+        case Kind::TruncatedJpeg: {
+            const hostile::PngSize tile = tileSize(normal);
+            return {200, hostile::truncatedJpeg(tile.width, tile.height), "image/jpeg", normal.headers};
+        }
     }
     return normal;
 }

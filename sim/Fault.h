@@ -32,6 +32,11 @@ struct Fault {
         Redirect,       // a redirect (status 0 means 302) to the given location
         Gzip,           // the normal reply gzip-encoded, padded with spaces to the given
                         // size once decoded
+        // Hostile map tiles, each a valid image file but for what it is built to cost:
+        OversizeTile,   // a small PNG whose header claims 6,900 x 6,900 pixels
+        TileBomb,       // a PNG of the tile's size whose compressed data inflates to the
+                        // given size (0 means 1 GiB)
+        TruncatedJpeg,  // a JPEG of the tile's size cut off halfway
     };
 
     Kind kind = Kind::Status;
@@ -41,11 +46,13 @@ struct Fault {
     std::string msg;     // Envelope
     std::string body;    // Body, and the text of a Status reply
     std::string location;  // Redirect
-    int64_t size = 0;    // Gzip: bytes of the decoded reply (never less than the reply)
+    int64_t size = 0;    // Gzip: bytes of the decoded reply (never less than the reply);
+                         // TileBomb: bytes its image data inflates to
     bool sticky = false; // else only the next matching request
 
     // "delay", "status", "timeout", "drop", "empty", "truncated", "notjson",
-    // "dataastext", "numbersastext", "envelope", "body", "redirect", "gzip".
+    // "dataastext", "numbersastext", "envelope", "body", "redirect", "gzip",
+    // "oversizetile", "tilebomb", "truncatedjpeg".
     static std::optional<Kind> kindNamed(std::string_view name);
     // The control path's form: {"kind", "status", "delay", "errcode", "msg", "body",
     // "location", "size", "sticky"}.

@@ -12,6 +12,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
+#include "kit/map/TileLoader.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/SpeechRecognizer.h"
@@ -598,8 +599,10 @@ void Driver::runConsole(std::istream& in, std::ostream& out) {
     std::string line;
     while (!quit_ && std::getline(in, line)) {
         // Time is virtual, but the network is not: a typed session sees the answers
-        // of what it started before it goes on, as a rider who looks again would.
-        RunLoop::main().runUntil([] { return !net::HttpEngine::anyInFlight(); }, kConsoleNetworkPatience);
+        // of what it started (map tiles decoded too) before it goes on, as a rider who
+        // looks again would.
+        RunLoop::main().runUntil([] { return !net::HttpEngine::anyInFlight() && !TileLoader::anyBusy(); },
+                                 kConsoleNetworkPatience);
         if (auto result = runCommand(line)) out << *result << '\n' << std::flush;
     }
 }

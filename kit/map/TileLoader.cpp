@@ -1,10 +1,15 @@
 #include "kit/map/TileLoader.h"
 
-#include <cassert>
+#include <atomic>
+#include <mutex>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "kit/map/TileDiskCache.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/ui/Device.h"
 
@@ -17,25 +22,85 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
+// Tile servers send PNG or JPEG; anything else is no tile.
+ImagePtr decodeTile(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
+    if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8))) return Image::fromPNG(bytes, scale, rules);
+    if (bytes.starts_with("\xff\xd8")) return Image::fromJPEG(bytes, scale, rules);
+    return nullptr;
+}
+
+// The loaders alive, on the main thread: the console waits for their work as it waits
+// for requests. Never destroyed: the shared loader may go after it at exit.
+std::set<const TileLoader*>& liveLoaders() {
+    static auto* loaders = new std::set<const TileLoader*>;
+    return *loaders;
+}
+
+template <class T>
+T positiveSetting(std::string_view key, T fallback) {
+    const int64_t value = Settings::shared().integer(key, int64_t(fallback));
+    return value > 0 ? T(value) : fallback;
+}
+
 }  // namespace
+
+TileLimits TileLimits::fromSettings() {
+    const TileLimits defaults;
+    TileLimits limits;
+    limits.memoryBytes = positiveSetting("map.tileMemoryBytes", defaults.memoryBytes);
+    limits.compressedBytes = positiveSetting("map.tileCompressedBytes", defaults.compressedBytes);
+    limits.diskBytes = positiveSetting("map.tileDiskBytes", defaults.diskBytes);
+    // Beyond this no tile server draws, and a header claiming more is refused anyway.
+    limits.tilePoints = positiveSetting("map.tileSize", defaults.tilePoints);
+    if (limits.tilePoints > 1024) limits.tilePoints = defaults.tilePoints;
+    return limits;
+}
+
+// What a background job found, waiting for the main thread.
+struct TileLoader::Result {
+    TileKey key;
+    Source source = Source::Network;
+    ImagePtr image;                             // nothing: refused, or not on disk
+    std::shared_ptr<const std::string> bytes;  // what was decoded
+};
+
+struct TileLoader::Finished {
+    std::mutex mutex;
+    std::vector<Result> results;
+    std::atomic<bool> any{false};
+};
 
 struct TileLoader::Listeners {
     std::map<int, Listener> byId;
     int nextId = 0;
 };
 
-TileLoader::TileLoader(std::string urlTemplate, int scale, size_t memoryCapacity)
+TileLoader::TileLoader(std::string urlTemplate, int scale, TileLimits limits)
     : urlTemplate_(std::move(urlTemplate)),
       scale_(scale == 2 ? 2 : 1),
-      memoryCapacity_(memoryCapacity ? memoryCapacity : 1),
+      limits_(limits),
       engine_(std::make_unique<net::HttpEngine>()),
-      listeners_(std::make_shared<Listeners>()) {}
+      finished_(std::make_shared<Finished>()),
+      listeners_(std::make_shared<Listeners>()),
+      self_(std::make_shared<TileLoader*>(this)) {
+    liveLoaders().insert(this);
+}
 
-TileLoader::~TileLoader() { engine_->cancelAll(); }
+TileLoader::~TileLoader() {
+    liveLoaders().erase(this);
+    engine_->cancelAll();
+}
 
 TileLoader& TileLoader::shared() {
-    static TileLoader loader(Settings::shared().string("map.tileURL"), Device::current().scale >= 2 ? 2 : 1);
+    static TileLoader loader(Settings::shared().string("map.tileURL"), Device::current().scale >= 2 ? 2 : 1,
+                             TileLimits::fromSettings());
     return loader;
+}
+
+bool TileLoader::anyBusy() {
+    for (const TileLoader* loader : liveLoaders())
+        if (loader->busy()) return true;
+    return false;
 }
 
 std::string TileLoader::urlFor(const TileKey& key) const {
@@ -47,75 +112,174 @@ std::string TileLoader::urlFor(const TileKey& key) const {
     return url;
 }
 
-std::string TileLoader::diskPath(const TileKey& key) const {
+TileDiskCache& TileLoader::diskCache() {
     // Keyed by the template too, so a tile server configured instead never serves
-    // another's tiles from the disk.
+    // another's tiles from the disk. Found again each time: the sandbox may change.
     const std::string server = std::to_string(std::hash<std::string>()(urlTemplate_));
-    return paths::join(paths::caches(), "tiles/" + server + "/" + std::to_string(key.zoom) + "/" +
-                                            std::to_string(key.x) + "/" + std::to_string(key.y) + "@" +
-                                            std::to_string(scale_) + "x.png");
+    const std::string folder = paths::join(paths::caches(), "tiles/" + server);
+    if (!disk_ || disk_->folder() != folder) disk_ = std::make_shared<TileDiskCache>(folder, limits_.diskBytes);
+    return *disk_;
 }
 
-ImagePtr TileLoader::decode(const std::string& bytes) const {
-    auto image = Image::fromPNG(bytes, scale_);
-    if (!image) image = Image::fromJPEG(bytes, scale_);
-    return image;
+std::string TileLoader::diskName(const TileKey& key) const {
+    // The zoom is part of the name: the same x and y at another zoom is another tile.
+    return std::to_string(key.zoom) + "/" + std::to_string(key.x) + "/" + std::to_string(key.y) + "@" +
+           std::to_string(scale_) + "x.png";
 }
 
 ImagePtr TileLoader::cached(const TileKey& key) {
-    auto it = memory_.find(key);
-    if (it == memory_.end()) return nullptr;
+    auto it = decoded_.find(key);
+    if (it == decoded_.end()) return nullptr;
     recent_.splice(recent_.begin(), recent_, it->second);
-    return it->second->second;
+    return it->second->image;
 }
 
 ImagePtr TileLoader::tile(const TileKey& key) {
+    collect();
     if (ImagePtr image = cached(key)) return image;
-    if (loading_.count(key) || failed_.count(key)) return nullptr;
-    if (auto bytes = paths::readFile(diskPath(key))) {
-        if (ImagePtr image = decode(*bytes)) {
-            remember(key, image);
-            return image;
-        }
-        paths::removeItem(diskPath(key));  // damaged on disk: fetch it again
+    if (loading_.count(key) || decoding_.count(key) || failed_.count(key)) return nullptr;
+    if (auto it = compressed_.find(key); it != compressed_.end()) {
+        decodeInBackground(key, Source::Memory, it->second->bytes);
+    } else {
+        diskCache();
+        decodeInBackground(key, Source::Disk, nullptr);
     }
-    if (urlTemplate_.empty()) return nullptr;
-
-    auto operation = make<net::HttpOperation>(urlFor(key), Value(), "GET");
-    operation->setTag("TileLoader");
-    operation->onCompletion([this, key](net::HttpOperation& op) { arrived(key, op.statusCode(), op.responseData(), true); });
-    operation->onError([this, key](net::HttpOperation& op, const net::HttpError&) { arrived(key, op.statusCode(), {}, false); });
-    loading_[key] = operation;
-    ++requestsStarted_;
-    engine_->enqueue(operation);
     return nullptr;
 }
 
-void TileLoader::arrived(const TileKey& key, int, const std::string& bytes, bool ok) {
-    loading_.erase(key);
-    ImagePtr image = ok ? decode(bytes) : nullptr;
-    if (image) {
-        const std::string path = diskPath(key);
-        const std::string folder = path.substr(0, path.rfind('/'));
-        // A cache that cannot be written only costs a fetch next time.
-        if (paths::createDirectories(folder)) paths::writeFileAtomically(path, bytes);
-        remember(key, std::move(image));
-    } else {
-        failed_.insert(key);
+void TileLoader::decodeInBackground(const TileKey& key, Source source, std::shared_ptr<const std::string> bytes) {
+    decoding_.insert(key);
+    ++jobs_;
+    ++decodesStarted_;
+    const ImageDecodeRules rules{tilePixels(), tilePixels(), true};
+    std::weak_ptr<TileLoader*> weak = self_;
+    dispatch::async(dispatch::Priority::Default, [key, source, bytes = std::move(bytes), rules, scale = scale_,
+                                                  disk = disk_, name = diskName(key), finished = finished_,
+                                                  weak]() mutable {
+        Result result{key, source, nullptr, nullptr};
+        if (source == Source::Disk) {
+            if (auto read = disk->read(name)) bytes = std::make_shared<const std::string>(std::move(*read));
+        }
+        if (bytes) result.image = decodeTile(*bytes, scale, rules);
+        // Damaged on disk (or written by something else): fetched again.
+        if (source == Source::Disk && bytes && !result.image) disk->remove(name);
+        result.bytes = bytes;
+        const bool decoded = result.image != nullptr;
+        {
+            std::lock_guard lock(finished->mutex);
+            finished->results.push_back(std::move(result));
+            finished->any = true;
+        }
+        dispatch::main([weak] {
+            if (auto self = weak.lock()) (*self)->collect();
+        });
+        // Stored after the tile is on its way to the screen; only tiles that decoded.
+        if (source == Source::Network && decoded && disk) disk->write(name, *bytes);
+    });
+}
+
+void TileLoader::collect() {
+    if (!finished_->any.exchange(false)) return;
+    std::vector<Result> results;
+    {
+        std::lock_guard lock(finished_->mutex);
+        results.swap(finished_->results);
     }
+    for (Result& result : results) apply(std::move(result));
+}
+
+void TileLoader::apply(Result result) {
+    const TileKey key = result.key;
+    --jobs_;
+    decoding_.erase(key);
+    if (result.image) {
+        remember(key, std::move(result.image), std::move(result.bytes));
+        announce(key);
+        return;
+    }
+    if (result.source == Source::Disk) {
+        // Not on disk, or damaged there: fetched, if a map still shows it.
+        if (!wanted_ || wanted_->count(key)) fetch(key);
+        return;
+    }
+    if (auto it = compressed_.find(key); it != compressed_.end()) {
+        compressedBytes_ -= it->second->bytes->size();
+        recentCompressed_.erase(it->second);
+        compressed_.erase(it);
+    }
+    failed_.insert(key);
     announce(key);
 }
 
-void TileLoader::remember(const TileKey& key, ImagePtr image) {
-    recent_.emplace_front(key, std::move(image));
-    memory_[key] = recent_.begin();
-    while (recent_.size() > memoryCapacity_) {
-        memory_.erase(recent_.back().first);
-        recent_.pop_back();
+void TileLoader::fetch(const TileKey& key) {
+    if (urlTemplate_.empty()) {
+        failed_.insert(key);
+        return;
+    }
+    auto operation = make<net::HttpOperation>(urlFor(key), Value(), "GET");
+    operation->setTag("TileLoader");
+    operation->onCompletion([this, key](net::HttpOperation& op) { arrived(key, op.responseData()); });
+    operation->onError([this, key](net::HttpOperation&, const net::HttpError&) {
+        loading_.erase(key);
+        failed_.insert(key);
+        announce(key);
+    });
+    loading_[key] = operation;
+    ++requestsStarted_;
+    engine_->enqueue(operation);
+}
+
+void TileLoader::arrived(const TileKey& key, std::string bytes) {
+    loading_.erase(key);
+    diskCache();
+    decodeInBackground(key, Source::Network, std::make_shared<const std::string>(std::move(bytes)));
+}
+
+void TileLoader::remember(const TileKey& key, ImagePtr image, std::shared_ptr<const std::string> bytes) {
+    if (auto it = compressed_.find(key); it != compressed_.end()) {
+        compressedBytes_ -= it->second->bytes->size();
+        recentCompressed_.erase(it->second);
+        compressed_.erase(it);
+    }
+    if (auto it = decoded_.find(key); it != decoded_.end()) {
+        decodedBytes_ -= it->second->image->byteCount();
+        recent_.erase(it->second);
+        decoded_.erase(it);
+    }
+    decodedBytes_ += image->byteCount();
+    recent_.push_front({key, std::move(image), std::move(bytes)});
+    decoded_[key] = recent_.begin();
+    trimDecoded();
+}
+
+void TileLoader::trimDecoded() {
+    // Least recently used first, but never a tile a map shows now.
+    auto it = recent_.end();
+    while (decodedBytes_ > limits_.memoryBytes && it != recent_.begin()) {
+        --it;
+        if (wanted_ && wanted_->count(it->key)) continue;
+        decodedBytes_ -= it->image->byteCount();
+        keepCompressed(it->key, std::move(it->bytes));
+        decoded_.erase(it->key);
+        it = recent_.erase(it);
+    }
+}
+
+void TileLoader::keepCompressed(const TileKey& key, std::shared_ptr<const std::string> bytes) {
+    if (!bytes || compressed_.count(key)) return;
+    compressedBytes_ += bytes->size();
+    recentCompressed_.push_front({key, std::move(bytes)});
+    compressed_[key] = recentCompressed_.begin();
+    while (compressedBytes_ > limits_.compressedBytes && !recentCompressed_.empty()) {
+        compressedBytes_ -= recentCompressed_.back().bytes->size();
+        compressed_.erase(recentCompressed_.back().key);
+        recentCompressed_.pop_back();
     }
 }
 
 void TileLoader::keepOnly(const std::set<TileKey>& wanted) {
+    collect();
+    wanted_ = wanted;
     for (auto it = loading_.begin(); it != loading_.end();) {
         if (wanted.count(it->first)) {
             ++it;
@@ -126,6 +290,7 @@ void TileLoader::keepOnly(const std::set<TileKey>& wanted) {
     }
     // A tile that failed is tried again when it comes back into view.
     std::erase_if(failed_, [&](const TileKey& key) { return !wanted.count(key); });
+    trimDecoded();
 }
 
 std::shared_ptr<void> TileLoader::addListener(Listener listener) {
@@ -144,8 +309,13 @@ void TileLoader::announce(const TileKey& key) {
 }
 
 void TileLoader::clearMemory() {
+    collect();
     recent_.clear();
-    memory_.clear();
+    decoded_.clear();
+    decodedBytes_ = 0;
+    recentCompressed_.clear();
+    compressed_.clear();
+    compressedBytes_ = 0;
     failed_.clear();
 }
 

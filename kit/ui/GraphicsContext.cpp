@@ -265,9 +265,11 @@ void GraphicsContext::drawImagePixels(const Image& image, const Rect& rect) {
 
 void GraphicsContext::paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || rect.isEmpty()) return;
+    // An opaque image is drawn as such, which spares the compositing its blending.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(image.data())), CAIRO_FORMAT_ARGB32,
-        image.pixelWidth(), image.pixelHeight(), image.stride());
+        const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(image.data())),
+        image.isOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
+        image.stride());
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t m = toCairo(pixelsToUser.inverted());
     cairo_pattern_set_matrix(pattern, &m);

@@ -1,18 +1,37 @@
 #include "kit/ui/Image.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
+#include <sys/mman.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <new>
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {
+
+struct ImageDecoding {
+    // Pixels left as they are, for a decoder that writes every one; nothing when
+    // memory runs out.
+    static std::shared_ptr<Image> blank(int width, int height, double scale, ImageOrientation orientation,
+                                        bool opaque) noexcept {
+        try {
+            std::shared_ptr<Image> image(new Image(Image::Uninitialized{}, width, height, scale, orientation));
+            image->opaque_ = opaque;
+            return image;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+};
 
 namespace {
 
@@ -66,9 +85,113 @@ ImageOrientation exifOrientation(const jpeg_saved_marker_ptr markers) {
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    bool strict = false;
+    // Kept here rather than in the decoding function's frame, so that its value is
+    // sound after a jump out of the library.
+    std::shared_ptr<Image> image;
 };
 
 void jpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// libjpeg only warns about data that is cut short or corrupt, and fills in grey; a
+// strict reading refuses it instead. Warnings about nothing but an unknown JFIF
+// revision or Adobe transform code leave the pixels sound. Nothing is printed.
+void jpegMessage(j_common_ptr info, int level) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (level >= 0) return;
+    ++error->mgr.num_warnings;
+    const int code = error->mgr.msg_code;
+    if (error->strict && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM) std::longjmp(error->jump, 1);
+}
+
+bool acceptableSize(uint64_t width, uint64_t height, const ImageDecodeRules& rules) {
+    if (width == 0 || height == 0 || width * height > Image::kMaxPixels) return false;
+    if (rules.width && width != uint64_t(rules.width)) return false;
+    if (rules.height && height != uint64_t(rules.height)) return false;
+    return true;
+}
+
+void premultiply(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t a = p >> 24;
+        if (a == 255) continue;
+        pixels[i] = premultiplied(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(a));
+    }
+}
+
+// A PNG read as it streams in (libpng's progressive reader), each row written into
+// the image where it belongs: no buffer of its own, no zero-filling, and no compressed
+// data inflated past the last row.
+struct PngRead {
+    const ImageDecodeRules& rules;
+    double scale;
+    std::shared_ptr<Image> image;
+    uint32_t* pixels = nullptr;
+    png_uint_32 width = 0, height = 0;
+    int lastPass = 0;
+    bool started = false;   // the header is read and the image made
+    bool complete = false;  // the last row of the last pass is written
+    bool ended = false;     // the end of the file is read
+};
+
+PngRead& pngRead(png_structp png) { return *static_cast<PngRead*>(png_get_progressive_ptr(png)); }
+
+// Quiet: a bad image is a value, not a message.
+[[noreturn]] void pngError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+
+// Once the pixels stream in, a warning means damaged data (compressed data past the
+// image's end, a checksum mismatch, data cut short); a strict reading stops there.
+void pngWarning(png_structp png, png_const_charp) {
+    PngRead& read = pngRead(png);
+    if (read.rules.strict && read.started) pngError(png, nullptr);
+}
+
+// The header is read: the size is checked before a pixel is decoded, and libpng is
+// told to turn every kind of PNG into Cairo's words.
+void pngInfo(png_structp png, png_infop info) {
+    PngRead& read = pngRead(png);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!acceptableSize(width, height, read.rules)) pngError(png, nullptr);
+    bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+        alpha = true;
+    }
+    if (depth == 16) png_set_strip_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    // ARGB32 is one native-endian word a pixel: B, G, R, A in memory on little-endian.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+    } else {
+        if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
+        else png_set_swap_alpha(png);
+    }
+    read.lastPass = png_set_interlace_handling(png) - 1;
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) pngError(png, nullptr);
+    read.image = ImageDecoding::blank(int(width), int(height), read.scale, ImageOrientation::Up, !alpha);
+    if (!read.image) pngError(png, nullptr);
+    read.pixels = read.image->data();
+    read.width = width;
+    read.height = height;
+    read.started = true;
+}
+
+void pngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    PngRead& read = pngRead(png);
+    if (!read.started || number >= read.height) return;
+    // Interlaced passes fill in what earlier ones drew blocky; plain rows are copied.
+    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(read.pixels + size_t(number) * read.width), row);
+    if (pass == read.lastPass && number == read.height - 1) read.complete = true;
+}
+
+void pngEnd(png_structp png, png_infop) { pngRead(png).ended = true; }
 
 }  // namespace
 
@@ -78,6 +201,31 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, ImageOrientation ori
       scale_(scale),
       orientation_(orientation),
       pixels_(size_t(width_) * height_, 0) {}
+
+namespace {
+// Below this a bitmap (an icon, a glyph) comes from the ordinary heap.
+constexpr size_t kMappedPixels = 256 * 1024;
+}  // namespace
+
+void* Image::allocatePixels(size_t bytes) {
+    if (bytes < kMappedPixels) return ::operator new(bytes);
+    void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) throw std::bad_alloc();
+    return pixels;
+}
+
+void Image::freePixels(void* pixels, size_t bytes) noexcept {
+    if (!pixels) return;
+    if (bytes < kMappedPixels) ::operator delete(pixels);
+    else ::munmap(pixels, bytes);
+}
+
+Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)
+    : width_(std::max(0, pixelWidth)),
+      height_(std::max(0, pixelHeight)),
+      scale_(scale),
+      orientation_(orientation),
+      pixels_(size_t(width_) * height_) {}
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {
     static std::map<std::string, std::shared_ptr<const Image>> cache;
@@ -103,36 +251,34 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path) {
     return nullptr;
 }
 
-std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
-    if (uint64_t(png.width) * png.height > Image::kMaxPixels) {
-        png_image_free(&png);
+std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
+    // Everything with a destructor lives outside the part a decoding error jumps out of.
+    PngRead read{rules, scale, nullptr};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return nullptr;
-    }
-    auto image = std::make_shared<Image>(int(png.width), int(png.height), scale);
-    for (size_t i = 0; i < image->pixels_.size(); ++i) {
-        const uint8_t* p = &rgba[i * 4];
-        image->pixels_[i] = premultiplied(p[0], p[1], p[2], p[3]);
-    }
-    return image;
+    png_set_progressive_read_fn(png, &read, pngInfo, pngRow, pngEnd);
+    // All at once: libpng stops inflating where the pixels end by itself, and warns
+    // when compressed data runs on past them.
+    png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read.complete || (rules.strict && !read.ended)) return nullptr;
+    if (!read.image->opaque_) premultiply(read.image->pixels_.data(), read.image->pixels_.size());
+    return std::move(read.image);
 }
 
-std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale) {
+std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
-    std::shared_ptr<Image> image;
-    std::vector<uint8_t> row;
     jpeg_decompress_struct info{};
     JpegError error;
+    error.strict = rules.strict;
     info.err = jpeg_std_error(&error.mgr);
     error.mgr.error_exit = jpegErrorExit;
+    error.mgr.emit_message = jpegMessage;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -141,24 +287,36 @@ std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
-    if (uint64_t(info.image_width) * info.image_height > Image::kMaxPixels) {
+    if (!acceptableSize(info.image_width, info.image_height, rules)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    info.out_color_space = JCS_RGB;
+    // Straight into Cairo's ARGB32 words, alpha set to opaque by the library.
+    info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&info);
-    image = std::make_shared<Image>(int(info.output_width), int(info.output_height), scale,
-                                    exifOrientation(info.marker_list));
-    row.resize(size_t(info.output_width) * 3);
+    if (info.output_components != 4 || info.output_width != info.image_width ||
+        info.output_height != info.image_height) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    std::shared_ptr<Image>& image = error.image;
+    image = ImageDecoding::blank(int(info.output_width), int(info.output_height), scale,
+                                 exifOrientation(info.marker_list), true);
+    if (!image) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     while (info.output_scanline < info.output_height) {
-        uint32_t* out = image->pixels_.data() + size_t(info.output_scanline) * image->width_;
-        unsigned char* rows[] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        for (size_t x = 0; x < info.output_width; ++x) out[x] = premultiplied(row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255);
+        JSAMPROW rows[16];
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(image->pixels_.data() + size_t(first + i) * info.output_width);
+        jpeg_read_scanlines(&info, rows, count);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return image;
+    return std::move(image);
 }
 
 std::shared_ptr<Image> Image::filled(Size size, const Color& color, double scale) {

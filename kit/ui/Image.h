@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/foundation/Geometry.h"
@@ -15,6 +17,17 @@
 namespace kit {
 
 enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
+// What a caller that knows what it asked for demands of outside bytes before they
+// cost memory or time: the exact size in pixels (0: any size up to Image::kMaxPixels),
+// and, when strict, data that is whole and clean, so that what a decoder would only
+// warn about (a JPEG cut short or corrupt, a PNG whose compressed data runs on past
+// its pixels) gives no image rather than a patched one.
+struct ImageDecodeRules {
+    int width = 0;
+    int height = 0;
+    bool strict = false;
+};
 
 class Image {
 public:
@@ -27,8 +40,12 @@ public:
     // Decoded images hold at most this many pixels (a large camera photo fits); bytes
     // from outside that claim more decode to nothing instead of taking all memory.
     static constexpr uint64_t kMaxPixels = 48'000'000;
-    static std::shared_ptr<Image> fromPNG(const std::string& bytes, double scale = 1);
-    static std::shared_ptr<Image> fromJPEG(const std::string& bytes, double scale = 1);
+    // Decoding writes straight into the image's pixels and reads no compressed data
+    // beyond what the pixels need.
+    static std::shared_ptr<Image> fromPNG(const std::string& bytes, double scale = 1,
+                                          const ImageDecodeRules& rules = {});
+    static std::shared_ptr<Image> fromJPEG(const std::string& bytes, double scale = 1,
+                                           const ImageDecodeRules& rules = {});
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1);
 
     int pixelWidth() const { return width_; }
@@ -44,6 +61,11 @@ public:
     uint32_t* data() { return pixels_.data(); }
     const uint32_t* data() const { return pixels_.data(); }
     int stride() const { return width_ * 4; }
+    // True when every pixel is known to be opaque (a JPEG, a PNG without alpha), so
+    // drawing it needs no blending.
+    bool isOpaque() const { return opaque_; }
+    // Bytes its pixels take.
+    size_t byteCount() const { return pixels_.size() * sizeof(uint32_t); }
     // Unpremultiplied RGBA of one pixel.
     Color pixel(int x, int y) const;
 
@@ -55,10 +77,47 @@ public:
     std::shared_ptr<Image> scaledTo(Size size, double scale = 1) const;
 
 private:
+    // Pixels a decoder is about to write whole are not zero-filled first. Large
+    // bitmaps are mapped from the system on their own, so that every one given back
+    // leaves the process at once instead of staying in the allocator's heaps (tiles come
+    // and go by the megabyte, decoded on many threads).
+    static void* allocatePixels(size_t bytes);
+    static void freePixels(void* pixels, size_t bytes) noexcept;
+    template <class T>
+    struct UninitializedAllocator : std::allocator<T> {
+        using value_type = T;
+        UninitializedAllocator() = default;
+        template <class U>
+        UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+        template <class U>
+        struct rebind {
+            using other = UninitializedAllocator<U>;
+        };
+        T* allocate(size_t n) { return static_cast<T*>(allocatePixels(n * sizeof(T))); }
+        void deallocate(T* p, size_t n) noexcept { freePixels(p, n * sizeof(T)); }
+        template <class U>
+        bool operator==(const UninitializedAllocator<U>&) const noexcept {
+            return true;
+        }
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    struct Uninitialized {};
+    Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation);
+    // The decoders' callbacks make images whose pixels they then write.
+    friend struct ImageDecoding;
+
     int width_, height_;
     double scale_;
     ImageOrientation orientation_;
-    std::vector<uint32_t> pixels_;
+    bool opaque_ = false;
+    std::vector<uint32_t, UninitializedAllocator<uint32_t>> pixels_;
     std::string name_;
 };
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "kit/foundation/Compression.h"
+#include "sim/HostileTiles.h"
 #include "sim/TileRenderer.h"
 #include "sim/SimFixture.h"
 
@@ -134,6 +136,62 @@ TEST_F(TileTest, AFaultOnTheTilePrefixReachesEveryTile) {
     auto whole = get(centreTile(15), {}, "mapTiles");
     ASSERT_TRUE(whole);
     EXPECT_EQ(decode(whole->body).width, 0) << "a truncated PNG does not decode";
+}
+
+// The image data of a PNG: its IDAT chunks' contents, joined.
+std::string imageData(const std::string& png) {
+    std::string data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t(uint8_t(png[at])) << 24 | size_t(uint8_t(png[at + 1])) << 16 |
+                              size_t(uint8_t(png[at + 2])) << 8 | size_t(uint8_t(png[at + 3]));
+        if (png.compare(at + 4, 4, "IDAT") == 0) data += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// Each hostile tile passes for a tile until it is decoded: a PNG or JPEG of the size
+// asked for, except the one whose header lies about its size.
+TEST_F(TileTest, HostileTilesAreWhatTheyClaimToBe) {
+    using Kind = sim::Fault::Kind;
+    sim::Fault fault;
+    fault.sticky = true;
+
+    fault.kind = Kind::OversizeTile;
+    sim.setFault("/tiles/", fault);
+    auto oversize = get(centreTile(15, "@2x.png"), {}, "mapTiles");
+    ASSERT_TRUE(oversize);
+    EXPECT_EQ(oversize->status, 200);
+    EXPECT_EQ(sim::hostile::pngSize(oversize->body).width, 6900);
+    EXPECT_EQ(sim::hostile::pngSize(oversize->body).height, 6900);
+    EXPECT_LT(oversize->body.size(), 100'000u) << "a small file";
+
+    fault.kind = Kind::TileBomb;
+    fault.size = (5 << 20) + 3;
+    sim.setFault("/tiles/", fault);
+    auto bomb = get(centreTile(15, "@2x.png"), {}, "mapTiles");
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(sim::hostile::pngSize(bomb->body).width, 512) << "the size of the tile asked for";
+    auto inflated = kit::inflateAuto(imageData(bomb->body));
+    ASSERT_TRUE(inflated) << "sound zlib data, checksum included";
+    EXPECT_EQ(inflated->size(), size_t(fault.size));
+    EXPECT_EQ(inflated->find_first_not_of('\0'), std::string::npos);
+    fault.size = 0;
+    sim.setFault("/tiles/", fault);
+    auto gigabyte = get(centreTile(15), {}, "mapTiles");
+    ASSERT_TRUE(gigabyte);
+    EXPECT_EQ(sim::hostile::pngSize(gigabyte->body).width, 256);
+    EXPECT_LT(gigabyte->body.size(), 1'200'000u) << "1 GiB of zeros in about a megabyte";
+
+    fault.kind = Kind::TruncatedJpeg;
+    sim.setFault("/tiles/", fault);
+    auto jpeg = get(centreTile(15, "@2x.png"), {}, "mapTiles");
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(jpeg->body.starts_with("\xff\xd8"));
+    EXPECT_FALSE(jpeg->body.ends_with("\xff\xd9")) << "cut before its end";
+    const std::string whole = sim::hostile::greyJpeg(512, 512);
+    EXPECT_EQ(jpeg->body, whole.substr(0, jpeg->body.size())) << "the start of a whole JPEG of the tile's size";
+    EXPECT_LT(jpeg->body.size(), whole.size() * 3 / 4);
 }
 
 }  // namespace

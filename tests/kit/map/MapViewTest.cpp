@@ -360,4 +360,20 @@ TEST_F(MapViewTest, TilesFollowTheMapServicesSystemWhateverTheMapsOwn) {
     EXPECT_EQ(systemMap.tilesIn(screen, 15), mapKit.tilesIn(screen, 15));
 }
 
+// Between two zoom levels the map asks for the nearer level's tiles: at 14.6 those of
+// 15 (drawn a little smaller), not those of 14 enlarged to blur; beyond the deepest
+// level tile servers draw, that level's tiles enlarged.
+TEST_F(MapViewTest, AFractionalZoomAsksForTheNearestLevelsTiles) {
+    const struct {
+        double zoom;
+        int tileZoom;
+    } cases[] = {{14.0, 14}, {14.4, 14}, {14.5, 15}, {14.6, 15}, {15.49, 15}, {17.7, 18}, {18.6, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        const auto tiles = kit::maptiles::inView(MapProjection(centre, c.zoom, screen, MapCoordinateSystem::Bd09));
+        ASSERT_FALSE(tiles.empty());
+        for (const kit::TileKey& key : tiles) EXPECT_EQ(key.zoom, c.tileZoom);
+    }
+}
+
 }  // namespace

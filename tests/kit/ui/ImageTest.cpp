@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include <png.h>
 #include <zlib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
@@ -172,4 +176,219 @@ TEST(Image, ScaledToRedrawsAtTheNewSize) {
     expectColorNear(big->pixel(0, 0), Color::red());
     expectColorNear(big->pixel(15, 15), Color::green());
     expectColorNear(big->pixel(15, 0), Color::green());
+}
+
+namespace {
+
+// The pixel every decoding test draws: straight RGBA that varies along both axes.
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+Rgba testPixel(int x, int y) {
+    return {uint8_t(x * 25), uint8_t(y * 31), uint8_t(200 - x * 9), uint8_t(255 - (x + y) * 13)};
+}
+uint32_t premultipliedWord(Rgba p) {
+    auto mul = [a = p.a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+    return uint32_t(p.a) << 24 | mul(p.r) << 16 | mul(p.g) << 8 | mul(p.b);
+}
+
+// A PNG of any colour type written by libpng's own writer, from what `samples` gives
+// for each pixel (already in that type's channels and depth).
+std::string writePng(int width, int height, int colorType, int depth, bool interlaced,
+                     const std::function<std::vector<uint16_t>(int, int)>& samples,
+                     const std::vector<png_color>& palette = {}, const std::vector<png_byte>& alphas = {}) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out, [](png_structp p, png_bytep data, size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    png_write_info(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::vector<png_byte>& row = rows[size_t(y)];
+        int bits = 0;
+        uint32_t pending = 0;
+        for (int x = 0; x < width; ++x)
+            for (uint16_t sample : samples(x, y)) {
+                if (depth == 16) {
+                    row.push_back(png_byte(sample >> 8));
+                    row.push_back(png_byte(sample));
+                } else {
+                    pending = pending << depth | sample;
+                    bits += depth;
+                    if (bits == 8) row.push_back(png_byte(pending)), bits = 0, pending = 0;
+                }
+            }
+        if (bits) row.push_back(png_byte(pending << (8 - bits)));
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A PNG of 8-bit grey written chunk by chunk, its image data compressed as given.
+std::string greyPngWithData(int width, int height, const std::string& compressed, bool withEnd = true) {
+    auto big32 = [](std::string& s, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) s += char(v >> shift);
+    };
+    auto chunk = [&](std::string& png, const std::string& type, const std::string& data) {
+        big32(png, uint32_t(data.size()));
+        const std::string body = type + data;
+        png += body;
+        big32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8), header;
+    big32(header, uint32_t(width));
+    big32(header, uint32_t(height));
+    header += std::string("\x08\0\0\0\0", 5);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", compressed);
+    if (withEnd) chunk(png, "IEND", "");
+    return png;
+}
+
+std::string zlibOf(const std::string& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+              9);
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+// Every kind of PNG, interlaced or not, becomes Cairo's premultiplied words; only an
+// image with alpha is premultiplied and marked as not opaque.
+TEST(ImageDecoding, EveryKindOfPngBecomesPremultipliedWords) {
+    const std::vector<png_color> palette = {{255, 0, 0}, {0, 128, 255}, {10, 20, 30}, {250, 250, 250}};
+    const std::vector<png_byte> paletteAlpha = {255, 128, 0};  // the last entry is opaque
+    auto paletteIndex = [](int x, int y) { return (x + 2 * y) % 4; };
+    struct Case {
+        const char* name;
+        int colorType, depth;
+        std::function<std::vector<uint16_t>(int, int)> samples;
+        std::function<Rgba(int, int)> expected;
+        bool opaque;
+        std::vector<png_color> palette = {};
+        std::vector<png_byte> alphas = {};
+    };
+    const Case cases[] = {
+        {"RGB", PNG_COLOR_TYPE_RGB, 8,
+         [](int x, int y) { auto p = testPixel(x, y); return std::vector<uint16_t>{p.r, p.g, p.b}; },
+         [](int x, int y) { auto p = testPixel(x, y); return Rgba{p.r, p.g, p.b, 255}; }, true},
+        {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8,
+         [](int x, int y) { auto p = testPixel(x, y); return std::vector<uint16_t>{p.r, p.g, p.b, p.a}; },
+         testPixel, false},
+        {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16,
+         [](int x, int y) {
+             auto p = testPixel(x, y);
+             return std::vector<uint16_t>{uint16_t(p.r << 8 | 0x5a), uint16_t(p.g << 8 | 0x5a), uint16_t(p.b << 8 | 0x5a)};
+         },
+         [](int x, int y) { auto p = testPixel(x, y); return Rgba{p.r, p.g, p.b, 255}; }, true},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, [](int x, int y) { return std::vector<uint16_t>{testPixel(x, y).g}; },
+         [](int x, int y) { auto g = testPixel(x, y).g; return Rgba{g, g, g, 255}; }, true},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8,
+         [](int x, int y) { auto p = testPixel(x, y); return std::vector<uint16_t>{p.g, p.a}; },
+         [](int x, int y) { auto p = testPixel(x, y); return Rgba{p.g, p.g, p.g, p.a}; }, false},
+        {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) & 1)}; },
+         [](int x, int y) { uint8_t v = (x + y) & 1 ? 255 : 0; return Rgba{v, v, v, 255}; }, true},
+        {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8,
+         [&](int x, int y) { return std::vector<uint16_t>{uint16_t(paletteIndex(x, y))}; },
+         [&](int x, int y) {
+             const int i = paletteIndex(x, y);
+             const png_color c = palette[size_t(i)];
+             return Rgba{c.red, c.green, c.blue, i < 3 ? paletteAlpha[size_t(i)] : uint8_t(255)};
+         },
+         false, palette, paletteAlpha},
+    };
+    // Odd sizes leave Adam7's passes with partial blocks at the edges.
+    constexpr int width = 9, height = 7;
+    for (const Case& c : cases)
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ""));
+            auto image = Image::fromPNG(writePng(width, height, c.colorType, c.depth, interlaced, c.samples, c.palette,
+                                                 c.alphas),
+                                        2, {width, height, true});
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->isOpaque(), c.opaque);
+            EXPECT_EQ(image->scale(), 2);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(image->data()[y * width + x], premultipliedWord(c.expected(x, y))) << x << "," << y;
+        }
+}
+
+// The size is checked against what was asked for before a pixel is decoded.
+TEST(ImageDecoding, AnImageOfAnotherSizeThanAskedForGivesNothing) {
+    const std::string png = sample()->toPNG(), jpeg = sample()->toJPEG(0.9);
+    struct Case {
+        ImageDecodeRules rules;
+        bool decodes;
+    };
+    const Case cases[] = {{{3, 2, true}, true}, {{0, 0, false}, true}, {{2, 3, true}, false},
+                          {{3, 0, false}, true}, {{6, 4, false}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rules.width) + "x" + std::to_string(c.rules.height));
+        EXPECT_EQ(Image::fromPNG(png, 1, c.rules) != nullptr, c.decodes);
+        EXPECT_EQ(Image::fromJPEG(jpeg, 1, c.rules) != nullptr, c.decodes);
+    }
+}
+
+// What libpng and libjpeg only warn about: taken as it comes by default (as before,
+// where the pixels are all there), refused by a strict reading.
+TEST(ImageDecoding, AStrictReadingRefusesDataThatIsCutShortCorruptOrRunsOn) {
+    const std::string rows(7 * 10, '\0');  // 9 x 7 grey, a filter byte a row
+    std::string badChecksum = zlibOf(rows);
+    badChecksum.back() ^= 1;
+    // Enough image data that a cut falls in it, not in the tables before it.
+    Image gradient(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) gradient.data()[y * 64 + x] = premultipliedWord({uint8_t(x * 4), uint8_t(y * 4), 90, 255});
+    const std::string jpeg = gradient.toJPEG(0.9);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool lenientDecodes;
+    };
+    const Case cases[] = {
+        {"compressed data running on past the pixels", greyPngWithData(9, 7, zlibOf(rows + std::string(1 << 20, '\0'))),
+         true},
+        {"no end", greyPngWithData(9, 7, zlibOf(rows), false), true},
+        // The checksum ends the last row's data: that row never arrives.
+        {"a wrong checksum of the image data", greyPngWithData(9, 7, badChecksum), false},
+        {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 2 / 3), true},
+        {"a JPEG without its end", jpeg.substr(0, jpeg.size() - 2), true},
+    };
+    ASSERT_TRUE(Image::fromPNG(greyPngWithData(9, 7, zlibOf(rows)), 1, {9, 7, true})) << "the sound one decodes";
+    ASSERT_TRUE(Image::fromJPEG(jpeg, 1, {64, 64, true}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool png = c.bytes.starts_with("\x89PNG");
+        auto decode = [&](bool strict) {
+            return png ? Image::fromPNG(c.bytes, 1, {0, 0, strict}) : Image::fromJPEG(c.bytes, 1, {0, 0, strict});
+        };
+        EXPECT_EQ(decode(false) != nullptr, c.lenientDecodes);
+        EXPECT_EQ(decode(true), nullptr);
+    }
+}
+
+// Pixels that are not there are never made up: a PNG whose data ends before its last
+// row gives nothing however lenient the reading.
+TEST(ImageDecoding, APngWithRowsMissingGivesNothing) {
+    const std::string rows(7 * 10, '\0');
+    const std::string whole = zlibOf(rows);
+    EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, zlibOf(rows.substr(0, 50)))), nullptr);
+    EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, whole.substr(0, whole.size() / 2))), nullptr);
 }
