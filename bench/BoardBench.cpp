@@ -9,7 +9,7 @@
 
 #include "BenchMain.h"
 #include "app/ASTableViewController.h"
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "bus/EleStationViewController.h"
 #include "core/Station.h"
 #include "core/SubBus.h"

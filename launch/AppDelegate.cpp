@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include <cstdio>
 
