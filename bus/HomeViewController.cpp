@@ -4,7 +4,9 @@
 #include "core/Cache.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Device.h"
@@ -34,7 +36,7 @@ double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 kit::Font rowFont() { return kit::Font::boldSystemFont(kit::Font::smallSystemFontSize() + 2); }
 
 // The line history of the city in use: counted line names.
-std::string historyKey() { return kit::text::format("LineSearchCacheKey_%s", Public::cityNumber().c_str()); }
+std::string historyKey() { return Public::perCityKey(kLineSearchCacheKey); }
 
 std::string noticeText(const kit::Notification& notification) {
     if (auto text = std::any_cast<std::string>(&notification.object)) return *text;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/Public.h"
+#include "core/PublicMessages.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"

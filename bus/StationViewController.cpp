@@ -5,7 +5,9 @@
 #include "bus/LineByStationViewController.h"
 #include "core/Cache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
 #include "core/TarvexEngine.h"
 #include "core/Voice.h"
 #include "kit/foundation/Dispatch.h"
@@ -57,7 +59,7 @@ std::optional<std::string> notifiedName(const kit::Notification& notification) {
 
 }  // namespace
 
-std::string StationViewController::frequentStationsKey() { return "StationUseCacheKey1_" + Public::cityNumber(); }
+std::string StationViewController::frequentStationsKey() { return Public::perCityKey(kStationUseCacheKey); }
 
 StationViewController::StationViewController() { setNibName("StationViewController"); }
 

@@ -10,7 +10,11 @@
 #include <utility>
 
 #include "core/Connect.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicServer.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Public.h"
+#include "core/PublicMessages.h"
 #include "core/TarvexEngine.h"
 #include "core/Voice.h"
 #include "kit/foundation/Dispatch.h"

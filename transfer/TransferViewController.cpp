@@ -5,7 +5,10 @@
 
 #include "core/Cache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "core/Voice.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -28,7 +31,7 @@ constexpr double kListUnderStart = 64, kListUnderEnd = 116;
 // Room the list leaves below itself for the bar over the keyboard.
 constexpr double kListBottomMargin = 34;
 
-std::string historyKey() { return kit::text::format("StationSearchCacheKey_%s", Public::cityNumber().c_str()); }
+std::string historyKey() { return Public::perCityKey(kStationSearchCacheKey); }
 
 bool keepsPosition(const std::string& name) {
     return name == TransferViewController::kMyLocation || name == TransferViewController::kPointOnMap;
