@@ -1,5 +1,6 @@
 #include "app/ASApp.h"
 
+#include "core/PublicVersion.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
@@ -31,7 +32,7 @@ std::string ASApp::commentURL() const {
     return store + "/app/id" + storeId;
 }
 
-std::string ASApp::localVersion() const { return kit::UserDefaults::standard().stringForKey("version"); }
+std::string ASApp::localVersion() const { return kit::UserDefaults::standard().stringForKey(kVersionKey); }
 
 std::string ASApp::appVersion() const { return kit::Bundle::main().bundleVersion(); }
 

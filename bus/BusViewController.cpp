@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kUpdateCarNotification = "updateCarNotificationName";
 constexpr const char* kEndMarker = "begin_end";
 constexpr const char* kCalloutIdentifier = "BusCalloutAnnotationView";
 constexpr const char* kBusIdentifier = "BusAnnotationView";

@@ -1,5 +1,7 @@
 #include "bus/HomeViewController.h"
 
+#include "app/ASTableViewController.h"
+#include "bus/EleStationViewController.h"
 #include "bus/LineListViewController.h"
 #include "core/Cache.h"
 #include "core/FileCache.h"
@@ -70,7 +72,7 @@ void HomeViewController::viewDidLoad() {
     if (!cityLabel_) cityLabel_ = kit::make<kit::Label>();
 
     auto self = this->self<HomeViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(self, "updateData", &HomeViewController::updateData);
+    kit::NotificationCenter::defaultCenter().addObserver(self, kUpdateDataNotification, &HomeViewController::updateData);
 
     configureBackground(*this);
     view()->addSubview(headerView_);
@@ -120,7 +122,7 @@ void HomeViewController::viewWillAppear(bool animated) {
     const bool searching = searchDisplay_ && searchDisplay_->isActive();
     // A tab root brings back the shell's bar that pushed screens slide away; a search
     // under way keeps it away.
-    post(searching ? "hideCustomTabBar" : "bringCustomTabBarToFront");
+    post(searching ? kHideCustomTabBarNotification : kBringCustomTabBarToFrontNotification);
     if (systemVersion() < 7.0 && searching) makeTabBarHidden(true);
     // Every appearance refreshes the position sent with line requests.
     if (Public::isSetCity()) LocationManager::sharedManager()->startUpdatingLocation();
@@ -275,11 +277,11 @@ void HomeViewController::searchDisplayControllerWillBeginSearch(kit::SearchDispl
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), 0, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::rgb255(99, 189, 234));
-    post("hideCustomTabBar");
+    post(kHideCustomTabBarNotification);
 }
 
 void HomeViewController::searchDisplayControllerWillEndSearch(kit::SearchDisplayController&) {
-    post("bringCustomTabBarToFront");
+    post(kBringCustomTabBarToFrontNotification);
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), searchBarY, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::clear());

@@ -1,5 +1,6 @@
 #include "bus/LineByStationViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/LineListViewController.h"
 #include "core/FileCache.h"
@@ -72,7 +73,7 @@ void LineByStationViewController::viewDidLoad() {
     rightButton_ = outlet<kit::Button>("rightButton");
     selectedImageView_ = outlet<kit::ImageView>("selectedImageView");
 
-    kit::NotificationCenter::defaultCenter().post("StationUpdateData", stationName());
+    kit::NotificationCenter::defaultCenter().post(kStationUpdateDataNotification, stationName());
     configureLeftBarButtonUniformly(*this);
     currentDirection_ = leftDirection;
     Public::event("stationSearch");
@@ -98,7 +99,7 @@ void LineByStationViewController::viewDidLoad() {
 
 void LineByStationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
     timerStart();
 }
 

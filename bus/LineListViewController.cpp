@@ -1,5 +1,6 @@
 #include "bus/LineListViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "bus/EleStationViewController.h"
 #include "bus/StationListViewController.h"
 #include "core/FileCache.h"
@@ -86,7 +87,7 @@ void LineListViewController::viewDidLoad() {
 
 void LineListViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 void LineListViewController::configureMode() {

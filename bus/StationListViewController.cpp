@@ -1,5 +1,6 @@
 #include "bus/StationListViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/LineListViewController.h"
 #include "bus/StationMapViewController.h"
@@ -86,7 +87,7 @@ void StationListViewController::viewDidLoad() {
 
 void StationListViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 std::function<void(kit::Control&)> StationListViewController::actionNamed(const std::string& name) {

@@ -173,10 +173,10 @@ void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const
     const Value& latest = results[results.size() - 1];
     std::string storeVersion = textValueForKey(latest, "version");
     auto& defaults = kit::UserDefaults::standard();
-    defaults.removeObjectForKey("lastVersion");
+    defaults.removeObjectForKey(kLastVersionKey);
     if (Public::versionEqualString(Public::versionString(), storeVersion)) {
         versionUrl_ = textValueForKey(latest, "trackViewUrl");
-        defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), "lastVersion");
+        defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), kLastVersionKey);
         auto alert = makeAlert("提示", "发现新版本,是否更新?", self<AppDelegate>(), "取消", {"更新"});
         alert->setTag(kAlertTagUpdate);
         alert->show();
@@ -187,7 +187,7 @@ void AppDelegate::networkingRequestDidFinishWithNetworkingState(int state, const
 
 void AppDelegate::checkNotice() {
     Value params = Value::dictionary({{"method", "getnotices"}, {"type", "1"}});
-    Value cache = kit::UserDefaults::standard().valueForKey("noticeCache");
+    Value cache = kit::UserDefaults::standard().valueForKey(kNoticeCacheKey);
     if (cache.isArray() && cache.size() > 0) params.set("looktime", textValueForKey(cache[0], "modifytime"));
     Value other = Value::dictionary({{"showErrorDefaultMessage", "NO"}});
     TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET", other, this,
@@ -195,7 +195,7 @@ void AppDelegate::checkNotice() {
                                              if (error || !notices.isArray()) return;
                                              // Saved with the next synchronize, as the notices
                                              // screen and the other checks write theirs.
-                                             kit::UserDefaults::standard().setBool(notices.size() > 0, "moreNotice");
+                                             kit::UserDefaults::standard().setBool(notices.size() > 0, kMoreNoticeKey);
                                              Public::changeMoreStatus();
                                          });
 }
@@ -210,7 +210,7 @@ void AppDelegate::checkFeedback() {
 
 void AppDelegate::feedbackCheckFinished(const kit::Notification& notification) {
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(notification.userInfo.isDictionary(), "moreFeedback");
+    defaults.setBool(notification.userInfo.isDictionary(), kMoreFeedbackKey);
     defaults.synchronize();
     Public::changeMoreStatus();
 }
@@ -336,7 +336,7 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
             locator->setStopUpdatingWhenSuccess(true);
             locator->stopUpdatingLocation();
             auto& defaults = kit::UserDefaults::standard();
-            defaults.removeObjectForKey("lastLocation");
+            defaults.removeObjectForKey(kLastLocationKey);
             defaults.synchronize();
             break;
         }
@@ -397,5 +397,5 @@ void AppDelegate::willEnterForeground() { clearAPNS(); }
 
 void AppDelegate::didBecomeActive() {
     if (topOfFirstTab<EleStationViewController>())
-        kit::NotificationCenter::defaultCenter().post("refreshData");
+        kit::NotificationCenter::defaultCenter().post(kRefreshDataNotification);
 }

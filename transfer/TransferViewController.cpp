@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ASTableViewController.h"
 #include "core/Cache.h"
 #include "core/LocationManager.h"
 #include "core/PublicCity.h"
@@ -94,7 +95,7 @@ void TransferViewController::startLocating() {
 void TransferViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
     // A tab root brings back the shell's bar that pushed screens slide away.
-    kit::NotificationCenter::defaultCenter().post("bringCustomTabBarToFront");
+    kit::NotificationCenter::defaultCenter().post(kBringCustomTabBarToFrontNotification);
     baiduSearch_->setDelegate(weakSelf<TransferViewController>());
 }
 
@@ -258,7 +259,7 @@ void TransferViewController::goEditMap(kit::Control& sender) {
 
 void TransferViewController::pushHidingBars(const std::shared_ptr<kit::ViewController>& screen) {
     screen->setHidesBottomBarWhenPushed(true);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
     if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 
