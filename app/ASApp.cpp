@@ -25,7 +25,7 @@ std::string ASApp::androidDownloadURL() const { return shortLinkURL("/abc"); }
 
 std::string ASApp::commentURL() const {
     const auto& settings = kit::Settings::shared();
-    std::string storeId = std::to_string(static_cast<int>(settings.integer("app.storeId")));
+    std::string storeId = std::to_string(static_cast<int>(settings.integer(kStoreIdSetting)));
     std::string store = "itms-apps://" + settings.string("app.storeHost");
     if (kit::Device::current().systemVersionNumber() < 7)
         return store + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + storeId;

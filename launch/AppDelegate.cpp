@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ASApp.h"
 #include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/EleStationViewController.h"
@@ -41,6 +42,12 @@ using kit::Value;
 
 namespace {
 
+// Deployment settings of the outside clients the launch starts; the feedback client
+// shares the statistics key.
+constexpr const char* kStatisticsAppKeySetting = "statistics.appKey";
+constexpr const char* kWeiboAppKeySetting = "weibo.appKey";
+constexpr const char* kWeChatAppIdSetting = "wechat.appId";
+
 constexpr int kArrivalAlertSound = 1307;
 constexpr double kArrivalAlertDelay = 0.5;
 constexpr double kArrivalAlertLifetime = 5.0;
@@ -64,11 +71,11 @@ std::shared_ptr<kit::AlertView> makeAlert(const std::string& title, const std::s
 bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     auto& app = kit::Application::shared();
 
-    kit::services::Statistics::startWithAppKey(setting("statistics.appKey"));
+    kit::services::Statistics::startWithAppKey(setting(kStatisticsAppKeySetting));
     kit::services::Statistics::updateOnlineConfig();
 
-    kit::services::WeiboClient::registerApp(setting("weibo.appKey"));
-    kit::services::WeChatClient::registerApp(setting("wechat.appId"));
+    kit::services::WeiboClient::registerApp(setting(kWeiboAppKeySetting));
+    kit::services::WeChatClient::registerApp(setting(kWeChatAppIdSetting));
 
     // Before the migration makes the city's folder, which an old track may stand in for.
     FileCache::sharedCache()->removeStaleFiles();
@@ -152,7 +159,7 @@ void AppDelegate::checkCity() {
 }
 
 void AppDelegate::checkVersion() {
-    Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer("app.storeId", 0))}});
+    Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer(kStoreIdSetting, 0))}});
     Value other = Value::dictionary({{"ReturnDataFromKey", "NO"}, {"showErrorDefaultMessage", "NO"}});
     std::weak_ptr<AppDelegate> weak = weakSelf<AppDelegate>();
     TarvexEngine::shareEngine()->pathURL(
@@ -205,7 +212,7 @@ void AppDelegate::checkFeedback() {
     kit::NotificationCenter::defaultCenter().addObserver(self<AppDelegate>(),
                                                          kit::services::FeedbackClient::checkFinishedNotification,
                                                          &AppDelegate::feedbackCheckFinished);
-    kit::services::FeedbackClient::checkReplies(setting("statistics.appKey"));
+    kit::services::FeedbackClient::checkReplies(setting(kStatisticsAppKeySetting));
 }
 
 void AppDelegate::feedbackCheckFinished(const kit::Notification& notification) {
@@ -348,9 +355,9 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
 // --- Callback URLs and share results ---
 
 bool AppDelegate::handleOpenURL(const std::string& url) {
-    if (urlContains(url, setting("weibo.appKey")))
+    if (urlContains(url, setting(kWeiboAppKeySetting)))
         return kit::services::WeiboClient::handleOpenURL(url, weakSelf<AppDelegate>());
-    if (urlContains(url, setting("wechat.appId")))
+    if (urlContains(url, setting(kWeChatAppIdSetting)))
         return kit::services::WeChatClient::handleOpenURL(url, weakSelf<AppDelegate>());
     return true;
 }
