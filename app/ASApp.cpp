@@ -1,5 +1,6 @@
 #include "app/ASApp.h"
 
+#include "core/PublicVersion.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
@@ -24,14 +25,14 @@ std::string ASApp::androidDownloadURL() const { return shortLinkURL("/abc"); }
 
 std::string ASApp::commentURL() const {
     const auto& settings = kit::Settings::shared();
-    std::string storeId = std::to_string(static_cast<int>(settings.integer("app.storeId")));
+    std::string storeId = std::to_string(static_cast<int>(settings.integer(kStoreIdSetting)));
     std::string store = "itms-apps://" + settings.string("app.storeHost");
     if (kit::Device::current().systemVersionNumber() < 7)
         return store + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + storeId;
     return store + "/app/id" + storeId;
 }
 
-std::string ASApp::localVersion() const { return kit::UserDefaults::standard().stringForKey("version"); }
+std::string ASApp::localVersion() const { return kit::UserDefaults::standard().stringForKey(kVersionKey); }
 
 std::string ASApp::appVersion() const { return kit::Bundle::main().bundleVersion(); }
 

@@ -7,6 +7,9 @@
 
 #include "kit/foundation/Object.h"
 
+// Deployment setting: the application's id in the application store.
+inline constexpr const char* kStoreIdSetting = "app.storeId";
+
 class ASApp : public kit::Object {
     KIT_OBJECT;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/PublicVersion.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
@@ -49,14 +50,14 @@ void ASTableViewController::didInit() {
     auto& center = kit::NotificationCenter::defaultCenter();
     auto self = this->self<ASTableViewController>();
     std::weak_ptr<ASTableViewController> weak = self;
-    center.addObserver(self, "hideCustomTabBar", [weak](const kit::Notification&) {
+    center.addObserver(self, kHideCustomTabBarNotification, [weak](const kit::Notification&) {
         if (auto shell = weak.lock()) shell->hideCustomTabBar();
     });
-    center.addObserver(self, "bringCustomTabBarToFront", [weak](const kit::Notification&) {
+    center.addObserver(self, kBringCustomTabBarToFrontNotification, [weak](const kit::Notification&) {
         if (auto shell = weak.lock()) shell->bringCustomTabBarToFront();
     });
-    center.addObserver(self, "setBadge", &ASTableViewController::setBadge);
-    center.addObserver(self, "setMoreBadge", &ASTableViewController::setMoreBadge);
+    center.addObserver(self, kSetBadgeNotification, &ASTableViewController::setBadge);
+    center.addObserver(self, kSetMoreBadgeNotification, &ASTableViewController::setMoreBadge);
 }
 
 void ASTableViewController::viewDidAppear(bool animated) {

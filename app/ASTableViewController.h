@@ -17,6 +17,13 @@ class Button;
 class ImageView;
 }  // namespace kit
 
+// What screens ask of the shell: slide the tab bar away while a pushed screen or a
+// search is shown, and bring it back.
+inline constexpr const char* kHideCustomTabBarNotification = "hideCustomTabBar";
+inline constexpr const char* kBringCustomTabBarToFrontNotification = "bringCustomTabBarToFront";
+// Posted with a text: a badge on the selected tab's button.
+inline constexpr const char* kSetBadgeNotification = "setBadge";
+
 class ASTableViewController : public kit::TabBarController, public UIBadgeViewDelegate {
     KIT_OBJECT;
 

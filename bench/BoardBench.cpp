@@ -9,7 +9,8 @@
 
 #include "BenchMain.h"
 #include "app/ASTableViewController.h"
-#include "app/AppDelegate.h"
+#include "core/PublicMigration.h"
+#include "launch/AppDelegate.h"
 #include "bus/EleStationViewController.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
@@ -86,7 +87,7 @@ void openBoard() {
         return kit::net::HttpEngine::StubResponse{refresh ? 200 : 503, refresh ? reply : ""};
     });
     kit::Application::shared().launch(kit::make<AppDelegate>());
-    kit::UserDefaults::standard().setBool(false, "kUDGuideEle");
+    kit::UserDefaults::standard().setBool(false, kGuideEleKey);
     kit::RunLoop::main().runFor(1);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());
     auto tab = std::dynamic_pointer_cast<kit::NavigationController>(

@@ -117,7 +117,7 @@ void BM_BusMapRefresh(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         sub->setCars(buses(*sub, ++step));
-        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+        kit::NotificationCenter::defaultCenter().post(kUpdateCarNotification);
         benchmark::DoNotOptimize(renderer.renderWindow(*app->window, 2));
     }
     state.counters["buses"] = double(kBuses);

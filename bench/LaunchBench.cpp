@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BenchMain.h"
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"

@@ -11,7 +11,7 @@
 
 #include "BenchMain.h"
 #include "app/ASTableViewController.h"
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapPoint.h"
 #include "kit/net/HttpEngine.h"

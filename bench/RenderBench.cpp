@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BenchMain.h"
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "util/GlobalPopupAlert.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"

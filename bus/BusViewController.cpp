@@ -9,7 +9,7 @@
 #include "bus/BusCalloutAnnotationView.h"
 #include "bus/LineTrack.h"
 #include "bus/StationAnnotationView.h"
-#include "core/Public.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kUpdateCarNotification = "updateCarNotificationName";
 constexpr const char* kEndMarker = "begin_end";
 constexpr const char* kCalloutIdentifier = "BusCalloutAnnotationView";
 constexpr const char* kBusIdentifier = "BusAnnotationView";

@@ -20,6 +20,9 @@ class BusAnnotation;
 class BusCalloutAnnotationView;
 class EleStationViewController;
 
+// Posted by the arrival board after each refresh; the bus map redraws the buses.
+inline constexpr const char* kUpdateCarNotification = "updateCarNotificationName";
+
 class BusViewController : public kit::ViewController, public kit::MapViewDelegate, public MapCalloutDelegate {
     KIT_OBJECT;
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "bus/EleStationViewController.h"
-#include "core/Public.h"
+#include "core/PublicMessages.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Button.h"

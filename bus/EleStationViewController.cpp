@@ -4,13 +4,19 @@
 #include <any>
 
 #include "app/ASApp.h"
+#include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/BusViewController.h"
 #include "bus/EleStationView.h"
+#include "bus/SelecteStationViewController.h"
+#include "bus/WaitingViewController.h"
 #include "core/Car.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicMigration.h"
+#include "core/PublicStatistics.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -45,7 +51,7 @@ constexpr double kRowHeight = 44;
 // The arriving-now reminder takes a bus on its way from the station before the
 // waiting station when it is due in less than this.
 constexpr double kArrivingSeconds = 60;
-// The advance reminder's lead by the stored "timesIndex".
+// The advance reminder's lead by the stored kTimesIndexKey.
 constexpr double kLeadSeconds[] = {60, 120, 180, 300, 600};
 // The get-off reminder: near enough to the station, and what counts as the same fix again.
 constexpr int64_t kOffRemindMetres = 1000;
@@ -99,7 +105,7 @@ void checkOffRemind(const kit::Location& fix, const kit::Location& target, const
     const kit::Coordinate2D mapped = Public::baiduCoorForWgs84(fix.coordinate());
     const kit::Location here(mapped.latitude, mapped.longitude);
     auto& defaults = kit::UserDefaults::standard();
-    const Value last = defaults.valueForKey("lastLocation");
+    const Value last = defaults.valueForKey(kLastLocationKey);
     if (last.isDictionary()) {
         const kit::Location before = locationFromDictionary(last);
         if (int64_t(before.distanceFromLocation(here)) < kRepeatMetres &&
@@ -107,7 +113,7 @@ void checkOffRemind(const kit::Location& fix, const kit::Location& target, const
             return;
     }
     if (int64_t(here.distanceFromLocation(target)) > kOffRemindMetres) return;
-    defaults.setObject(dictionaryValue(here), "lastLocation");
+    defaults.setObject(dictionaryValue(here), kLastLocationKey);
     defaults.synchronize();
     raiseReminder(kMsgTypeOffRemind, stationName + "即将到达,请做好准备");
 }
@@ -153,10 +159,10 @@ void EleStationViewController::viewDidLoad() {
     tableView_->setDelegate(weakSelf<EleStationViewController>());
 
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.post("updateData", Value(sub_->name()));
+    center.post(kUpdateDataNotification, Value(sub_->name()));
     // Observers go with the board: the center holds it weakly.
-    center.addObserver(self<EleStationViewController>(), "offRemind", &EleStationViewController::startOffRemind);
-    center.addObserver(self<EleStationViewController>(), "refreshData", &EleStationViewController::refreshData);
+    center.addObserver(self<EleStationViewController>(), kOffRemindNotification, &EleStationViewController::startOffRemind);
+    center.addObserver(self<EleStationViewController>(), kRefreshDataNotification, &EleStationViewController::refreshData);
     Public::event("eleStation");
 
     setupTitle();
@@ -189,7 +195,7 @@ void EleStationViewController::viewDidLoad() {
 
 void EleStationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 void EleStationViewController::didMoveToParentViewController(kit::ViewController* parent) {
@@ -203,7 +209,7 @@ void EleStationViewController::didMoveToParentViewController(kit::ViewController
 
 void EleStationViewController::loadData() {
     auto& defaults = kit::UserDefaults::standard();
-    if (defaults.boolForKey("timeSwitch") || defaults.boolForKey("distanceSwitch")) {
+    if (defaults.boolForKey(kTimeSwitchKey) || defaults.boolForKey(kDistanceSwitchKey)) {
         // Positions keep coming while a waiting reminder may be raised.
         auto locator = LocationManager::sharedManager();
         locator->setStopUpdatingWhenSuccess(false);
@@ -362,7 +368,7 @@ void EleStationViewController::applyReply(const std::string& interfaceName, cons
     auto navigation = navigationController();
     if (navigation && !navigation->viewControllers().empty() &&
         std::dynamic_pointer_cast<BusViewController>(navigation->viewControllers().back()))
-        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+        kit::NotificationCenter::defaultCenter().post(kUpdateCarNotification);
 }
 
 kit::Coordinate2D EleStationViewController::buildCoordinate() const {
@@ -468,8 +474,8 @@ void EleStationViewController::back() {
 
 void EleStationViewController::reloadRemind() {
     auto& defaults = kit::UserDefaults::standard();
-    const bool timeMode = defaults.boolForKey("timeSwitch");
-    if (!timeMode && !defaults.boolForKey("distanceSwitch")) return;
+    const bool timeMode = defaults.boolForKey(kTimeSwitchKey);
+    if (!timeMode && !defaults.boolForKey(kDistanceSwitchKey)) return;
     // A bus that has not left yet (key 0, the diagram's placeholder among them) is
     // nobody to wait for: it neither raises a reminder nor keeps a real bus from one.
     std::vector<std::shared_ptr<Car>> buses;
@@ -492,7 +498,7 @@ void EleStationViewController::reloadRemind() {
     std::shared_ptr<Car> winner;
     double best = 100000;
     if (timeMode) {
-        const int64_t index = defaults.integerForKey("timesIndex");
+        const int64_t index = defaults.integerForKey(kTimesIndexKey);
         const double lead = index >= 0 && index < int64_t(std::size(kLeadSeconds)) ? kLeadSeconds[index] : 60;
         for (const auto& car : buses) {
             const double rest = std::max(car->waittime() - lead, 0.0);
@@ -502,7 +508,7 @@ void EleStationViewController::reloadRemind() {
             }
         }
     } else {
-        const int64_t stations = defaults.integerForKey("distancesIndex") + 1;
+        const int64_t stations = defaults.integerForKey(kDistancesIndexKey) + 1;
         for (const auto& car : buses) {
             const int64_t before = sub_->referIndex() - car->stationIndex();
             if (before >= 1 && before <= stations) {
@@ -538,7 +544,7 @@ void EleStationViewController::startOffRemind(const kit::Notification& notificat
     auto locator = LocationManager::sharedManager();
     locator->stopUpdatingLocation();
     auto& defaults = kit::UserDefaults::standard();
-    defaults.removeObjectForKey("lastLocation");
+    defaults.removeObjectForKey(kLastLocationKey);
     defaults.synchronize();
 
     if (stationView_) stationView_->changeClockStation(station);
@@ -708,7 +714,7 @@ void EleStationViewController::resetFrame(bool withMessage) {
 void EleStationViewController::setupGuide() {
     auto& defaults = kit::UserDefaults::standard();
     auto window = kit::Application::shared().keyWindow();
-    if (!defaults.boolForKey("kUDGuideEle") || !window) return;
+    if (!defaults.boolForKey(kGuideEleKey) || !window) return;
     const kit::Device& device = kit::Device::current();
     const double appHeight = device.applicationFrame().height();
     guide_ = kit::Button::button(kit::ButtonType::Custom);
@@ -723,7 +729,7 @@ void EleStationViewController::setupGuide() {
 
 void EleStationViewController::hideGuide() {
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(false, "kUDGuideEle");
+    defaults.setBool(false, kGuideEleKey);
     defaults.synchronize();
     if (!guide_) return;
     auto guide = std::move(guide_);

@@ -40,6 +40,14 @@ inline constexpr int kMsgTypeOffRemind = 9998;
 // advances the board's reminder flags for waiting reminders from elsewhere only: the
 // board has set its flags already when it raises one.
 inline constexpr const char* kRemindRaisedByBoardKey = "board";
+// Posted with the line's name each time a board opens (the home screen counts it in
+// its line history).
+inline constexpr const char* kUpdateDataNotification = "updateData";
+// Makes an open board refresh at once (the application delegate posts it when the
+// application becomes active).
+inline constexpr const char* kRefreshDataNotification = "refreshData";
+// Settings key of the get-off reminder's last position.
+inline constexpr const char* kLastLocationKey = "lastLocation";
 
 class EleStationViewController : public kit::ViewController,
                                  public kit::TableViewDataSource,
@@ -105,7 +113,7 @@ public:
     void loadLineShowMsg(kit::Timer& timer);
     // The refresh button and the shake: the overlay and the client's toasts.
     void refresh();
-    // Observer of "refreshData": a silent refresh.
+    // Observer of kRefreshDataNotification: a silent refresh.
     void refreshData(const kit::Notification& notification);
     void sendChangeStation(const std::shared_ptr<Station>& station);
     // The direction buttons (tags 98 and 99).
@@ -135,7 +143,7 @@ public:
     // Stations the bus still has to go to the waiting station: 0 at it, 1 on its way
     // from the one before, below 0 past it.
     int stationCountFromCar(const Car& car) const;
-    // Observer of "offRemind", whose object is the chosen get-off Station.
+    // Observer of kOffRemindNotification, whose object is the chosen get-off Station.
     void startOffRemind(const kit::Notification& notification);
 
     // Header, list and menu.

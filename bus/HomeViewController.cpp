@@ -1,11 +1,15 @@
 #include "bus/HomeViewController.h"
 
+#include "app/ASTableViewController.h"
+#include "bus/EleStationViewController.h"
 #include "bus/LineListViewController.h"
 #include "bus/LineOpener.h"
 #include "core/Cache.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Device.h"
@@ -35,7 +39,7 @@ double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 kit::Font rowFont() { return kit::Font::boldSystemFont(kit::Font::smallSystemFontSize() + 2); }
 
 // The line history of the city in use: counted line names.
-std::string historyKey() { return kit::text::format("LineSearchCacheKey_%s", Public::cityNumber().c_str()); }
+std::string historyKey() { return Public::perCityKey(kLineSearchCacheKey); }
 
 std::string noticeText(const kit::Notification& notification) {
     if (auto text = std::any_cast<std::string>(&notification.object)) return *text;
@@ -69,7 +73,7 @@ void HomeViewController::viewDidLoad() {
     if (!cityLabel_) cityLabel_ = kit::make<kit::Label>();
 
     auto self = this->self<HomeViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(self, "updateData", &HomeViewController::updateData);
+    kit::NotificationCenter::defaultCenter().addObserver(self, kUpdateDataNotification, &HomeViewController::updateData);
 
     configureBackground(*this);
     view()->addSubview(headerView_);
@@ -119,7 +123,7 @@ void HomeViewController::viewWillAppear(bool animated) {
     const bool searching = searchDisplay_ && searchDisplay_->isActive();
     // A tab root brings back the shell's bar that pushed screens slide away; a search
     // under way keeps it away.
-    post(searching ? "hideCustomTabBar" : "bringCustomTabBarToFront");
+    post(searching ? kHideCustomTabBarNotification : kBringCustomTabBarToFrontNotification);
     if (systemVersion() < 7.0 && searching) makeTabBarHidden(true);
     // Every appearance refreshes the position sent with line requests.
     if (Public::isSetCity()) LocationManager::sharedManager()->startUpdatingLocation();
@@ -268,11 +272,11 @@ void HomeViewController::searchDisplayControllerWillBeginSearch(kit::SearchDispl
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), 0, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::rgb255(99, 189, 234));
-    post("hideCustomTabBar");
+    post(kHideCustomTabBarNotification);
 }
 
 void HomeViewController::searchDisplayControllerWillEndSearch(kit::SearchDisplayController&) {
-    post("bringCustomTabBarToFront");
+    post(kBringCustomTabBarToFrontNotification);
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), searchBarY, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::clear());

@@ -1,9 +1,12 @@
 #include "bus/LineByStationViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/LineOpener.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -68,7 +71,7 @@ void LineByStationViewController::viewDidLoad() {
     rightButton_ = outlet<kit::Button>("rightButton");
     selectedImageView_ = outlet<kit::ImageView>("selectedImageView");
 
-    kit::NotificationCenter::defaultCenter().post("StationUpdateData", stationName());
+    kit::NotificationCenter::defaultCenter().post(kStationUpdateDataNotification, stationName());
     configureLeftBarButtonUniformly(*this);
     currentDirection_ = leftDirection;
     Public::event("stationSearch");
@@ -94,7 +97,7 @@ void LineByStationViewController::viewDidLoad() {
 
 void LineByStationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
     timerStart();
 }
 

@@ -19,6 +19,10 @@
 #include "kit/ui/ViewController.h"
 #include "util/ViewControllerHelpers.h"
 
+// Posted with the name of a station the rider used; the station tab counts it among
+// its frequent stations.
+inline constexpr const char* kStationUpdateDataNotification = "StationUpdateData";
+
 class LineByStationViewController : public kit::ViewController,
                                     public kit::TableViewDataSource,
                                     public kit::TableViewDelegate,

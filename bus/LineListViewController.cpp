@@ -1,8 +1,11 @@
 #include "bus/LineListViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "bus/LineOpener.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Device.h"
@@ -57,7 +60,7 @@ void LineListViewController::viewDidLoad() {
 
 void LineListViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 void LineListViewController::configureMode() {

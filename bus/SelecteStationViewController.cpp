@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/Public.h"
+#include "core/PublicMessages.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
@@ -99,6 +99,6 @@ void SelecteStationViewController::didSelectRowAtIndexPath(kit::TableView& table
         Public::alertOK("", "请选择候车站点之后的站点");
         return;
     }
-    kit::NotificationCenter::defaultCenter().post("offRemind", sub_->stations()[size_t(indexPath.row)]);
+    kit::NotificationCenter::defaultCenter().post(kOffRemindNotification, sub_->stations()[size_t(indexPath.row)]);
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }

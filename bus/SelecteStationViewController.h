@@ -8,6 +8,9 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 
+// Posted with the chosen Station: the board starts its get-off reminder for it.
+inline constexpr const char* kOffRemindNotification = "offRemind";
+
 class SelecteStationViewController : public kit::ViewController,
                                      public kit::TableViewDataSource,
                                      public kit::TableViewDelegate {

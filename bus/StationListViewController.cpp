@@ -1,5 +1,6 @@
 #include "bus/StationListViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/StationMapViewController.h"
 #include "core/FileCache.h"
@@ -85,7 +86,7 @@ void StationListViewController::viewDidLoad() {
 
 void StationListViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 std::function<void(kit::Control&)> StationListViewController::actionNamed(const std::string& name) {

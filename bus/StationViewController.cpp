@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "app/ASTableViewController.h"
 #include "bus/LineByStationViewController.h"
 #include "core/Cache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
 #include "core/TarvexEngine.h"
 #include "core/Voice.h"
 #include "kit/foundation/Dispatch.h"
@@ -57,7 +60,7 @@ std::optional<std::string> notifiedName(const kit::Notification& notification) {
 
 }  // namespace
 
-std::string StationViewController::frequentStationsKey() { return "StationUseCacheKey1_" + Public::cityNumber(); }
+std::string StationViewController::frequentStationsKey() { return Public::perCityKey(kStationUseCacheKey); }
 
 StationViewController::StationViewController() { setNibName("StationViewController"); }
 
@@ -76,7 +79,7 @@ void StationViewController::viewDidLoad() {
     firstLabel_ = outlet<kit::Label>("firstLabel");
     secondLabel_ = outlet<kit::Label>("secondLabel");
     selectedImageView_ = outlet<kit::ImageView>("selectedImageView");
-    kit::NotificationCenter::defaultCenter().addObserver(self<StationViewController>(), "StationUpdateData",
+    kit::NotificationCenter::defaultCenter().addObserver(self<StationViewController>(), kStationUpdateDataNotification,
                                                          &StationViewController::updateData);
     // The navigation bar's title only: the tab keeps its own.
     navigationItem()->setTitle("站点查询");
@@ -138,11 +141,11 @@ void StationViewController::initSearch() {
 void StationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
     if (searchDisplay_ && searchDisplay_->isActive()) {
-        post("hideCustomTabBar");
+        post(kHideCustomTabBarNotification);
         if (systemVersion() < 7.0) makeTabBarHidden(true);
     } else {
         // A tab root brings back the shell's bar that pushed screens slide away.
-        post("bringCustomTabBarToFront");
+        post(kBringCustomTabBarToFrontNotification);
     }
 }
 
@@ -379,7 +382,7 @@ void StationViewController::searchBarCancelButtonClicked(kit::SearchBar&) {
 // ---- Search mode ----------------------------------------------------------------
 
 void StationViewController::searchDisplayControllerWillBeginSearch(kit::SearchDisplayController&) {
-    post("hideCustomTabBar");
+    post(kHideCustomTabBarNotification);
     kit::Rect frame = searchBar_->frame();
     frame.origin.y = 0;
     searchBar_->setFrame(frame);
@@ -389,7 +392,7 @@ void StationViewController::searchDisplayControllerWillBeginSearch(kit::SearchDi
 }
 
 void StationViewController::searchDisplayControllerDidEndSearch(kit::SearchDisplayController&) {
-    post("bringCustomTabBarToFront");
+    post(kBringCustomTabBarToFrontNotification);
     kit::Rect frame = searchBar_->frame();
     frame.origin.y = barOffset;
     searchBar_->setFrame(frame);

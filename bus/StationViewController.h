@@ -3,7 +3,7 @@
 // stations near them, and a search bar with live name suggestions and voice input.
 // Picking a station asks for the lines through it and shows them. The tab also keeps
 // the per-city count of used stations, which the screens that show a station's lines
-// announce with "StationUpdateData".
+// announce with kStationUpdateDataNotification.
 
 #include <cstdint>
 #include <functional>

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr const char* kTimeSwitch = "timeSwitch";
-constexpr const char* kDistanceSwitch = "distanceSwitch";
-constexpr const char* kTimesIndex = "timesIndex";
-constexpr const char* kDistancesIndex = "distancesIndex";
-
 kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
 
 // The choice a stored index names; nothing for an index no choice has (a settings
@@ -42,8 +37,8 @@ void WaitingViewController::viewDidLoad() {
     table->setBackgroundColor(kit::Color::rgb255(234, 247, 252));
     table->setBackgroundView(nullptr);
     if (kit::Device::current().systemVersionNumber() >= 7.0) table->setSeparatorInset({});
-    timeSwitch_ = makeSwitch(kTimeSwitch);
-    distanceSwitch_ = makeSwitch(kDistanceSwitch);
+    timeSwitch_ = makeSwitch(kTimeSwitchKey);
+    distanceSwitch_ = makeSwitch(kDistanceSwitchKey);
 }
 
 std::shared_ptr<kit::Switch> WaitingViewController::makeSwitch(const char* key) {
@@ -66,19 +61,19 @@ void WaitingViewController::doSwitch(kit::Control& sender) {
         }
         defaults().setBool(own.isOn(), ownKey);
     };
-    if (&sender == timeSwitch_.get()) toggle(*timeSwitch_, kTimeSwitch, *distanceSwitch_, kDistanceSwitch);
-    else if (&sender == distanceSwitch_.get()) toggle(*distanceSwitch_, kDistanceSwitch, *timeSwitch_, kTimeSwitch);
+    if (&sender == timeSwitch_.get()) toggle(*timeSwitch_, kTimeSwitchKey, *distanceSwitch_, kDistanceSwitchKey);
+    else if (&sender == distanceSwitch_.get()) toggle(*distanceSwitch_, kDistanceSwitchKey, *timeSwitch_, kTimeSwitchKey);
     defaults().synchronize();
 }
 
 void WaitingViewController::selectTime(int index) {
-    defaults().setInteger(index, kTimesIndex);
+    defaults().setInteger(index, kTimesIndexKey);
     defaults().synchronize();
     tableView()->reloadData();
 }
 
 void WaitingViewController::selectDistance(int index) {
-    defaults().setInteger(index, kDistancesIndex);
+    defaults().setInteger(index, kDistancesIndexKey);
     defaults().synchronize();
     tableView()->reloadData();
 }
@@ -94,11 +89,11 @@ std::shared_ptr<kit::TableViewCell> WaitingViewController::cellForRowAtIndexPath
     cell->detailTextLabel()->setTextColor(kit::Color::black());
     if (indexPath.row == 0) {
         cell->textLabel()->setText("定时提醒");
-        cell->detailTextLabel()->setText(choiceAt(timeChoices(), defaults().integerForKey(kTimesIndex)));
+        cell->detailTextLabel()->setText(choiceAt(timeChoices(), defaults().integerForKey(kTimesIndexKey)));
         cell->setAccessoryView(timeSwitch_);
     } else {
         cell->textLabel()->setText("距离提醒");
-        cell->detailTextLabel()->setText(choiceAt(distanceChoices(), defaults().integerForKey(kDistancesIndex)));
+        cell->detailTextLabel()->setText(choiceAt(distanceChoices(), defaults().integerForKey(kDistancesIndexKey)));
         cell->setAccessoryView(distanceSwitch_);
     }
     return cell;
@@ -110,7 +105,7 @@ void WaitingViewController::didSelectRowAtIndexPath(kit::TableView& tableView, c
     std::weak_ptr<WaitingViewController> weak = weakSelf<WaitingViewController>();
     kit::ActionSheetStringPicker::showPicker(
         "", time ? timeChoices() : distanceChoices(),
-        int(defaults().integerForKey(time ? kTimesIndex : kDistancesIndex)), weak,
+        int(defaults().integerForKey(time ? kTimesIndexKey : kDistancesIndexKey)), weak,
         [weak, time](int index) {
             auto self = weak.lock();
             if (!self) return;

@@ -10,11 +10,17 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TableViewController.h"
 
+// Settings keys of the reminders: which of the two is on, and the index of its lead.
+inline constexpr const char* kTimeSwitchKey = "timeSwitch";
+inline constexpr const char* kDistanceSwitchKey = "distanceSwitch";
+inline constexpr const char* kTimesIndexKey = "timesIndex";
+inline constexpr const char* kDistancesIndexKey = "distancesIndex";
+
 class WaitingViewController : public kit::TableViewController {
     KIT_OBJECT;
 
 public:
-    // The stored leads index these, "timesIndex" the first and "distancesIndex" the second.
+    // The stored leads index these, kTimesIndexKey the first and kDistancesIndexKey the second.
     static const std::vector<std::string>& timeChoices();
     static const std::vector<std::string>& distanceChoices();
 

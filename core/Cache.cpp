@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Public.h"
+#include "core/PublicCity.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "util/DictionaryHelpers.h"
@@ -55,7 +55,7 @@ void Cache::saveCountCacheWithKeyAndValue(std::string_view key, std::string_view
 }
 
 void Cache::saveLineSearchCacheKey(std::string_view lineName) {
-    saveCountCacheWithKeyAndValue("LineSearchCacheKey_" + Public::cityNumber(), lineName);
+    saveCountCacheWithKeyAndValue(Public::perCityKey(kLineSearchCacheKey), lineName);
 }
 
 void Cache::deleteCountWithKey(std::string_view key, std::string_view name) {

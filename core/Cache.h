@@ -12,6 +12,13 @@
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
 
+// Base keys of the search histories, each kept per city (Public::perCityKey): the home
+// screen's counted line history, the station tab's counted frequent stations and the
+// transfer form's recent place names.
+inline constexpr const char* kLineSearchCacheKey = "LineSearchCacheKey";
+inline constexpr const char* kStationUseCacheKey = "StationUseCacheKey1";
+inline constexpr const char* kStationSearchCacheKey = "StationSearchCacheKey";
+
 class Cache : public kit::Object {
     KIT_OBJECT;
 

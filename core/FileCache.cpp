@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Public.h"
+#include "core/PublicCity.h"
 #include "core/SubBus.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Text.h"

@@ -6,7 +6,7 @@
 
 #include "core/Db.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
 #include "kit/foundation/Text.h"
 #include "util/DateHelpers.h"
 #include "util/DictionaryHelpers.h"

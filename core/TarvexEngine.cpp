@@ -1,19 +1,19 @@
 #include "core/TarvexEngine.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "core/Connect.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicServer.h"
+#include "core/PublicStatistics.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
+#include "kit/net/HostLookup.h"
 #include "kit/services/Statistics.h"
 #include "util/DictionaryHelpers.h"
 #include "util/ObjectHelpers.h"
@@ -264,16 +264,5 @@ std::string TarvexEngine::transformURLString(const std::string& urlString) {
 }
 
 std::string TarvexEngine::getIPWithHostName(const std::string& hostName) {
-    for (const char* proxy : {"http_proxy", "HTTP_PROXY"})
-        if (const char* value = std::getenv(proxy); value && *value) return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool converted = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    freeaddrinfo(found);
-    return converted ? text : "";
+    return kit::net::httpProxyConfigured() ? std::string() : kit::net::firstIPv4Address(hostName);
 }

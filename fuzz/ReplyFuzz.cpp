@@ -25,9 +25,11 @@
 #include "FuzzWorld.h"
 
 #include "bus/EleStationViewController.h"
+#include "bus/WaitingViewController.h"
 #include "core/Car.h"
 #include "core/FileCache.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicMigration.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
@@ -143,8 +145,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Public::initApp();
     auto& defaults = kit::UserDefaults::standard();
     // The board's guide would wait for a tap; its reminders are evaluated after every answer.
-    defaults.setBool(false, "kUDGuideEle");
-    defaults.setBool(true, "timeSwitch");
+    defaults.setBool(false, kGuideEleKey);
+    defaults.setBool(true, kTimeSwitchKey);
     return 0;
 }
 

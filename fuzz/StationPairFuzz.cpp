@@ -19,7 +19,6 @@
 
 #include "FuzzWorld.h"
 
-#include "core/Public.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"

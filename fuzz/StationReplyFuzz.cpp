@@ -20,7 +20,8 @@
 
 #include "bus/LineByStationViewController.h"
 #include "bus/StationViewController.h"
-#include "core/Public.h"
+#include "core/PublicLook.h"
+#include "core/PublicMigration.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"

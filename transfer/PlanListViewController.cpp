@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicMessages.h"
 #include "kit/foundation/Text.h"
 #include "kit/map/TransitSearchError.h"
 #include "kit/ui/Button.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/Public.h"
+#include "bus/LineByStationViewController.h"
+#include "core/PublicMessages.h"
 #include "core/TarvexEngine.h"
 #include "core/Voice.h"
 #include "kit/foundation/Dispatch.h"
@@ -219,8 +220,8 @@ void StationTransferViewController::searchFinished(const std::string& start, con
     }
     // The station tab counts both stations as used.
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.post("StationUpdateData", kit::Value(start));
-    center.post("StationUpdateData", kit::Value(end));
+    center.post(kStationUpdateDataNotification, kit::Value(start));
+    center.post(kStationUpdateDataNotification, kit::Value(end));
 
     auto list = kit::make<StationPlanViewController>();
     list->setStartNode(start);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ASTableViewController.h"
 #include "core/Cache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicMessages.h"
+#include "core/PublicStatistics.h"
 #include "core/Voice.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -29,7 +33,7 @@ constexpr double kListUnderStart = 64, kListUnderEnd = 116;
 // Room the list leaves below itself for the bar over the keyboard.
 constexpr double kListBottomMargin = 34;
 
-std::string historyKey() { return kit::text::format("StationSearchCacheKey_%s", Public::cityNumber().c_str()); }
+std::string historyKey() { return Public::perCityKey(kStationSearchCacheKey); }
 
 bool keepsPosition(const std::string& name) {
     return name == TransferViewController::kMyLocation || name == TransferViewController::kPointOnMap;
@@ -92,7 +96,7 @@ void TransferViewController::startLocating() {
 void TransferViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
     // A tab root brings back the shell's bar that pushed screens slide away.
-    kit::NotificationCenter::defaultCenter().post("bringCustomTabBarToFront");
+    kit::NotificationCenter::defaultCenter().post(kBringCustomTabBarToFrontNotification);
     baiduSearch_->setDelegate(weakSelf<TransferViewController>());
 }
 
@@ -272,7 +276,7 @@ void TransferViewController::settleEndpoint(bool start, const std::string& name,
 
 void TransferViewController::pushHidingBars(const std::shared_ptr<kit::ViewController>& screen) {
     screen->setHidesBottomBarWhenPushed(true);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
     if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 

@@ -9,7 +9,7 @@
 #include "bus/StationListViewController.h"
 #include "bus/StationViewController.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"

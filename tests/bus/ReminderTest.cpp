@@ -9,7 +9,7 @@
 #include "BoardTesting.h"
 #include "bus/SelecteStationViewController.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/location/LocationSource.h"
 #include "kit/ui/AlertView.h"

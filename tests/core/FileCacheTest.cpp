@@ -13,7 +13,7 @@
 #include "util/GlobalPopupAlert.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
-#include "core/Public.h"
+#include "core/PublicCity.h"
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/Clock.h"

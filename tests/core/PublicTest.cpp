@@ -9,7 +9,14 @@
 #include <string>
 
 #include "util/GlobalPopupAlert.h"
-#include "core/Public.h"
+#include "core/PublicChecksums.h"
+#include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicLook.h"
+#include "core/PublicMessages.h"
+#include "core/PublicMigration.h"
+#include "core/PublicServer.h"
+#include "core/PublicVersion.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Compression.h"
 #include "kit/foundation/NotificationCenter.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "util/GlobalPopupAlert.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"

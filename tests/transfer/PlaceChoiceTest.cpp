@@ -7,7 +7,6 @@
 #include <string>
 
 #include "TransferFormTesting.h"
-#include "core/Public.h"
 #include "kit/foundation/Text.h"
 #include "kit/map/MapView.h"
 #include "kit/ui/Label.h"

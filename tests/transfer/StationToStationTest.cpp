@@ -17,7 +17,7 @@
 #include "bus/EleStationViewController.h"
 #include "bus/StationListViewController.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"

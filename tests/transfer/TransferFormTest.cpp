@@ -11,7 +11,7 @@
 
 #include "TransferFormTesting.h"
 #include "core/Cache.h"
-#include "core/Public.h"
+#include "core/PublicDevice.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/Reachability.h"
 #include "kit/services/CallLog.h"

@@ -9,7 +9,7 @@
 #include "RenderTesting.h"
 #include "app/ASTableViewController.h"
 #include "util/GlobalPopupAlert.h"
-#include "core/Public.h"
+#include "core/PublicMessages.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"

@@ -32,8 +32,8 @@ std::string readAll(const fs::path& path) {
 std::set<std::string> namesInSources() {
     static const std::regex literal(R"re("([A-Za-z0-9_\-]+\.png)")re");
     std::set<std::string> names;
-    for (const char* folder : {"app", "core", "util", "bus", "transfer", "more", "carservice", "report",
-                               "resources/layouts"}) {
+    for (const char* folder :
+         {"launch", "app", "core", "util", "bus", "transfer", "more", "carservice", "report", "resources/layouts"}) {
         fs::path root = fs::path(BUS_SOURCE_DIR) / folder;
         if (!fs::is_directory(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -1,5 +1,5 @@
 // The process entry: hands control to kit with AppDelegate as the application delegate.
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "kit/frontend/ApplicationMain.h"
 
 int main(int argc, char** argv) {

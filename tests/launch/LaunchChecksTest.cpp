@@ -9,7 +9,7 @@
 
 #include "app/ASTableViewController.h"
 #include "core/FileCache.h"
-#include "core/Public.h"
+#include "core/PublicVersion.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"

@@ -1,7 +1,8 @@
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include <cstdio>
 
+#include "app/ASApp.h"
 #include "app/ASTableViewController.h"
 #include "app/ScreenLinks.h"
 #include "bus/EleStationViewController.h"
@@ -10,7 +11,9 @@
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
-#include "core/Public.h"
+#include "core/PublicLook.h"
+#include "core/PublicMigration.h"
+#include "core/PublicVersion.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -39,6 +42,12 @@ using kit::Value;
 
 namespace {
 
+// Deployment settings of the outside clients the launch starts; the feedback client
+// shares the statistics key.
+constexpr const char* kStatisticsAppKeySetting = "statistics.appKey";
+constexpr const char* kWeiboAppKeySetting = "weibo.appKey";
+constexpr const char* kWeChatAppIdSetting = "wechat.appId";
+
 constexpr int kArrivalAlertSound = 1307;
 constexpr double kArrivalAlertDelay = 0.5;
 constexpr double kArrivalAlertLifetime = 5.0;
@@ -62,11 +71,11 @@ std::shared_ptr<kit::AlertView> makeAlert(const std::string& title, const std::s
 bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     auto& app = kit::Application::shared();
 
-    kit::services::Statistics::startWithAppKey(setting("statistics.appKey"));
+    kit::services::Statistics::startWithAppKey(setting(kStatisticsAppKeySetting));
     kit::services::Statistics::updateOnlineConfig();
 
-    kit::services::WeiboClient::registerApp(setting("weibo.appKey"));
-    kit::services::WeChatClient::registerApp(setting("wechat.appId"));
+    kit::services::WeiboClient::registerApp(setting(kWeiboAppKeySetting));
+    kit::services::WeChatClient::registerApp(setting(kWeChatAppIdSetting));
 
     // Before the migration makes the city's folder, which an old track may stand in for.
     FileCache::sharedCache()->removeStaleFiles();
@@ -150,7 +159,7 @@ void AppDelegate::checkCity() {
 }
 
 void AppDelegate::checkVersion() {
-    Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer("app.storeId", 0))}});
+    Value params = Value::dictionary({{"id", std::to_string(kit::Settings::shared().integer(kStoreIdSetting, 0))}});
     // The store's lookup answers in a format of its own, without the envelope.
     const RequestOptions options{.showErrorDefaultMessage = false, .returnDataFromKey = false};
     std::weak_ptr<AppDelegate> weak = weakSelf<AppDelegate>();
@@ -168,10 +177,10 @@ void AppDelegate::versionCheckFinished(const ApiResult& result) {
     const Value& latest = results[results.size() - 1];
     std::string storeVersion = textValueForKey(latest, "version");
     auto& defaults = kit::UserDefaults::standard();
-    defaults.removeObjectForKey("lastVersion");
+    defaults.removeObjectForKey(kLastVersionKey);
     if (Public::versionEqualString(Public::versionString(), storeVersion)) {
         versionUrl_ = textValueForKey(latest, "trackViewUrl");
-        defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), "lastVersion");
+        defaults.setObject(Value::dictionary({{"version", storeVersion}, {"url", versionUrl_}}), kLastVersionKey);
         auto alert = makeAlert("提示", "发现新版本,是否更新?", self<AppDelegate>(), "取消", {"更新"});
         alert->setTag(kAlertTagUpdate);
         alert->show();
@@ -182,7 +191,7 @@ void AppDelegate::versionCheckFinished(const ApiResult& result) {
 
 void AppDelegate::checkNotice() {
     Value params = Value::dictionary({{"method", "getnotices"}, {"type", "1"}});
-    Value cache = kit::UserDefaults::standard().valueForKey("noticeCache");
+    Value cache = kit::UserDefaults::standard().valueForKey(kNoticeCacheKey);
     if (cache.isArray() && cache.size() > 0) params.set("looktime", textValueForKey(cache[0], "modifytime"));
     TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), params, "GET",
                                          RequestOptions{.showErrorDefaultMessage = false}, this,
@@ -191,7 +200,7 @@ void AppDelegate::checkNotice() {
                                              if (!notices.isArray()) return;
                                              // Saved with the next synchronize, as the notices
                                              // screen and the other checks write theirs.
-                                             kit::UserDefaults::standard().setBool(notices.size() > 0, "moreNotice");
+                                             kit::UserDefaults::standard().setBool(notices.size() > 0, kMoreNoticeKey);
                                              Public::changeMoreStatus();
                                          });
 }
@@ -201,12 +210,12 @@ void AppDelegate::checkFeedback() {
     kit::NotificationCenter::defaultCenter().addObserver(self<AppDelegate>(),
                                                          kit::services::FeedbackClient::checkFinishedNotification,
                                                          &AppDelegate::feedbackCheckFinished);
-    kit::services::FeedbackClient::checkReplies(setting("statistics.appKey"));
+    kit::services::FeedbackClient::checkReplies(setting(kStatisticsAppKeySetting));
 }
 
 void AppDelegate::feedbackCheckFinished(const kit::Notification& notification) {
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(notification.userInfo.isDictionary(), "moreFeedback");
+    defaults.setBool(notification.userInfo.isDictionary(), kMoreFeedbackKey);
     defaults.synchronize();
     Public::changeMoreStatus();
 }
@@ -332,7 +341,7 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
             locator->setStopUpdatingWhenSuccess(true);
             locator->stopUpdatingLocation();
             auto& defaults = kit::UserDefaults::standard();
-            defaults.removeObjectForKey("lastLocation");
+            defaults.removeObjectForKey(kLastLocationKey);
             defaults.synchronize();
             break;
         }
@@ -344,9 +353,9 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
 // --- Callback URLs and share results ---
 
 bool AppDelegate::handleOpenURL(const std::string& url) {
-    if (urlContains(url, setting("weibo.appKey")))
+    if (urlContains(url, setting(kWeiboAppKeySetting)))
         return kit::services::WeiboClient::handleOpenURL(url, weakSelf<AppDelegate>());
-    if (urlContains(url, setting("wechat.appId")))
+    if (urlContains(url, setting(kWeChatAppIdSetting)))
         return kit::services::WeChatClient::handleOpenURL(url, weakSelf<AppDelegate>());
     return true;
 }
@@ -393,5 +402,5 @@ void AppDelegate::willEnterForeground() { clearAPNS(); }
 
 void AppDelegate::didBecomeActive() {
     if (topOfFirstTab<EleStationViewController>())
-        kit::NotificationCenter::defaultCenter().post("refreshData");
+        kit::NotificationCenter::defaultCenter().post(kRefreshDataNotification);
 }
