@@ -28,7 +28,7 @@ protected:
                                              [result](const ApiError* error, const Value& cars) {
                                                  *result = error ? Value() : cars;
                                              });
-        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return result->has_value(); }, 10));
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return result->has_value(); }));
         return result->value_or(Value());
     }
 
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(SimulatorClockTest, BusesMoveWhenTheApplicationsTimeDoesAndOnlyThen) {
-    const sim::Line* line = simulator.city().line("860515", "1路");
+    const sim::Line* line = simulator.city().line("860515", "1");
     ASSERT_TRUE(line);
     const sim::Direction& d = line->directions[0];
     auto running = [&] {
