@@ -11,10 +11,11 @@ namespace {
 
 using kit::Value;
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 13> kNames = {{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 14> kNames = {{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"timeout", Fault::Kind::Timeout},
+    {"hold", Fault::Kind::Hold},
     {"drop", Fault::Kind::Drop},
     {"empty", Fault::Kind::Empty},
     {"truncated", Fault::Kind::Truncated},
@@ -93,6 +94,7 @@ Reply Fault::apply(Reply normal) const {
     switch (kind) {
         case Kind::Delay:
         case Kind::Timeout:
+        case Kind::Hold:
         case Kind::Drop:
             return normal;
         case Kind::Status:

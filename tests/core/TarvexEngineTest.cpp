@@ -165,7 +165,7 @@ protected:
     static void settle() { EXPECT_TRUE(testing_support::awaitNetworkQuiet()) << "requests still under way"; }
 
     static void await(const Outcome& outcome) {
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }));
         settle();
     }
 
@@ -175,7 +175,7 @@ protected:
     }
 
     bool awaitRequests(size_t count) const {
-        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
+        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; });
     }
 
     std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
@@ -506,7 +506,7 @@ TEST_F(TarvexEngineTest, TheCompletionFormHearsThroughExactlyOneOfItsBlocks) {
     client().pathURL(
         busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr,
         [&](const Value&) { ++completions; }, [&](const ApiError& error) { failure = error; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return failure.has_value(); }, 10));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return failure.has_value(); }));
     settle();
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(failure->code, 10001);
@@ -516,7 +516,7 @@ TEST_F(TarvexEngineTest, TheCompletionFormHearsThroughExactlyOneOfItsBlocks) {
     client().pathURL(
         busURL(), Value::dictionary({{"method", "getnotices"}}), "GET", {}, nullptr,
         [&](const Value& value) { result = value; }, [&](const ApiError& error) { failure = error; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !result.isNull(); }, 10));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !result.isNull(); }));
     settle();
     EXPECT_FALSE(failure);
 }

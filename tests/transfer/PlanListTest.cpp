@@ -408,15 +408,21 @@ TEST_F(PlanListScreen, AnAnswerAfterTheListLeftIsDropped) {
 }
 
 TEST_F(PlanListScreen, OnlyTheNewestSearchIsAnswered) {
-    sim::Fault late;
-    late.kind = sim::Fault::Kind::Delay;
-    late.delay = 0.3;
-    simulator.setFault("/transit/search", late);  // the first search only
+    // The first search is held until the second has been answered, so its answer
+    // comes last.
+    sim::Fault held;
+    held.kind = sim::Fault::Kind::Hold;
+    simulator.setFault("/transit/search", held);  // the first search only
     ASSERT_TRUE(driver->tap("不坐地铁").ok);
     EXPECT_FALSE(driver->tap("少换乘").ok) << "the overlay covers the bar";
     list->changeSortType(preference(1));
+    ASSERT_TRUE(awaitRequests(2));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !searching(); }));
+    simulator.releaseHeld();
     settle();
-    ASSERT_EQ(simulator.requests().size(), 2u);
+    size_t searches = 0;
+    for (const auto& call : simulator.requests()) searches += call.path == "/transit/search";
+    ASSERT_EQ(searches, 2u);
     auto lines = [](const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
         std::vector<std::string> titles;
         for (const auto& plan : plans)

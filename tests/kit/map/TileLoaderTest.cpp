@@ -46,7 +46,7 @@ protected:
     // Asks for the tile and lets the reply arrive.
     kit::ImagePtr fetch(const TileKey& key) {
         if (auto image = loader->tile(key)) return image;
-        kit::RunLoop::main().runUntil([&] { return announced.count(key) != 0; }, 10);
+        kit::RunLoop::main().runUntil([&] { return announced.count(key) != 0; });
         return loader->tile(key);
     }
     size_t tileRequests() const {
@@ -104,7 +104,7 @@ TEST_F(TileLoaderTest, TilesOutOfViewAreCancelled) {
     EXPECT_EQ(loader->tile(away), nullptr);
     loader->keepOnly({centre});
     ASSERT_NE(fetch(centre), nullptr);
-    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 5);
+    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); });
     EXPECT_FALSE(announced.count(away)) << "a cancelled tile is never announced";
     EXPECT_EQ(loader->tile(away), nullptr) << "asked again when back in view";
     EXPECT_EQ(loader->requestsStarted(), 3u);
