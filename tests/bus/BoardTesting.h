@@ -28,7 +28,7 @@ inline constexpr const char* kCity = "860515";
 
 // A line direction made by hand: `count` stations with the keys 101, 102... and names
 // of their own, the waiting station at `waiting`, in service all day, no buses.
-inline std::shared_ptr<SubBus> madeLine(int count, int waiting, const std::string& name = "12") {
+inline std::shared_ptr<SubBus> madeLine(int count, int waiting, const std::string& name = "12路") {
     static const char* const names[] = {"南头古城", "科技园", "深圳大学", "大冲", "白石洲", "世界之窗",
                                         "华侨城",   "侨城东", "竹子林",   "车公庙", "香蜜湖", "购物公园"};
     auto sub = std::make_shared<SubBus>();
