@@ -146,7 +146,9 @@ TEST_F(Planner, EveryPlanIsAWalkRideChainThatKeepsTheTimetable) {
                         EXPECT_EQ(p.walks[i + 1].from.lat, stations[size_t(r.alight)].position.lat);
                         EXPECT_LT(r.board, r.alight);
                         // Out and back on one line, or off and on again, is no change.
-                        if (i > 0) EXPECT_NE(r.line, p.rides[i - 1].line) << r.line->name;
+                        if (i > 0) {
+                            EXPECT_NE(r.line, p.rides[i - 1].line) << r.line->name;
+                        }
                         EXPECT_GE(r.departure + 1e-6, now + p.walks[i].seconds);
                         EXPECT_GT(r.arrival, r.departure);
                         now = r.arrival;

@@ -408,17 +408,17 @@ TEST_F(PlanListScreen, AnAnswerAfterTheListLeftIsDropped) {
 }
 
 TEST_F(PlanListScreen, OnlyTheNewestSearchIsAnswered) {
-    // The first search is held until the second has been answered, so its answer
-    // comes last.
+    // Both searches are held until both have reached the server, so the first one's
+    // answer is still to come when the second is sent, whichever the server sees first.
     sim::Fault held;
     held.kind = sim::Fault::Kind::Hold;
-    simulator.setFault("/transit/search", held);  // the first search only
+    held.sticky = true;
+    simulator.setFault("/transit/search", held);
     ASSERT_TRUE(driver->tap("不坐地铁").ok);
     EXPECT_FALSE(driver->tap("少换乘").ok) << "the overlay covers the bar";
     list->changeSortType(preference(1));
     ASSERT_TRUE(awaitRequests(2));
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !searching(); }));
-    simulator.releaseHeld();
+    simulator.clearFaults();
     settle();
     size_t searches = 0;
     for (const auto& call : simulator.requests()) searches += call.path == "/transit/search";
