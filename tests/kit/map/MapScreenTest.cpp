@@ -117,6 +117,7 @@ TEST_F(MapOnScreenTest, TilesScrolledAwayBeforeTheyArriveAreCancelled) {
     for (const auto& key : first) EXPECT_EQ(loader->cached(key), nullptr) << "never arrived";
     for (const auto& key : second) EXPECT_NE(loader->cached(key), nullptr);
     // Leaving the screen lets go of the tiles in flight too.
+    holdTiles();
     driver->runCommand("drag 700 0");
     map().viewWillDisappear();
     EXPECT_TRUE(map().tilesInView().empty());
