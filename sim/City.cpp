@@ -44,27 +44,27 @@ const std::vector<CitySpec>& citySpecs() {
     static const std::vector<CitySpec> specs = {
         {"深圳", "860515", {22.5431, 114.0579}, "粤B",
          {
-             {"1路", "", "06:30-22:30", "2", true, true, false},
-             {"2路", "", "06:30-22:30", "2", true, true, false},
-             {"3路", "", "06:00-23:00", "2", true, true, true},
-             {"5路", "", "06:30-21:30", "2", false, true, false},
-             {"10路", "", "06:30-22:30", "2", true, true, false},
-             {"12路", "", "06:30-22:00", "2", true, true, false},
-             {"15路", "", "07:00-21:00", "1", true, false, false},
-             {"21路", "", "06:30-22:30", "2", false, true, false},
-             {"26路", "", "06:00-23:00", "2", true, true, true},
-             {"38路", "", "06:30-22:30", "2.5", true, true, false},
-             {"62路", "", "06:30-22:30", "2", true, true, false},
-             {"101路", "", "06:00-23:30", "2", true, true, false},
-             {"113路", "", "06:30-21:30", "2", false, true, false},
-             {"202路", "M202", "06:30-22:30", "2", true, true, false},
-             {"233路", "", "06:30-22:30", "2.5", true, true, false},
+             {"1", "", "06:30-22:30", "2", true, true, false},
+             {"2", "", "06:30-22:30", "2", true, true, false},
+             {"3", "", "06:00-23:00", "2", true, true, true},
+             {"5", "", "06:30-21:30", "2", false, true, false},
+             {"10", "", "06:30-22:30", "2", true, true, false},
+             {"12", "", "06:30-22:00", "2", true, true, false},
+             {"15", "", "07:00-21:00", "1", true, false, false},
+             {"21", "", "06:30-22:30", "2", false, true, false},
+             {"26", "", "06:00-23:00", "2", true, true, true},
+             {"38", "", "06:30-22:30", "2.5", true, true, false},
+             {"62", "", "06:30-22:30", "2", true, true, false},
+             {"101", "", "06:00-23:30", "2", true, true, false},
+             {"113", "", "06:30-21:30", "2", false, true, false},
+             {"202", "M202", "06:30-22:30", "2", true, true, false},
+             {"233", "", "06:30-22:30", "2.5", true, true, false},
              {"M10", "", "06:30-22:30", "2", true, true, false},
              {"M101", "", "06:30-22:30", "2", true, true, false},
              {"M102", "", "06:30-22:00", "2", true, true, true},
              {"M133", "", "07:00-21:00", "2", false, true, false},
              {"M201", "", "06:30-22:30", "2", true, true, false},
-             {"M372", "372路", "06:30-22:30", "2", true, true, false},
+             {"M372", "372", "06:30-22:30", "2", true, true, false},
              {"B601", "", "07:00-20:00", "1", true, false, false},
              {"B888", "", "06:30-22:30", "1", true, true, false},
              {"E11", "", "07:00-21:00", "5", true, true, false},
@@ -77,14 +77,14 @@ const std::vector<CitySpec>& citySpecs() {
          }},
         {"广州", "862307", {23.1291, 113.2644}, "粤A",
          {
-             {"1路", "", "06:00-22:30", "2", true, true, false},
-             {"2路", "", "06:00-22:30", "2", true, true, false},
+             {"1", "", "06:00-22:30", "2", true, true, false},
+             {"2", "", "06:00-22:30", "2", true, true, false},
              {"B1", "", "06:30-22:00", "2", true, true, false},
          }},
         {"北京", "860201", {39.9042, 116.4074}, "京A",
          {
-             {"1路", "", "05:00-23:00", "1", true, true, false},
-             {"52路", "", "05:30-23:00", "1", true, true, false},
+             {"1", "", "05:00-23:00", "1", true, true, false},
+             {"52", "", "05:30-23:00", "1", true, true, false},
              {"特2", "", "06:00-22:00", "1", false, true, false},
          }},
     };
@@ -380,6 +380,9 @@ const Line* City::line(std::string_view cityCode, std::string_view name) const {
 }
 
 std::vector<const Line*> City::search(std::string_view cityCode, std::string_view name) const {
+    // Riders say and type "1路" for the operator's line "1".
+    constexpr std::string_view kLineSuffix = "路";
+    if (name.size() > kLineSuffix.size() && name.ends_with(kLineSuffix)) name.remove_suffix(kLineSuffix.size());
     if (const Line* exact = line(cityCode, name)) return {exact};
     std::vector<const Line*> found;
     if (name.empty()) return found;

@@ -102,7 +102,7 @@ public:
     std::vector<const Line*> railLinesOf(std::string_view cityCode) const;
     const Line* line(std::string_view cityCode, std::string_view name) const;  // exact name
     // The line of that exact name when there is one, else every line of the city
-    // whose name contains the text.
+    // whose name contains the text. A trailing "路" is not part of any name.
     std::vector<const Line*> search(std::string_view cityCode, std::string_view name) const;
 
     struct Found {

@@ -12,10 +12,11 @@ namespace {
 
 using kit::Value;
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 16> kNames = {{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 17> kNames = {{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"timeout", Fault::Kind::Timeout},
+    {"hold", Fault::Kind::Hold},
     {"drop", Fault::Kind::Drop},
     {"empty", Fault::Kind::Empty},
     {"truncated", Fault::Kind::Truncated},
@@ -105,6 +106,7 @@ Reply Fault::apply(Reply normal) const {
     switch (kind) {
         case Kind::Delay:
         case Kind::Timeout:
+        case Kind::Hold:
         case Kind::Drop:
             return normal;
         case Kind::Status:

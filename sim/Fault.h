@@ -20,6 +20,9 @@ struct Fault {
         Status,         // an HTTP error status
         Timeout,        // never answer; the connection is held until the faults are
                         // cleared or reset, or the server stops
+        Hold,           // answer normally once let go (Simulator::releaseHeld, oldest
+                        // first, or the faults cleared or reset); none if the server
+                        // stops first. Orders answers without a race against the clock.
         Drop,           // close the connection without any answer
         Empty,          // 200 with an empty body
         Truncated,      // the normal JSON cut in half
@@ -50,7 +53,7 @@ struct Fault {
                          // TileBomb: bytes its image data inflates to
     bool sticky = false; // else only the next matching request
 
-    // "delay", "status", "timeout", "drop", "empty", "truncated", "notjson",
+    // "delay", "status", "timeout", "hold", "drop", "empty", "truncated", "notjson",
     // "dataastext", "numbersastext", "envelope", "body", "redirect", "gzip",
     // "oversizetile", "tilebomb", "truncatedjpeg".
     static std::optional<Kind> kindNamed(std::string_view name);
@@ -59,7 +62,7 @@ struct Fault {
     static std::optional<Fault> fromValue(const kit::Value& value, std::string* error);
 
     // What the client gets instead of the normal reply. The connection-level kinds
-    // (Delay, Timeout, Drop) are the server's to play and leave the reply as it is.
+    // (Delay, Timeout, Hold, Drop) are the server's to play and leave the reply as it is.
     Reply apply(Reply normal) const;
 };
 

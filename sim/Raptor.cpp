@@ -101,6 +101,9 @@ private:
             }
             double at = ready[size_t(stop)].time;
             if (at == kNever || (onTrip && at > tripDeparture + reach)) continue;
+            // A change to the line just ridden, either way, is never a journey a rider
+            // would take: staying on board, or the same line back, does better.
+            if (cameOffLine(ready[size_t(stop)], *route.line)) continue;
             // An earlier trip than the one ridden may leave from here.
             auto departure = Fleet::nextDeparture(*route.line, at - reach);
             if (departure && (!onTrip || *departure < tripDeparture)) {
@@ -109,6 +112,11 @@ private:
                 boardStop = stop;
             }
         }
+    }
+
+    bool cameOffLine(const FootLabel& label, const Line& line) const {
+        if (label.fromStop < 0) return false;
+        return network_.routes()[size_t(network_.stops()[size_t(label.fromStop)].route)].line == &line;
     }
 
     // The changes after this round's rides: to other stops near where a ride ended.

@@ -3,7 +3,8 @@
 // the earliest arrivals with k rides, scanning each route once from the stops that
 // round k - 1 reached on foot. Walks come only between rides (to another stop within
 // the transfer distance) and at both ends, so a journey is always walk, ride, walk,
-// ..., ride, walk. The result is the Pareto set over rounds: for each number of rides,
+// ..., ride, walk, and no two rides in a row are on the same line (either direction).
+// The result is the Pareto set over rounds: for each number of rides,
 // the earliest arrival, when it beats every journey with fewer rides.
 
 #include <vector>

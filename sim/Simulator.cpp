@@ -158,6 +158,9 @@ struct Simulator::Impl {
     mutable std::mutex mutex;
     std::condition_variable released;
     uint64_t clearings = 0;  // how often the faults were cleared: ends the requests held open
+    // Requests kept by hold faults take tickets in turn; those below releasedTickets go on.
+    uint64_t heldTickets = 0;
+    uint64_t releasedTickets = 0;
     std::vector<Call> log;
     Logger logger;
 
@@ -211,6 +214,24 @@ struct Simulator::Impl {
         released.wait(lock, [&] { return l.closing || clearings != clearingsSeen; });
     }
 
+    // Waits until the request's turn among the held ones is let go, or the faults are
+    // cleared; false when the listener closes first.
+    bool holdUntilReleased(Listener& l, uint64_t clearingsSeen) {
+        std::unique_lock lock(mutex);
+        const uint64_t ticket = heldTickets++;
+        released.wait(lock,
+                      [&] { return l.closing || clearings != clearingsSeen || releasedTickets > ticket; });
+        return !l.closing;
+    }
+
+    void releaseHeld(size_t count) {
+        {
+            std::lock_guard lock(mutex);
+            releasedTickets += count;
+        }
+        released.notify_all();
+    }
+
     uint64_t clearingCount() const {
         std::lock_guard lock(mutex);
         return clearings;
@@ -221,6 +242,7 @@ struct Simulator::Impl {
         {
             std::lock_guard lock(mutex);
             ++clearings;
+            releasedTickets = std::max(releasedTickets, heldTickets);
         }
         released.notify_all();
     }
@@ -300,10 +322,6 @@ struct Simulator::Impl {
             return;
         }
         call.time = world.now();
-        {
-            std::lock_guard lock(mutex);
-            log.push_back(call);
-        }
         // Counted before the fault is taken, so that a clearing right after the taking
         // still ends the hold.
         const uint64_t clearingsSeen = clearingCount();
@@ -311,12 +329,19 @@ struct Simulator::Impl {
         if (std::string prefix = routes.prefixOf(call.path); !prefix.empty()) faultKeys.push_back(prefix);
         faultKeys.emplace_back(FaultTable::kEveryRequest);
         auto fault = faults.take(faultKeys);
+        // Logged once its fault is taken: whoever sees the request in the log and then
+        // clears the faults has the request held, and released, as it sees it.
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(call);
+        }
         using Kind = Fault::Kind;
         bool open = !fault || fault->delay <= 0 || holdOpen(l, fault->delay);
         if (open && fault && fault->kind == Kind::Timeout) {
             holdUntilCleared(l, clearingsSeen);
             open = false;
         }
+        if (open && fault && fault->kind == Kind::Hold) open = holdUntilReleased(l, clearingsSeen);
         if (!open || (fault && fault->kind == Kind::Drop)) {
             dropConnection(req);
             report(call, 0);
@@ -503,6 +528,8 @@ void Simulator::clearRequests() {
 void Simulator::setFault(std::string key, Fault fault) { impl_->faults.set(std::move(key), std::move(fault)); }
 
 void Simulator::clearFaults() { impl_->clearFaults(); }
+
+void Simulator::releaseHeld(size_t count) { impl_->releaseHeld(count); }
 
 bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return impl_->setRefusing(hostKey, refusing); }
 

@@ -14,7 +14,7 @@
 //   POST /_sim/time      {"now": 1715299200} pins the clock; {"now": null} unpins it (real
 //                        time, or in tests the clock the world follows)
 //   POST /_sim/version   {"dataset": "line"} bumps a data set's version
-//   POST /_sim/linedata  {"line": "1路", "citycode": "860515"} changes one line's data:
+//   POST /_sim/linedata  {"line": "1", "citycode": "860515"} changes one line's data:
 //                        raises its version only (citycode: the first city's when left out)
 //   POST /_sim/store     {"version": "2.4.0"} the store's release ("" none)
 //   POST /_sim/feedback  {"newReplies": 2}
@@ -67,8 +67,12 @@ public:
 
     // key: an operation ("getnotices"), a path ("/lookup") or "*" for every request.
     void setFault(std::string key, Fault fault);
-    // Also ends the requests that timeout faults hold, without an answer.
+    // Also ends the requests that timeout faults hold, without an answer, and lets
+    // every request that a hold fault keeps go on to its answer.
     void clearFaults();
+    // Lets the oldest `count` requests that hold faults keep (and those yet to come,
+    // up to that count) go on to their answers.
+    void releaseHeld(size_t count = 1);
     // Stops listening on the host's address, so connections to it are refused, or
     // listens there again. False for an unknown host.
     bool setRefusing(std::string_view hostKey, bool refusing);

@@ -1,21 +1,28 @@
 // bus-sim: the simulator as a process for the run command and end-to-end runs.
-//   bus-sim [--port N] [--seed S]
+//   bus-sim [--port N] [--seed S] [--addresses FILE]
 // Serves until SIGINT or SIGTERM and logs one line per request to standard error.
+// --port 0 lets the system pick free ports, so runs side by side never collide;
+// the addresses actually bound are then also printed on standard output, one
+// "listening on IP:PORT" line each, and with --addresses also written to FILE
+// (whole, by rename, so whoever waits for the file never reads half of it).
 
 #include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/Simulator.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bus-sim [--port N] [--seed S]\n");
+    std::fprintf(stderr, "usage: bus-sim [--port N] [--seed S] [--addresses FILE]\n");
     return 2;
 }
 
@@ -26,14 +33,32 @@ void logLine(const sim::Call& call, int status) {
                  call.address.c_str(), status ? std::to_string(status).c_str() : "no answer");
 }
 
+bool writeAddresses(const std::string& path, const std::vector<std::string>& addresses) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const auto& address : addresses) out << address << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = sim::Simulator::defaultPort();
     uint64_t seed = sim::City::kDefaultSeed;
+    std::string addressesFile;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (i + 1 >= argc) return usage();
+        if (arg == "--addresses") {
+            addressesFile = argv[++i];
+            continue;
+        }
         char* end = nullptr;
         unsigned long long value = std::strtoull(argv[++i], &end, 10);
         if (*end != '\0') return usage();
@@ -56,7 +81,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bus-sim: cannot listen on port %d of every loopback address\n", port);
         return 1;
     }
-    for (const auto& address : simulator.addresses()) std::fprintf(stderr, "bus-sim: listening on %s\n", address.c_str());
+    for (const auto& address : simulator.addresses()) {
+        std::fprintf(stderr, "bus-sim: listening on %s\n", address.c_str());
+        if (port == 0) std::printf("listening on %s\n", address.c_str());
+    }
+    std::fflush(stdout);
+    if (!addressesFile.empty() && !writeAddresses(addressesFile, simulator.addresses())) {
+        std::fprintf(stderr, "bus-sim: cannot write %s\n", addressesFile.c_str());
+        return 1;
+    }
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -16,7 +16,8 @@ namespace kit::dispatch {
 namespace {
 
 // Worker threads shared by every global, serial and concurrent queue. Never
-// destroyed: blocks may still be running while the process exits.
+// destroyed (a static object's destructor may still hand it work, which it then
+// drops); shutdown() stops the workers before the process's static objects go.
 class Pool {
 public:
     Pool() {
@@ -27,9 +28,47 @@ public:
     void submit(Priority priority, std::function<void()> job) {
         {
             std::lock_guard lock(mutex_);
-            jobs_[size_t(priority)].push_back(std::move(job));
+            if (!stopping_) {
+                jobs_[size_t(priority)].push_back(std::move(job));
+                job = nullptr;
+            }
         }
-        ready_.notify_one();
+        // Dropped once stopped: let go of it (and what it holds) outside the lock.
+        if (job) job = nullptr;
+        else ready_.notify_one();
+    }
+
+    bool stopped() const {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    // Drops the jobs not started and waits for the running ones. While it waits, the
+    // main thread goes on running what is posted to it, so a block that waits for the
+    // main thread still ends.
+    void shutdown() {
+        std::array<std::deque<std::function<void()>>, 4> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+            dropped.swap(jobs_);
+        }
+        ready_.notify_all();
+        dropped = {};
+        const bool onMain = RunLoop::main().isMainThread();
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            if (exited_ == workers_.size()) break;
+            if (onMain) {
+                lock.unlock();
+                RunLoop::main().runOnce(0.005);
+            } else {
+                exitedOne_.wait(lock);
+            }
+        }
+        for (auto& worker : workers_) worker.join();
+        workers_.clear();
     }
 
 private:
@@ -39,8 +78,13 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [&] {
-                    return std::any_of(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
+                    return stopping_ || std::any_of(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
                 });
+                if (stopping_) {
+                    ++exited_;
+                    exitedOne_.notify_all();
+                    return;
+                }
                 // Jobs are kept by priority, highest first.
                 auto& queue = *std::find_if(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
                 job = std::move(queue.front());
@@ -50,10 +94,13 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable exitedOne_;
     std::array<std::deque<std::function<void()>>, 4> jobs_;
     std::vector<std::thread> workers_;
+    bool stopping_ = false;
+    size_t exited_ = 0;
 };
 
 Pool& pool() {
@@ -73,17 +120,29 @@ Outstanding& outstanding() {
     return *instance;
 }
 
-// Counts fn as outstanding from now until it has run.
-std::function<void()> tracked(std::function<void()> fn) {
-    auto& o = outstanding();
-    {
-        std::lock_guard lock(o.mutex);
-        ++o.count;
+// One outstanding block, from when it is handed over until it has run or is dropped.
+class Ticket {
+public:
+    Ticket() {
+        std::lock_guard lock(outstanding().mutex);
+        ++outstanding().count;
     }
-    return [fn = std::move(fn), &o] {
-        fn();
+    ~Ticket() {
+        auto& o = outstanding();
         std::lock_guard lock(o.mutex);
         if (--o.count == 0) o.idle.notify_all();
+    }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+};
+
+// Counts fn as outstanding from now until it has run, what it holds let go, or until
+// it is dropped at shutdown.
+std::function<void()> tracked(std::function<void()> fn) {
+    return [fn = std::move(fn), ticket = std::make_shared<Ticket>()]() mutable {
+        fn();
+        fn = nullptr;
+        ticket.reset();
     };
 }
 
@@ -141,7 +200,9 @@ public:
         if (start) schedule();
     }
     void sync(std::function<void()> fn) override {
-        runAndWait(fn, [this](std::function<void()> job) { async(std::move(job)); });
+        // Once the pool has stopped nothing else runs on the queue: the caller may.
+        if (pool().stopped()) fn();
+        else runAndWait(fn, [this](std::function<void()> job) { async(std::move(job)); });
     }
     const std::string& label() const override { return label_; }
 
@@ -198,6 +259,8 @@ void main(std::function<void()> fn) { mainQueue().async(std::move(fn)); }
 void async(Priority priority, std::function<void()> fn) { globalQueue(priority).async(std::move(fn)); }
 
 void after(TimeInterval seconds, std::function<void()> fn) { RunLoop::main().postAfter(seconds, std::move(fn)); }
+
+void shutdown() { pool().shutdown(); }
 
 void waitForBackgroundWork() {
     auto& o = outstanding();

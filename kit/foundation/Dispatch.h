@@ -35,5 +35,11 @@ void after(TimeInterval seconds, std::function<void()> fn);   // main queue, aft
 // finished (tests and orderly shutdown). Call it from the main thread only when no
 // such block waits for the main thread (mainQueue().sync), or both wait forever.
 void waitForBackgroundWork();
+// Before the process's static objects are destroyed: blocks already running finish,
+// those not started are dropped (and what they hold let go), and the workers end.
+// Blocks handed over afterwards are dropped, and a serial queue's sync runs its block
+// on the caller's thread. The process entry calls it as the application ends, so no
+// worker reads an object that exit is destroying.
+void shutdown();
 
 }  // namespace kit::dispatch

@@ -85,7 +85,9 @@ public:
     // the timers due within the span, advancing the clock to each, without sleeping.
     void runFor(TimeInterval seconds);
     // Runs until pred() holds or timeout seconds of real time pass; returns pred().
-    bool runUntil(const std::function<bool()>& pred, double timeout = 5.0);
+    // It returns as soon as pred() holds, so the default bound is generous: only a
+    // wait for something that never comes reaches it, however busy the machine.
+    bool runUntil(const std::function<bool()>& pred, double timeout = 120.0);
     // Runs until stop(); used by the front ends.
     void run();
     void stop();

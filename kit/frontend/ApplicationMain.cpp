@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/frontend/WindowFrontEnd.h"
 #include "kit/ui/Application.h"
@@ -74,6 +75,8 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         window->run(driver);
     else
         driver.runConsole(std::cin, std::cout);
+    // Workers may read objects (the settings store among them) that exit destroys.
+    dispatch::shutdown();
     return 0;
 }
 

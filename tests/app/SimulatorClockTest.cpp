@@ -26,7 +26,7 @@ protected:
                                               {"stationId", d.stations[d.stations.size() / 2].id}});
         TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET", {}, nullptr,
                                              [result](const ApiResult& reply) { *result = reply.data(); });
-        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return result->has_value(); }, 10));
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return result->has_value(); }));
         return result->value_or(Value());
     }
 
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(SimulatorClockTest, BusesMoveWhenTheApplicationsTimeDoesAndOnlyThen) {
-    const sim::Line* line = simulator.city().line("860515", "1路");
+    const sim::Line* line = simulator.city().line("860515", "1");
     ASSERT_TRUE(line);
     const sim::Direction& d = line->directions[0];
     auto running = [&] {

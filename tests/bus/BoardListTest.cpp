@@ -344,7 +344,8 @@ TEST_F(BoardListTest, TheMenuOpensTheBusMapAndTheLinkedScreens) {
 
 TEST_F(BoardListTest, SharingAWaitTellsTheFirstBusesTime) {
     LinksGuard links;
-    auto sub = madeLine(10, 4);
+    // Named as the operator names it; the text adds the "路".
+    auto sub = madeLine(10, 4, "12");
     auto board = open(sub);
     struct Case {
         std::vector<double> waits;
@@ -373,7 +374,7 @@ TEST_F(BoardListTest, SharingAWaitTellsTheFirstBusesTime) {
     ASSERT_TRUE(driver->tap("nav_list.png").ok);
     ASSERT_TRUE(driver->tap("分享").ok);
     auto app = ASApp::shareApp();
-    EXPECT_EQ(body, "我在等12路路公交车,还有2分5秒车就来啦! @朗途公交 查公交到站时间,上班准点不迟到,亲测很准!"
+    EXPECT_EQ(body, "我在等12路公交车,还有2分5秒车就来啦! @朗途公交 查公交到站时间,上班准点不迟到,亲测很准!"
                     "下载应用分享到微博送iPad. 安卓 " +
                         app->androidDownloadURL() + " iPhone " + app->downloadURL() + " ");
     EXPECT_EQ(picture, board->view()->frame().size) << "a snapshot of the board";

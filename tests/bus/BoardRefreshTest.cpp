@@ -512,7 +512,7 @@ TEST_F(BoardRefreshTest, OpeningPostsTheLineNameForTheHomeScreen) {
     });
     auto board = openLine();
     waitAnswered(10);
-    EXPECT_EQ(names, std::vector<std::string>{"1路"});
+    EXPECT_EQ(names, std::vector<std::string>{"1"});
 }
 
 // As the rider does it: a tap on a station's name in the diagram.

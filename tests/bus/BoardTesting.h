@@ -79,7 +79,7 @@ protected:
         guideAlreadySeen();
     }
 
-    const sim::Line& simLine(const std::string& name = "1路") const {
+    const sim::Line& simLine(const std::string& name = "1") const {
         const sim::Line* line = simulator.city().line(kCity, name);
         EXPECT_TRUE(line) << name;
         return *line;
@@ -104,7 +104,7 @@ protected:
                  {"param", kit::Value::dictionary({{"lat", std::to_string(at.lat)}, {"lng", std::to_string(at.lng)}})}}),
             [fetched](const std::shared_ptr<SubBus>& sub, const std::vector<std::shared_ptr<SubBus>>&,
                       const ApiError*) { *fetched = sub; });
-        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return fetched->has_value(); }, 10));
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return fetched->has_value(); }));
         settle();
         auto sub = fetched->value_or(nullptr);
         EXPECT_TRUE(sub && sub->referStation()) << line.name;
@@ -123,7 +123,7 @@ protected:
         simulator.clearRequests();
         return board;
     }
-    std::shared_ptr<EleStationViewController> openLine(const std::string& name = "1路", size_t direction = 0,
+    std::shared_ptr<EleStationViewController> openLine(const std::string& name = "1", size_t direction = 0,
                                                        size_t near = 4) {
         return open(fetchLine(simLine(name), direction, near));
     }

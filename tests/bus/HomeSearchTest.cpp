@@ -149,9 +149,9 @@ TEST_F(HomeSearchTest, TheSearchListsRealTimeLinesFirstAndTheOthersUnderTheGreyH
 
     // In the order of the city's lines, each line's directions together.
     std::vector<std::string> open, closed;
-    for (const char* name : {"3路", "38路", "233路", "M372", "高峰专线3"})
+    for (const char* name : {"3", "38", "233", "M372", "高峰专线3"})
         for (const auto& row : rowsOf(name)) open.push_back(row);
-    for (const char* name : {"113路", "M133", "高峰专线36"})
+    for (const char* name : {"113", "M133", "高峰专线36"})
         for (const auto& row : rowsOf(name)) closed.push_back(row);
     auto table = results();
     ASSERT_EQ(table->numberOfSections(), 2);
@@ -220,7 +220,7 @@ TEST_F(HomeSearchTest, APickedResultIsFetchedByIdAndOpensOnTheBoardOrAsItsStatio
         size_t direction;
         bool board;
     };
-    const Case cases[] = {{"M10", "M10", 1, true}, {"21", "21路", 0, false}};
+    const Case cases[] = {{"M10", "M10", 1, true}, {"21", "21", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const auto& direction = simLine(c.line).directions[c.direction];

@@ -387,7 +387,7 @@ TEST_F(LineByStationTest, LeavingEndsTheRefreshCycle) {
     slow.delay = 0.3;
     simulator.setFault("get_line_by_station", slow);
     kit::RunLoop::main().runFor(10);
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return calls("get_line_by_station") == 2; }, 10));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return calls("get_line_by_station") == 2; }));
     ASSERT_TRUE(driver->tap("nav_back.png").ok);
     settle();
     pass(60);

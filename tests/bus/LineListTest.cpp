@@ -60,15 +60,15 @@ TEST_F(LineListTest, TheFormFollowsWhatTheOpenerHandedOver) {
         bool infoHeader;
         bool searchBar;
     };
-    auto closedThenOpen = bothDirections("21路");
+    auto closedThenOpen = bothDirections("21");
     closedThenOpen[1] = entry("M10", 0);
     const Case cases[] = {
         {"two, the second real-time", closedThenOpen, "", "实时公交列表", false, false},
-        {"two, the second without", bothDirections("21路"), "", "线路", true, false},
-        {"two, the second without, titled", bothDirections("21路"), "某线", "某线", true, false},
+        {"two, the second without", bothDirections("21"), "", "线路", true, false},
+        {"two, the second without, titled", bothDirections("21"), "某线", "某线", true, false},
         {"all real-time lines", allRealTimeLines(), "实时公交列表", "实时公交列表", false, true},
-        {"three, untitled", {entry("M10", 0), entry("M10", 1), entry("15路", 0)}, "", "线路", false, false},
-        {"three, a short title", {entry("M10", 0), entry("M10", 1), entry("15路", 0)}, "公交", "公交", false, false},
+        {"three, untitled", {entry("M10", 0), entry("M10", 1), entry("15", 0)}, "", "线路", false, false},
+        {"three, a short title", {entry("M10", 0), entry("M10", 1), entry("15", 0)}, "公交", "公交", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,7 @@ TEST_F(LineListTest, APickedRowIsFetchedByIdWithItsNameAsItIsAndOpens) {
     launchHome();
     auto padded = entry("M10", 1);
     padded->setName(" M10 ");
-    auto list = showList({padded, entry("21路", 0), entry("15路", 0)});
+    auto list = showList({padded, entry("21", 0), entry("15", 0)});
 
     simulator.clearRequests();
     tap(rowOf(*padded));
@@ -171,11 +171,11 @@ TEST_F(LineListTest, APickedRowIsFetchedByIdWithItsNameAsItIsAndOpens) {
     EXPECT_TRUE(board->hidesBottomBarWhenPushed());
 
     linesTab()->popViewController(false);
-    tap(rowOf(*entry("21路", 0)));
+    tap(rowOf(*entry("21", 0)));
     pass();
     auto stations = topAs<StationListViewController>();
     ASSERT_TRUE(stations);
-    EXPECT_EQ(stations->sub()->key(), simLine("21路").directions[0].id);
+    EXPECT_EQ(stations->sub()->key(), simLine("21").directions[0].id);
 }
 
 TEST_F(LineListTest, AFailedFetchKeepsTheListAndSaysWhy) {

@@ -77,11 +77,11 @@ protected:
 
 TEST_F(StationListTest, NumberedRowsUnderTheServiceHoursAndBothDirections) {
     launchHome();
-    const sim::Line& line = simLine("21路");
-    auto screen = openStations("21路");
+    const sim::Line& line = simLine("21");
+    auto screen = openStations("21");
     const auto& stations = line.directions[0].stations;
 
-    EXPECT_EQ(screen->navigationItem()->title(), "21路");
+    EXPECT_EQ(screen->navigationItem()->title(), "21");
     EXPECT_EQ(label(*screen, "timeLabel"), "首末班06:30-22:30 全程2元");
     EXPECT_TRUE(part<kit::View>(*screen, "oneWayView")->isHidden());
     EXPECT_EQ(label(*screen, "leftLabel"), "开往 " + stations.back().name);
@@ -109,7 +109,7 @@ TEST_F(StationListTest, NumberedRowsUnderTheServiceHoursAndBothDirections) {
 
 TEST_F(StationListTest, WithoutTheOppositeTerminalTheSecondButtonNamesTheFirstStation) {
     launchHome();
-    auto sub = fetchDirection(simLine("21路").directions[0].id, "21路");
+    auto sub = fetchDirection(simLine("21").directions[0].id, "21");
     ASSERT_TRUE(sub);
     sub->setReturnEndStation("");
     auto screen = kit::make<StationListViewController>();
@@ -140,8 +140,8 @@ TEST_F(StationListTest, ALineRunningOneWayShowsItsEndsAndTheButtonsDoNothing) {
 
 TEST_F(StationListTest, ChangingDirectionShowsTheOtherOneFromTheTop) {
     launchHome();
-    const sim::Line& line = simLine("21路");
-    auto screen = openStations("21路");
+    const sim::Line& line = simLine("21");
+    auto screen = openStations("21");
     auto first = screen->sub();
     screen->tableView()->setContentOffset({0, 200});
 
@@ -165,7 +165,7 @@ TEST_F(StationListTest, ChangingDirectionShowsTheOtherOneFromTheTop) {
     EXPECT_EQ(screen->tableView()->contentOffset().y, 0);
     EXPECT_EQ(firstRow(*screen), rowText(0, line.directions[1].stations[0]));
     // The title and the direction texts stay.
-    EXPECT_EQ(screen->navigationItem()->title(), "21路");
+    EXPECT_EQ(screen->navigationItem()->title(), "21");
     EXPECT_EQ(label(*screen, "leftLabel"), "开往 " + line.directions[0].stations.back().name);
 
     // The chosen button again: nothing.
@@ -184,7 +184,7 @@ TEST_F(StationListTest, ChangingDirectionShowsTheOtherOneFromTheTop) {
 
 TEST_F(StationListTest, AFailedChangeKeepsTheDirectionAndTheMarker) {
     launchHome();
-    auto screen = openStations("21路");
+    auto screen = openStations("21");
     auto first = screen->sub();
     const double marker = markerX(*screen);
     for (const Failure& f : failures()) {
@@ -199,7 +199,7 @@ TEST_F(StationListTest, AFailedChangeKeepsTheDirectionAndTheMarker) {
         EXPECT_EQ(screen->sub(), first);
         EXPECT_EQ(screen->currentDirection(), 98);
         EXPECT_EQ(markerX(*screen), marker);
-        EXPECT_EQ(firstRow(*screen), rowText(0, simLine("21路").directions[0].stations[0]));
+        EXPECT_EQ(firstRow(*screen), rowText(0, simLine("21").directions[0].stations[0]));
         EXPECT_FALSE(screen->progressHUD()->isShowing());
         // The client's toast; a reply without a line says nothing.
         EXPECT_EQ(testing_support::toast(), f.clientToast);
@@ -211,13 +211,13 @@ TEST_F(StationListTest, AFailedChangeKeepsTheDirectionAndTheMarker) {
     tap("#99");
     pass(0.3);
     EXPECT_EQ(screen->currentDirection(), 99);
-    EXPECT_EQ(screen->sub()->key(), simLine("21路").directions[1].id);
+    EXPECT_EQ(screen->sub()->key(), simLine("21").directions[1].id);
 }
 
 TEST_F(StationListTest, TheMenuOpensTheMapAndTheLinkedRatingsAndCorrections) {
     LinksGuard links;
     launchHome();
-    auto screen = openStations("21路");
+    auto screen = openStations("21");
 
     tap("nav_list.png");
     auto menu = kit::PopupMenu::current();

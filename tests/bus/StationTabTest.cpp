@@ -11,6 +11,8 @@
 #include "bus/StationViewController.h"
 #include "core/PublicCity.h"
 #include "core/PublicDevice.h"
+#include "core/TarvexEngine.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
@@ -207,36 +209,45 @@ TEST_F(StationTabTest, TheAnswerToTheLatestTextWinsWhicheverArrivesLast) {
         return screen.stations().size() == namesContaining(text).size() && onlyFor(text);
     };
 
-    // The older answer comes last.
-    Fault slow = fault(Fault::Kind::Delay);
-    slow.delay = 0.5;
-    simulator.setFault("getmatchedstations", slow);
-    ASSERT_TRUE(driver->tap("@searchBar").ok);
-    ASSERT_TRUE(driver->type("华强"));
-    ASSERT_TRUE(driver->type("站"));
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return onlyFor("华强站"); }, 10));
-    EXPECT_TRUE(kit::net::HttpEngine::anyInFlight()) << "the older answer is still to come";
-    settle();
-    EXPECT_EQ(calls("getmatchedstations").size(), 2u);
-    EXPECT_TRUE(listFor("华强站"));
-    EXPECT_EQ(rowTexts(results()), std::vector<std::string>{"华强站"});
+    // The simulator holds the requests and lets them go in the order each case needs.
+    auto& engine = TarvexEngine::shareEngine()->engine();
+    auto suggestionsInFlight = [&] {
+        auto operations = engine.operations();
+        return std::count_if(operations.begin(), operations.end(),
+                             [](const auto& op) { return op->url().find("getmatchedstations") != std::string::npos; });
+    };
+    struct Case {
+        const char* name;
+        bool olderFirst;
+    };
+    for (const Case c : {Case{"the older answer comes last", false}, Case{"the older answer comes first", true}}) {
+        SCOPED_TRACE(c.name);
+        simulator.reset();
+        Fault held = fault(Fault::Kind::Hold);
+        held.sticky = c.olderFirst;  // else only the first request, for "华强", is held
+        simulator.setFault("getmatchedstations", held);
+        ASSERT_TRUE(driver->tap("@searchBar").ok);
+        ASSERT_TRUE(driver->type("华强"));
+        ASSERT_TRUE(driver->type("站"));
+        ASSERT_TRUE(awaitRequests(2));
+        ASSERT_EQ(calls("getmatchedstations").size(), 2u);
 
-    // The older answer comes first. The first request takes the operation's fault, the
-    // second the one left for every request.
-    cancelSearch();
-    simulator.clearRequests();
-    Fault slower = slow;
-    slow.delay = 0.2;
-    slower.delay = 0.6;
-    simulator.setFault("getmatchedstations", slow);
-    simulator.setFault("*", slower);
-    ASSERT_TRUE(driver->tap("@searchBar").ok);
-    ASSERT_TRUE(driver->type("华强"));
-    ASSERT_TRUE(driver->type("站"));
-    settle();
-    EXPECT_EQ(calls("getmatchedstations").size(), 2u);
-    EXPECT_TRUE(listFor("华强站"));
-    EXPECT_EQ(rowTexts(results()), std::vector<std::string>{"华强站"});
+        if (c.olderFirst) {
+            simulator.releaseHeld();  // "华强"
+            ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return suggestionsInFlight() == 1; }));
+            kit::dispatch::waitForBackgroundWork();
+            kit::RunLoop::main().runFor(0);
+            simulator.releaseHeld();  // "华强站"
+        } else {
+            ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return onlyFor("华强站"); }));
+            EXPECT_EQ(suggestionsInFlight(), 1) << "the older answer is still to come";
+            simulator.releaseHeld();  // "华强"
+        }
+        settle();
+        EXPECT_TRUE(listFor("华强站"));
+        EXPECT_EQ(rowTexts(results()), std::vector<std::string>{"华强站"});
+        cancelSearch();
+    }
 }
 
 TEST_F(StationTabTest, VoiceInputFillsTheBarAndShowsItsSuggestions) {

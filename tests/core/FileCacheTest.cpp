@@ -114,11 +114,11 @@ protected:
         if (serverSilent) {
             // The server holds the request: only the client's 30-second timeout, on the
             // virtual clock, can end it.
-            ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return simulator.requests().size() > logged; }, 10));
+            ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return simulator.requests().size() > logged; }));
             EXPECT_EQ(outcome.calls, 0) << "answered before the timeout";
             kit::RunLoop::main().runFor(30);
         }
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }));
         EXPECT_TRUE(testing_support::awaitNetworkQuiet());
         EXPECT_EQ(outcome.calls, 1);
     }

@@ -166,7 +166,7 @@ protected:
     static void settle() { EXPECT_TRUE(testing_support::awaitNetworkQuiet()) << "requests still under way"; }
 
     static void await(const Outcome& outcome) {
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return outcome.calls > 0; }));
         settle();
     }
 
@@ -176,7 +176,7 @@ protected:
     }
 
     bool awaitRequests(size_t count) const {
-        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
+        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; });
     }
 
     std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();

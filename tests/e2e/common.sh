@@ -1,6 +1,7 @@
 # What the end-to-end runs share, sourced with RESOURCES and SIM set: a scratch folder,
-# a copy of the settings on a port of our own so that the simulator and the
-# application meet there, and clean-up of every process started with `spawn`.
+# the simulator on ports of its own and a copy of the settings pointing there, so that
+# the simulator and the application meet, and clean-up of every process started
+# with `spawn`.
 # Logs go to $work/NAME.log; `fail` prints them all.
 
 work=$(mktemp -d)
@@ -40,13 +41,22 @@ wait_for() {
   done
 }
 
-port=$(( 20000 + RANDOM % 20000 ))
-sed "s/:18620\"/:$port\"/g" "$RESOURCES/settings.json" > "$work/settings.json"
+# The simulator takes free ports the system picks and writes down where it listens;
+# the settings' host map is pointed there, address by address, so runs side by side
+# never collide. The bounds below are for a simulator that never comes: each wait
+# ends as soon as what it waits for is there.
+spawn sim "$SIM" --port 0 --addresses "$work/addresses"
+wait_for 120 test -s "$work/addresses" || fail "the simulator did not start"
+rewrite=()
+while read -r address; do
+  rewrite+=(-e "s/\"${address%:*}:18620\"/\"$address\"/g")
+done <"$work/addresses"
+sed "${rewrite[@]}" "$RESOURCES/settings.json" > "$work/settings.json"
+grep -q '"127.0.0.1:18620"' "$work/settings.json" && fail "the simulator does not listen on 127.0.0.1"
+# The bus API's address, for control requests.
+port=$(sed -n 's/^127\.0\.0\.1://p' "$work/addresses")
 export BUS_SETTINGS=$work/settings.json BUS_RESOURCES=$RESOURCES BUS_SANDBOX=$work/sandbox TZ=Asia/Shanghai
 mkdir -p "$BUS_SANDBOX"
-
-spawn sim "$SIM" --port "$port"
-wait_for 5 grep -q "listening on 127.0.0.4:$port" "$work/sim.log" || fail "the simulator did not start"
 
 # sim_control PATH JSON: a control request to the simulator (its /_sim/... paths).
 sim_control() {
@@ -81,13 +91,13 @@ say() { printf '%s\n' "$@" >&3; }
 end_console() {
   say quit
   exec 3>&-
-  wait_for 20 sh -c "! kill -0 $session_pid 2>/dev/null" || fail "the console did not end"
+  wait_for 120 sh -c "! kill -0 $session_pid 2>/dev/null" || fail "the console did not end"
 }
 # look N: asks for the screen, the session's Nth, and waits until it is printed whole
 # (the "ok" of a `wait 0` after it closes it).
 look() {
   say screen 'wait 0'
-  wait_for 20 sh -c "[ \$(grep -c '^Window' '$session_log') -ge $1 ] && tail -1 '$session_log' | grep -q '^ok'" ||
+  wait_for 120 sh -c "[ \$(grep -c '^Window' '$session_log') -ge $1 ] && tail -1 '$session_log' | grep -q '^ok'" ||
     fail "screen $1 did not come"
 }
 # screen N: the Nth screen the session printed.

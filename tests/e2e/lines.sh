@@ -13,14 +13,15 @@ BUS=$1 SIM=$2 RESOURCES=$3
 export BUS_START_TIME=$service_time
 sim_control /_sim/time "{\"now\": $service_time}"
 start_console lines
-say 'tap @searchBar' 'type 1路'
+# The operator names the line "1"; riders call it 1路 and find it by typing 1.
+say 'tap @searchBar' 'type 1'
 look 1
-direction=$(screen 1 | grep -o '"1路  开往 [^"]*"' | sed -n 1p | tr -d '"')
-[ -n "$direction" ] || fail "typing 1路 offers no direction of 1路"
+direction=$(screen 1 | grep -o '"1  开往 [^"]*"' | sed -n 1p | tr -d '"')
+[ -n "$direction" ] || fail "typing 1 offers no direction of line 1"
 # The first opening of a board shows its guide until the rider taps it.
 say "tap $direction" 'wait 1' 'tap guide_ele-h.png' 'wait 1'
 look 2
-shows 2 "\"${direction#1路  }\"" || fail "the board does not show the direction opened"
+shows 2 "\"${direction#1  }\"" || fail "the board does not show the direction opened"
 shows 2 'EleStationView .*"1 [^"]* › 2 [^"]*\(候车\)' || fail "the diagram shows no stations with a waiting station"
 nearest() { screen "$1" | grep -o '"最近的车：[^"]*"' | tr -d '"'; }
 first=$(nearest 2)

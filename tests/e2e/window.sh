@@ -15,7 +15,7 @@ if command -v Xvfb >/dev/null; then
   exec 3>&-
   xvfb_pid=$spawned_pid
   xvfb_settled() { test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-  wait_for 10 xvfb_settled || true
+  wait_for 60 xvfb_settled || true
 fi
 if [ ! -s "$work/display" ]; then
   echo "skipped: no Xvfb"
@@ -29,7 +29,7 @@ spawn bus "$BUS" --window
 bus_pid=$spawned_pid
 # By process: xdotool matches names through the legacy title property, which cannot
 # hold Chinese in the C locale.
-window=$(timeout 20 xdotool search --sync --pid "$bus_pid" | head -n 1) || fail "no window appeared"
+window=$(timeout 120 xdotool search --sync --pid "$bus_pid" | head -n 1) || fail "no window appeared"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the window is not titled $title"
 
 # The tab labels' frames in pixels: (0, 548, 80, 19) and (80, 548, 80, 19) at scale 2.
@@ -39,7 +39,7 @@ white_pixels() { "$PROBE" "$work/frame.png" "$1" | awk '$3 >= 250 && $4 >= 250 &
 shot() {
   rm -f "$BUS_WINDOW_SHOT"
   kill -USR1 "$bus_pid" 2>/dev/null || fail "the application has ended"
-  wait_for 5 test -s "$BUS_WINDOW_SHOT" || fail "no frame written within 5 s"
+  wait_for 60 test -s "$BUS_WINDOW_SHOT" || fail "no frame written within 60 s"
   mv "$BUS_WINDOW_SHOT" "$work/frame.png"
 }
 # The selected tab's label is drawn white and the other's not. The click travels
@@ -47,7 +47,7 @@ shot() {
 # look again for a while.
 drawn_selected() {
   local selected=$1 other=$2
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     shot
     [ "$(white_pixels "$selected")" -gt 20 ] && [ "$(white_pixels "$other")" -eq 0 ] && return 0
     sleep 0.1
@@ -61,7 +61,7 @@ drawn_selected "$stations_label" "$lines_label" || fail "the stations tab is not
 
 xdotool key Escape
 ended() { ! kill -0 "$bus_pid" 2>/dev/null; }
-wait_for 10 ended || fail "Escape did not end the application"
+wait_for 60 ended || fail "Escape did not end the application"
 status=0
 wait "$bus_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the application exited with status $status"

@@ -148,7 +148,7 @@ TEST_F(LaunchChecksTest, TheNoticeFlagIsSavedWhenItsAnswerComesLast) {
         late.delay = 0.3;
         simulator.setFault("getnotices", late);
         relaunch();
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return defaults().boolForKey("moreNotice"); }, 10));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return defaults().boolForKey("moreNotice"); }));
         c.then();
         // Killed and launched again: only what is on disk is left.
         resetProcessState();

@@ -94,15 +94,22 @@ TEST(City, SearchPrefersTheExactNameElseEveryLineContainingIt) {
         {kShenzhen, "B88", {"B888"}},
         {kShenzhen, "999", {}},
         {kShenzhen, "", {}},
-        {"860201", "52路", {"52路"}},
+        {"860201", "52", {"52"}},
         {"860201", "M10", {}},
+        // Riders add the "路" the operator leaves out; it is no part of a name.
+        {kShenzhen, "1", {"1"}},
+        {kShenzhen, "1路", {"1"}},
+        {"860201", "52路", {"52"}},
+        {kShenzhen, "路", {}},
+        {kShenzhen, "高峰专线3路", {"高峰专线3"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
         for (const Line* line : city.search(c.code, c.name)) names.push_back(line->name);
         EXPECT_EQ(names, c.found) << c.code << " " << c.name;
     }
-    EXPECT_NE(city.line("860201", "1路"), city.line(kShenzhen, "1路"));
+    EXPECT_NE(city.line("860201", "1"), city.line(kShenzhen, "1"));
+    for (const Line& line : city.lines()) EXPECT_EQ(line.name.find("路"), std::string::npos) << line.name;
 }
 
 TEST(City, NearestCityOfAPosition) {
@@ -120,9 +127,9 @@ TEST(Fleet, BusesRunOnlyInServiceHours) {
         bool running;
     };
     const Case cases[] = {
-        {"1路", 8, 0, true},        {"1路", 3, 0, false},       {"1路", 22, 45, true},  // the last trip is still on the road
+        {"1", 8, 0, true},        {"1", 3, 0, false},       {"1", 22, 45, true},  // the last trip is still on the road
         {"N6", 1, 0, true},         {"N6", 12, 0, false},       {"高峰专线12", 8, 0, true},
-        {"高峰专线12", 12, 0, false}, {"高峰专线12", 18, 0, true}, {"5路", 8, 0, false},  // no real-time service
+        {"高峰专线12", 12, 0, false}, {"高峰专线12", 18, 0, true}, {"5", 8, 0, false},  // no real-time service
     };
     for (const auto& c : cases) {
         const Line* line = city.line(kShenzhen, c.line);
@@ -134,7 +141,7 @@ TEST(Fleet, BusesRunOnlyInServiceHours) {
 
 TEST(Fleet, BusesMoveForwardAndArriveWhenAnnounced) {
     City city;
-    const Line& line = *city.line(kShenzhen, "1路");
+    const Line& line = *city.line(kShenzhen, "1");
     const Direction& d = line.directions.front();
     double now = localTime(8);
     auto buses = Fleet::busesOn(line, d, now);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -27,7 +28,17 @@ const Params kCities{{"lastmodi", "0"}};
 
 }  // namespace
 
-class Faults : public SimFixture {};
+class Faults : public SimFixture {
+protected:
+    // Until the server has logged that many requests (each has taken its fault then).
+    bool awaitRequests(size_t count) {
+        auto arrived = [&] { return sim.requests().size() >= count; };
+        for (auto start = std::chrono::steady_clock::now();
+             !arrived() && secondsSince(start) < testing_support::kPatience;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return arrived();
+    }
+};
 
 TEST_F(Faults, RepliesThatTheClientCannotUse) {
     const std::string normal = operation("get_realtime_city", kCities)->body;
@@ -114,7 +125,7 @@ TEST_F(Faults, RepliesThatTheClientCannotUse) {
 // Faults are chosen by operation, so every kind reaches the board's refresh and the
 // station operations; the request after a fault is answered normally.
 TEST_F(Faults, EveryKindReachesTheBoardAndStationOperations) {
-    const sim::Direction& d = sim.city().line("860515", "1路")->directions[0];
+    const sim::Direction& d = sim.city().line("860515", "1")->directions[0];
     const std::string id = std::to_string(d.id), name = d.stations[3].name;
     const std::string lat = std::to_string(d.stations[3].position.lat), lng = std::to_string(d.stations[3].position.lng);
     const std::pair<const char*, Params> operations[] = {
@@ -170,7 +181,9 @@ TEST_F(Faults, EveryKindReachesTheBoardAndStationOperations) {
         for (const auto& [f, check] : kinds) {
             SCOPED_TRACE(std::string(method) + " " + std::to_string(int(f.kind)));
             sim.setFault(method, f);
-            check(operation(method, params, 0.3), normal);
+            // A held request is given a moment to show it is held; every other kind
+            // is answered, and is waited for.
+            check(f.kind == Kind::Timeout ? operation(method, params, 0.3) : operation(method, params), normal);
             sim.clearFaults();  // ends a held request
             EXPECT_EQ(operation(method, params)->body, normal);
         }
@@ -214,20 +227,27 @@ TEST_F(Faults, DelayAnswersLate) {
 
 TEST_F(Faults, TimeoutHoldsTheConnectionUntilTheServerStops) {
     sim.setFault("getnotices", fault(Kind::Timeout));
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(operation("getnotices", {}, 0.3));
     EXPECT_GE(secondsSince(start), 0.3);
     EXPECT_EQ(sim.requests().size(), 1u);  // it arrived, it was never answered
 
-    start = std::chrono::steady_clock::now();
-    sim.stop();
-    EXPECT_LT(secondsSince(start), 2.0);
+    // A hold that stopping did not end would keep stop() from returning.
+    auto stopped = std::async(std::launch::async, [this] { sim.stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::duration<double>(testing_support::kPatience)), std::future_status::ready);
 }
 
 // More held requests than the server used to have threads; each ends without an
-// answer, and the control paths answer all along.
+// answer, and the control paths answer all along. The server says that it ended
+// them, so what ends them is the release and not the clients' giving up.
 TEST_F(Faults, HeldRequestsEndWhenFaultsAreClearedOrResetOrTheServerStops) {
     constexpr size_t kHeld = 10;
+    // Shared with the logger, which the server may still call after a failed check.
+    auto ended = std::make_shared<std::atomic<size_t>>(0);
+    std::atomic<size_t>& endedUnanswered = *ended;
+    sim.setLogger([ended](const sim::Call&, int status) {
+        if (status == 0) ++*ended;
+    });
     struct Case {
         const char* name;
         std::function<void()> release;
@@ -246,22 +266,53 @@ TEST_F(Faults, HeldRequestsEndWhenFaultsAreClearedOrResetOrTheServerStops) {
         SCOPED_TRACE(c.name);
         sim.setFault("*", fault(Kind::Timeout, true));
         sim.clearRequests();
+        endedUnanswered = 0;
         // One after the other: connections that all come at once can overflow the
         // listening queue and be retried only a second later.
         std::vector<std::future<bool>> held;
         for (size_t i = 1; i <= kHeld; ++i) {
-            held.push_back(std::async(std::launch::async, [this] { return bool(operation("getnotices", {}, 30)); }));
-            auto arrived = [&] { return sim.requests().size() == i; };
-            for (auto start = std::chrono::steady_clock::now(); !arrived() && secondsSince(start) < 5;)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(arrived()) << sim.requests().size() << " of " << i << " requests arrived";
+            held.push_back(std::async(std::launch::async, [this] { return bool(operation("getnotices")); }));
+            ASSERT_TRUE(awaitRequests(i)) << sim.requests().size() << " of " << i << " requests arrived";
         }
+        EXPECT_EQ(endedUnanswered, 0u) << "a request was let go before the release";
 
-        auto start = std::chrono::steady_clock::now();
         c.release();
         for (auto& answered : held) EXPECT_FALSE(answered.get());
-        EXPECT_LT(secondsSince(start), 2.0);
+        for (auto start = std::chrono::steady_clock::now();
+             endedUnanswered < kHeld && secondsSince(start) < testing_support::kPatience;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(endedUnanswered, kHeld);
     }
+}
+
+// Held requests are answered as they are let go, oldest first, so a test orders the
+// answers it needs without racing the clock.
+TEST_F(Faults, HeldRequestsAreAnsweredInTheOrderTheyAreLetGo) {
+    sim.setFault("getnotices", fault(Kind::Hold, true));
+    auto ask = [this] { return std::async(std::launch::async, [this] { return operation("getnotices"); }); };
+    auto first = ask();
+    ASSERT_TRUE(awaitRequests(1));
+    auto second = ask();
+    ASSERT_TRUE(awaitRequests(2));
+
+    sim.releaseHeld();
+    auto answer = first.get();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(Value::parseJSON(answer->body));
+    EXPECT_NE(second.wait_for(std::chrono::milliseconds(50)), std::future_status::ready) << "let go too";
+
+    sim.clearFaults();  // lets go of every held one
+    answer = second.get();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+
+    // A later hold waits for a release of its own, and a stopping server answers none.
+    sim.setFault("getnotices", fault(Kind::Hold));
+    auto third = ask();
+    ASSERT_TRUE(awaitRequests(3));
+    sim.stop();
+    EXPECT_FALSE(third.get());
 }
 
 TEST_F(Faults, DropClosesWithoutAnswer) {
@@ -341,8 +392,8 @@ TEST_F(Faults, ControlPathRejectsWhatItCannotDo) {
         {"/_sim/fault", R"({"key": "getnotices", "kind": "meltdown"})"},
         {"/_sim/fault", "not json"},
         {"/_sim/version", R"({"dataset": "weather"})"},
-        {"/_sim/linedata", R"({"line": "999路"})"},
-        {"/_sim/linedata", R"({"line": "1路", "citycode": "999999"})"},
+        {"/_sim/linedata", R"({"line": "999"})"},
+        {"/_sim/linedata", R"({"line": "1", "citycode": "999999"})"},
         {"/_sim/linedata", "[]"},
         {"/_sim/refuse", R"({"host": "busApi"})"},  // the address the request came through
         {"/_sim/refuse", R"({"host": "nowhere"})"},

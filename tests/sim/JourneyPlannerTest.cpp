@@ -69,7 +69,7 @@ PlaceIndex* Planner::places = nullptr;
 
 TEST(Timetable, NextDepartureKeepsTheServiceWindowsAndTheHeadway) {
     City city;
-    const Line& allDay = *city.line(kShenzhen, "1路");     // 06:30-22:30
+    const Line& allDay = *city.line(kShenzhen, "1");     // 06:30-22:30
     const Line& night = *city.line(kShenzhen, "N6");       // 22:30-05:30
     const Line& peak = *city.line(kShenzhen, "高峰专线12");  // 07:00-09:00, 17:30-19:30
     struct Case {
@@ -98,7 +98,7 @@ TEST(Timetable, NextDepartureKeepsTheServiceWindowsAndTheHeadway) {
 
 TEST(Timetable, TheBusesOnTheRoadKeepIt) {
     City city;
-    const Line& line = *city.line(kShenzhen, "1路");
+    const Line& line = *city.line(kShenzhen, "1");
     const Direction& d = line.directions[0];
     double departure = *Fleet::nextDeparture(line, localTime(9, 1));
     // Half way to the fifth station, the bus that left then is between the fourth and the fifth.
@@ -145,6 +145,10 @@ TEST_F(Planner, EveryPlanIsAWalkRideChainThatKeepsTheTimetable) {
                         EXPECT_EQ(p.walks[i].to.lat, stations[size_t(r.board)].position.lat);
                         EXPECT_EQ(p.walks[i + 1].from.lat, stations[size_t(r.alight)].position.lat);
                         EXPECT_LT(r.board, r.alight);
+                        // Out and back on one line, or off and on again, is no change.
+                        if (i > 0) {
+                            EXPECT_NE(r.line, p.rides[i - 1].line) << r.line->name;
+                        }
                         EXPECT_GE(r.departure + 1e-6, now + p.walks[i].seconds);
                         EXPECT_GT(r.arrival, r.departure);
                         now = r.arrival;

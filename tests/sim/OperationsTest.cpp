@@ -78,7 +78,7 @@ TEST_F(Operations, AVersionThatIsCurrentGetsNoStaticData) {
         {"get_all_lines", "lines", {{"citycode", kShenzhen}}, ""},
         {"get_track", "track", {{"sublineID", "1001"}}, ""},
         {"getnearcarinfov4", "line", {{"sublineid", "1001"}}, "dir"},
-        {"getnearcarinfov3", "line", {{"citycode", kShenzhen}, {"line_name", "1路"}}, "dir"},
+        {"getnearcarinfov3", "line", {{"citycode", kShenzhen}, {"line_name", "1"}}, "dir"},
     };
     auto hasStaticData = [](const Value& reply, const char* key) {
         return *key ? reply["data"].find(key) != nullptr : reply["data"].size() > 0;
@@ -116,12 +116,12 @@ TEST_F(Operations, AllLinesOfTheAskedCity) {
     EXPECT_EQ(lines[0]["sublineid2"].asInt64(), lines[1]["id"].asInt64());
 
     Value beijing = data("get_all_lines", {{"citycode", "860201"}, {"lastmodi", "0"}});
-    EXPECT_EQ(beijing[0]["id"].asInt64(), line("1路", "860201").directions[0].id);
+    EXPECT_EQ(beijing[0]["id"].asInt64(), line("1", "860201").directions[0].id);
     EXPECT_EQ(data("get_all_lines", {{"citycode", "999999"}, {"lastmodi", "0"}}).size(), 0u);
 }
 
 TEST_F(Operations, LineByIdCarriesBothDirectionsItsBusesAndTheStationNearTheRider) {
-    const sim::Line& l = line("1路");
+    const sim::Line& l = line("1");
     const sim::Direction& back = l.directions[1];
     const sim::Station& near = back.stations[5];
     Value d = data("getnearcarinfov4", {{"sublineid", text(back.id)},
@@ -133,7 +133,7 @@ TEST_F(Operations, LineByIdCarriesBothDirectionsItsBusesAndTheStationNearTheRide
     EXPECT_EQ(d["station"]["id"].asInt64(), near.id);
     EXPECT_EQ(d["station"]["seq"].asInt64(), 5);
     expectShape(d["lineinfo"], {{"name", JsonKind::Text}, {"isopen", JsonKind::Integer}, {"original_name", JsonKind::Text}});
-    EXPECT_EQ(d["lineinfo"]["name"].asString(), "1路");
+    EXPECT_EQ(d["lineinfo"]["name"].asString(), "1");
 
     ASSERT_EQ(d["dir"].size(), 2u);
     // The asked direction is the last one, as the client expects when asking by id.
@@ -158,7 +158,7 @@ TEST_F(Operations, LinesWithOneDirectionMicroDegreesOrNoRealtimeService) {
     EXPECT_EQ(oneWay["dir"][0]["sublineid2"].asInt64(), 0);
     EXPECT_EQ(oneWay["dir"][0]["end_station2"].asString(), "");
 
-    Value micro = data("getnearcarinfov4", {{"sublineid", text(line("3路").directions[0].id)}, {"lastmodi", "0"}});
+    Value micro = data("getnearcarinfov4", {{"sublineid", text(line("3").directions[0].id)}, {"lastmodi", "0"}});
     for (const Value& s : micro["dir"][0]["stations"].asArray()) {
         EXPECT_EQ(s["lat"].type(), Value::Type::Int);
         EXPECT_GT(s["lat"].asInt64(), 180);
@@ -166,7 +166,7 @@ TEST_F(Operations, LinesWithOneDirectionMicroDegreesOrNoRealtimeService) {
     }
     EXPECT_GT(micro["station"]["lat"].asInt64(), 180);
 
-    Value closed = data("getnearcarinfov4", {{"sublineid", text(line("5路").directions[0].id)}, {"lastmodi", "0"}});
+    Value closed = data("getnearcarinfov4", {{"sublineid", text(line("5").directions[0].id)}, {"lastmodi", "0"}});
     EXPECT_EQ(closed["lineinfo"]["isopen"].asInt64(), 0);
     EXPECT_TRUE(closed["cars"].isArray());
     EXPECT_EQ(closed["cars"].size(), 0u);
@@ -189,7 +189,7 @@ TEST_F(Operations, LineByNameGivesOneLineOrTheListToChooseFrom) {
 
     // The same name in another city is another line.
     Value beijing = data("getnearcarinfov3", {{"citycode", "860201"}, {"line_name", "1路"}, {"lastmodi", "0"}});
-    EXPECT_EQ(beijing["line"].asInt64(), line("1路", "860201").directions[0].id);
+    EXPECT_EQ(beijing["line"].asInt64(), line("1", "860201").directions[0].id);
 
     // A rider standing at a stop of the way back gets that direction.
     const sim::Station& stop = line("M10").directions[1].stations[3];
@@ -226,7 +226,7 @@ TEST_F(Operations, UnknownLinesAndStationsAreEnvelopeFailures) {
 }
 
 TEST_F(Operations, TrackRunsThroughTheStations) {
-    const sim::Direction& d = line("2路").directions[0];
+    const sim::Direction& d = line("2").directions[0];
     Value points = data("get_track", {{"sublineID", text(d.id)}, {"lastmodi", "0"}});
     ASSERT_GT(points.size(), d.stations.size());
     for (const Value& p : points.asArray()) expectShape(p, {{"lat", JsonKind::Number}, {"lng", JsonKind::Number}});
@@ -235,7 +235,7 @@ TEST_F(Operations, TrackRunsThroughTheStations) {
 }
 
 TEST_F(Operations, BoardRefreshListsTheComingBusesNearestFirst) {
-    const sim::Direction& d = line("1路").directions[0];
+    const sim::Direction& d = line("1").directions[0];
     const sim::Station& waiting = d.stations[d.stations.size() - 3];
     Params params{{"sublineID", text(d.id)}, {"stationId", text(waiting.id)}, {"lastmodi", "0"}};
     Value reply = call("getnearcarinfo", params);
@@ -265,9 +265,9 @@ TEST_F(Operations, BoardRefreshListsTheComingBusesNearestFirst) {
 // store; the line's static part comes back to such a copy once that line's data have
 // changed, and to no other.
 TEST_F(Operations, BoardRefreshBringsTheLineOnlyAfterItsDataChanged) {
-    const sim::Direction& d = line("1路").directions[0];
-    const sim::Direction& other = line("2路").directions[0];
-    const int64_t before = sim.world().lineVersion(line("1路"));
+    const sim::Direction& d = line("1").directions[0];
+    const sim::Direction& other = line("2").directions[0];
+    const int64_t before = sim.world().lineVersion(line("1"));
     auto refresh = [&](const sim::Direction& dir, int64_t lastmodi) {
         return data("getnearcarinfo", {{"sublineID", text(dir.id)}, {"stationId", text(dir.stations[4].id)},
                                        {"lastmodi", text(lastmodi)}});
@@ -275,7 +275,7 @@ TEST_F(Operations, BoardRefreshBringsTheLineOnlyAfterItsDataChanged) {
     EXPECT_TRUE(refresh(d, 0).isArray());
     EXPECT_TRUE(refresh(d, before).isArray());
 
-    auto res = control("/_sim/linedata", R"({"line": "1路"})");
+    auto res = control("/_sim/linedata", R"({"line": "1"})");
     ASSERT_TRUE(res && res->status == 200);
     const int64_t after = Value::parseJSON(res->body).value_or(Value())["tm"].asInt64();
     EXPECT_EQ(after, before + 1);
@@ -306,16 +306,16 @@ TEST_F(Operations, BoardRefreshBringsTheLineOnlyAfterItsDataChanged) {
     EXPECT_EQ(cached(other), 0);
 
     // The same name in another city is another line; an unknown line changes nothing.
-    EXPECT_EQ(sim.changeLine("860201", "1路"), before + 1);
+    EXPECT_EQ(sim.changeLine("860201", "1"), before + 1);
     EXPECT_TRUE(refresh(d, after).isArray());
-    EXPECT_EQ(sim.changeLine(kShenzhen, "999路"), 0);
+    EXPECT_EQ(sim.changeLine(kShenzhen, "999"), 0);
 }
 
 // A bus coming to the waiting station: its wait and distance fall with the clock, it
 // stands at the station when the wait runs out, and once it has left it is listed
 // after the buses still to come.
 TEST_F(Operations, BoardRefreshFollowsABusPastTheWaitingStation) {
-    const sim::Direction& d = line("1路").directions[0];
+    const sim::Direction& d = line("1").directions[0];
     const sim::Station& waiting = d.stations[10];
     auto cars = [&] {
         return data("getnearcarinfo", {{"sublineID", text(d.id)}, {"stationId", text(waiting.id)}, {"lastmodi", "0"}});
@@ -359,27 +359,27 @@ TEST_F(Operations, BoardRefreshFollowsABusPastTheWaitingStation) {
 // Buses run from the first departure of the service hours until the last one has
 // finished its trip; before and after, the board gets an empty list.
 TEST_F(Operations, BoardRefreshHasNoBusesOutsideServiceHours) {
-    const sim::Direction& out = line("1路").directions[0];
+    const sim::Direction& out = line("1").directions[0];
     const double day = kMorning - 8 * 3600;  // local midnight
     // The last departure is at the end of the service hours or a little before.
     const double lastTripEnds =
-        day + 22.5 * 3600 + sim::Fleet::secondsToStation(line("1路"), out, out.stations.size() - 1);
+        day + 22.5 * 3600 + sim::Fleet::secondsToStation(line("1"), out, out.stations.size() - 1);
     struct Case {
         const char* line;
         double at;
         bool buses;
     };
     const Case cases[] = {
-        {"1路", day + 3 * 3600, false},
-        {"1路", day + 6.5 * 3600 - 1, false},
-        {"1路", day + 6.5 * 3600, true},
-        {"1路", day + 22.75 * 3600, true},  // the last trip is still on the road
-        {"1路", lastTripEnds, false},
+        {"1", day + 3 * 3600, false},
+        {"1", day + 6.5 * 3600 - 1, false},
+        {"1", day + 6.5 * 3600, true},
+        {"1", day + 22.75 * 3600, true},  // the last trip is still on the road
+        {"1", lastTripEnds, false},
         {"N6", day + 1 * 3600, true},
         {"N6", day + 12 * 3600, false},
         {"高峰专线12", day + 12 * 3600, false},
         {"高峰专线12", day + 18 * 3600, true},
-        {"5路", day + 8 * 3600, false},  // no real-time service
+        {"5", day + 8 * 3600, false},  // no real-time service
     };
     for (const auto& c : cases) {
         const sim::Direction& d = line(c.line).directions[0];

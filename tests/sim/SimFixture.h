@@ -17,6 +17,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Value.h"
 #include "sim/Simulator.h"
+#include "support/Patience.h"
 #include "support/SharedClock.h"
 
 namespace simtest {
@@ -59,24 +60,27 @@ protected:
         kit::Clock::setCurrent(nullptr);
     }
 
-    static httplib::Client clientFor(const std::string& address, double timeoutSeconds = 5) {
+    // A test that expects no answer says how long it waits for none; otherwise an
+    // answer is waited for as long as a busy machine may need.
+    static httplib::Client clientFor(const std::string& address, double timeoutSeconds = testing_support::kPatience) {
         size_t colon = address.find(':');
         httplib::Client client(address.substr(0, colon), std::stoi(address.substr(colon + 1)));
-        client.set_connection_timeout(std::chrono::seconds(2));
+        client.set_connection_timeout(std::chrono::seconds(int(testing_support::kPatience)));
         client.set_read_timeout(std::chrono::milliseconds(int(timeoutSeconds * 1000)));
         return client;
     }
 
     // The raw answer: empty when the connection gave none.
     httplib::Result get(const std::string& path, const Params& params = {}, const std::string& hostKey = "busApi",
-                        double timeoutSeconds = 5) {
+                        double timeoutSeconds = testing_support::kPatience) {
         auto client = clientFor(sim.addressFor(hostKey), timeoutSeconds);
         httplib::Params query(params.begin(), params.end());
         std::string host = kit::Settings::shared().string("hosts." + hostKey, hostKey);
         return client.Get(path, query, {{"Host", host}});
     }
 
-    httplib::Result operation(const std::string& method, Params params = {}, double timeoutSeconds = 5) {
+    httplib::Result operation(const std::string& method, Params params = {},
+                              double timeoutSeconds = testing_support::kPatience) {
         params.emplace_back("method", method);
         return get("/v1/bus/mbcommonservice", params, "busApi", timeoutSeconds);
     }

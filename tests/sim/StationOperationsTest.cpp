@@ -86,7 +86,7 @@ TEST_F(StationOperations, MatchedStationsAreTheDistinctNamesContainingTheText) {
     EXPECT_EQ(got, expected);
 
     // A whole name finds itself; nothing and the empty text find nothing.
-    const std::string whole = line("1路").directions[0].stations[3].name;
+    const std::string whole = line("1").directions[0].stations[3].name;
     EXPECT_EQ(matched(whole)[0]["station_name"].asString(), whole);
     EXPECT_EQ(matched("不存在的站").size(), 0u);
     EXPECT_EQ(matched("").size(), 0u);
@@ -96,7 +96,7 @@ TEST_F(StationOperations, MatchedStationsAreTheDistinctNamesContainingTheText) {
 // one that a server would cut at "&" or read "+" as a blank in would find the
 // stations of its first part.
 TEST_F(StationOperations, NamesWithSpecialCharactersArriveIntact) {
-    const std::string real = line("1路").directions[0].stations[3].name;
+    const std::string real = line("1").directions[0].stations[3].name;
     std::string longName;
     while (longName.size() < 200 * 3) longName += "站";  // 200 characters
     const std::string names[] = {
@@ -133,7 +133,7 @@ TEST_F(StationOperations, NamesWithSpecialCharactersArriveIntact) {
 }
 
 TEST_F(StationOperations, StationsNearAPositionNearestFirst) {
-    const sim::Station& here = line("1路").directions[0].stations[5];
+    const sim::Station& here = line("1").directions[0].stations[5];
     Value stops = near(here.position);
     ASSERT_GT(stops.size(), 1u);
     EXPECT_EQ(stops[0]["name"].asString(), here.name);
@@ -167,7 +167,7 @@ TEST_F(StationOperations, StationsNearAPositionNearestFirst) {
 // Every direction that calls at a station of the name, except where it ends, with
 // its own stop's position.
 TEST_F(StationOperations, LinesThroughAStation) {
-    const sim::Direction& out = line("1路").directions[0];
+    const sim::Direction& out = line("1").directions[0];
     const std::string name = out.stations[5].name;
     std::set<int64_t> expected;
     for (const sim::Line* l : sim.city().linesOf(kShenzhen))
@@ -207,7 +207,7 @@ TEST_F(StationOperations, LinesThroughAStation) {
     // At the terminal only the way back can be boarded.
     Value terminal = linesThrough(out.stations.back().name);
     EXPECT_TRUE(entryOf(terminal, out.id).isNull());
-    EXPECT_FALSE(entryOf(terminal, line("1路").directions[1].id).isNull());
+    EXPECT_FALSE(entryOf(terminal, line("1").directions[1].id).isNull());
     EXPECT_EQ(linesThrough("不存在的站").size(), 0u);
 }
 
@@ -215,7 +215,7 @@ TEST_F(StationOperations, LinesThroughAStation) {
 // clock, reaches 0 as the bus stands there, then jumps to the next bus; 99999 while
 // the next bus has not left its first station.
 TEST_F(StationOperations, WaitTimesKeepTheTimetable) {
-    const sim::Line& l = line("1路");
+    const sim::Line& l = line("1");
     const sim::Direction& d = l.directions[0];
     const size_t index = 8;
     auto wait = [&] { return entryOf(linesThrough(d.stations[index].name), d.id)["wait_time"].asInt64(); };
@@ -258,7 +258,7 @@ TEST_F(StationOperations, WaitTimesKeepTheTimetable) {
 }
 
 TEST_F(StationOperations, DirectLinesFromOneStationToAnother) {
-    const sim::Line& l = line("1路");
+    const sim::Line& l = line("1");
     const sim::Direction& out = l.directions[0];
     const std::string from = out.stations[2].name, to = out.stations[9].name;
     Value lines = directLines(from, to);
@@ -308,11 +308,11 @@ TEST_F(StationOperations, SomeDirectLinesComeWithoutIsopenOrStation) {
         bool isopen, station;
     };
     const Case cases[] = {
-        {"1路", true, true},
-        {"5路", true, true},  // no real-time service: "isopen" 0
-        {"202路", false, true},
+        {"1", true, true},
+        {"5", true, true},  // no real-time service: "isopen" 0
+        {"202", false, true},
         {"M372", false, true},
-        {"3路", true, false},
+        {"3", true, false},
         {"机场7线", true, false},
     };
     for (const auto& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(StationOperations, SomeDirectLinesComeWithoutIsopenOrStation) {
 }
 
 TEST_F(StationOperations, LineInfoForAPosition) {
-    const sim::Line& l = line("1路");
+    const sim::Line& l = line("1");
     const sim::Direction& back = l.directions[1];
     auto info = [&](const std::string& id, sim::GeoPoint p) {
         return call("getlineinfo", {{"sublineID", id}, {"lat", coordinate(p.lat)}, {"lng", coordinate(p.lng)}});
@@ -355,7 +355,7 @@ TEST_F(StationOperations, LineInfoForAPosition) {
     // No position known: the application sends zeros, and the middle of the line stands in.
     EXPECT_EQ(info(text(back.id), {0, 0})["data"]["station"]["seq"].asInt64(), int64_t(back.stations.size() / 2));
     // Stations of a line kept in micro-degrees come that way here too.
-    EXPECT_GT(info(text(line("3路").directions[0].id), {0, 0})["data"]["station"]["lat"].asInt64(), 180);
+    EXPECT_GT(info(text(line("3").directions[0].id), {0, 0})["data"]["station"]["lat"].asInt64(), 180);
 
     Value unknown = info("42", {0, 0});
     EXPECT_FALSE(unknown["success"].asBool());

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(TransitSearchOperation, PlansBetweenTwoNamedPlacesHaveTheDocumentedShape) {
-    Value reply = between(station("1路", 2).name, station("1路", 14).name);
+    Value reply = between(station("1", 2).name, station("1", 14).name);
     EXPECT_EQ(reply["status"], Value(0));
     const Value& plans = reply["result"]["plans"];
     ASSERT_GE(plans.size(), 1u);
@@ -79,8 +79,8 @@ TEST_F(TransitSearchOperation, PlansBetweenTwoNamedPlacesHaveTheDocumentedShape)
 }
 
 TEST_F(TransitSearchOperation, EndpointsByNameOrPosition) {
-    const sim::Station& start = station("1路", 2);
-    const sim::Station& end = station("1路", 14);
+    const sim::Station& start = station("1", 2);
+    const sim::Station& end = station("1", 14);
     const std::string part = testing_support::ambiguousText(sim.city());
     ASSERT_FALSE(part.empty());
     struct Case {

@@ -72,7 +72,7 @@ protected:
     size_t alertCount() const { return kit::Application::shared().visibleAlerts().size(); }
     // Lets replies arrive (real input/output; the virtual clock does not move).
     bool awaitRequests(size_t count) {
-        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; }, 10);
+        return kit::RunLoop::main().runUntil([&] { return simulator.requests().size() >= count; });
     }
     // Until every request made so far was answered and the answers were handled.
     static void settle() { EXPECT_TRUE(awaitNetworkQuiet()) << "requests still under way"; }

@@ -15,7 +15,7 @@ namespace testing_support {
 // (background work, tasks and zero-delay timers of the main thread, requests they made
 // in turn) is done too: every block a request was going to call has been called, once
 // or more. False when requests are still under way after timeout seconds of real time.
-inline bool awaitNetworkQuiet(double timeout = 10) {
+inline bool awaitNetworkQuiet(double timeout = 120) {
     using namespace std::chrono;
     auto& loop = kit::RunLoop::main();
     const auto deadline = steady_clock::now() + duration<double>(timeout);

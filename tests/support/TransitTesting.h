@@ -26,7 +26,7 @@ inline bool runsAllDay(const sim::Line& line) {
 
 // Far apart on the outbound way of 1路.
 inline StationPair oneLinePair(const sim::City& city) {
-    const auto& stations = city.line(kShenzhen, "1路")->directions[0].stations;
+    const auto& stations = city.line(kShenzhen, "1")->directions[0].stations;
     return {&stations[2], &stations[14]};
 }
 

@@ -408,15 +408,21 @@ TEST_F(PlanListScreen, AnAnswerAfterTheListLeftIsDropped) {
 }
 
 TEST_F(PlanListScreen, OnlyTheNewestSearchIsAnswered) {
-    sim::Fault late;
-    late.kind = sim::Fault::Kind::Delay;
-    late.delay = 0.3;
-    simulator.setFault("/transit/search", late);  // the first search only
+    // Both searches are held until both have reached the server, so the first one's
+    // answer is still to come when the second is sent, whichever the server sees first.
+    sim::Fault held;
+    held.kind = sim::Fault::Kind::Hold;
+    held.sticky = true;
+    simulator.setFault("/transit/search", held);
     ASSERT_TRUE(driver->tap("不坐地铁").ok);
     EXPECT_FALSE(driver->tap("少换乘").ok) << "the overlay covers the bar";
     list->changeSortType(preference(1));
+    ASSERT_TRUE(awaitRequests(2));
+    simulator.clearFaults();
     settle();
-    ASSERT_EQ(simulator.requests().size(), 2u);
+    size_t searches = 0;
+    for (const auto& call : simulator.requests()) searches += call.path == "/transit/search";
+    ASSERT_EQ(searches, 2u);
     auto lines = [](const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
         std::vector<std::string> titles;
         for (const auto& plan : plans)

@@ -124,7 +124,7 @@ protected:
         search->setDelegate(heard);
         search->setPolicy(policy);
         EXPECT_TRUE(search->search("深圳", from, to));
-        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return heard->code >= 0; }, 10)) << "no answer";
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return heard->code >= 0; })) << "no answer";
         EXPECT_EQ(heard->code, kit::TransitSearchError::kNone);
         return heard->result ? heard->result->plans() : std::vector<std::shared_ptr<kit::TransitPlan>>{};
     }
@@ -148,6 +148,8 @@ protected:
         kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
         transferTab()->pushViewController(list, false);
         driver->wait(1);
+        // The launch's own requests end first, so none of them is counted as the list's.
+        settle();
         simulator.clearRequests();
         return list;
     }

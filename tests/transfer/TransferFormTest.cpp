@@ -206,9 +206,8 @@ TEST_F(TransferFormTest, SwapMovesNamesAndPositionsTogether) {
 }
 
 TEST_F(TransferFormTest, TheTwentySecondWarningDoesNotStopALaterAnswer) {
-    Fault late = fault(Fault::Kind::Delay);
-    late.delay = 1;  // real seconds, while the virtual clock runs ahead
-    simulator.setFault("/transit/search", late);
+    // Held by the server while the virtual clock runs ahead, and let go after.
+    simulator.setFault("/transit/search", fault(Fault::Kind::Hold));
     auto [from, to] = testing_support::oneLinePair(simulator.city());
     auto form = openForm();
     fill("startTextField", from->name);
@@ -226,6 +225,7 @@ TEST_F(TransferFormTest, TheTwentySecondWarningDoesNotStopALaterAnswer) {
     EXPECT_FALSE(form->HUD()->isShowing());
     EXPECT_EQ(top(), form);
 
+    simulator.releaseHeld();
     answer();
     auto plans = std::dynamic_pointer_cast<PlanListViewController>(top());
     ASSERT_TRUE(plans);

@@ -62,7 +62,7 @@ protected:
 
     // Until the simulator has received that many route searches.
     bool awaitSearches(size_t count) {
-        return kit::RunLoop::main().runUntil([&] { return searches().size() >= count; }, 10);
+        return kit::RunLoop::main().runUntil([&] { return searches().size() >= count; });
     }
 
     // A device position, heard by the running locators.

@@ -62,7 +62,7 @@ std::shared_ptr<int> refusedRequest(const kit::Object& owner, const std::string&
 void expectOnlyTheLeavingScreensRequestCancelled(const std::shared_ptr<int>& leaving,
                                                  const std::shared_ptr<int>& staying) {
     EXPECT_TRUE(kit::RunLoop::main().runUntil(
-        [&] { return *staying > 0 && !kit::net::HttpEngine::anyInFlight(); }, 10));
+        [&] { return *staying > 0 && !kit::net::HttpEngine::anyInFlight(); }));
     EXPECT_EQ(*leaving, 0);
     EXPECT_EQ(*staying, 1);
 }

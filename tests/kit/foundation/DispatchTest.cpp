@@ -6,6 +6,8 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Value.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
@@ -26,7 +28,7 @@ TEST_F(DispatchTest, GlobalWorkComesBackToTheMainThread) {
             done = RunLoop::main().isMainThread();
         });
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done; }));
     EXPECT_NE(worker, std::this_thread::get_id());
     EXPECT_EQ(back, std::this_thread::get_id());
 }
@@ -60,7 +62,9 @@ TEST_F(DispatchTest, GlobalQueuesRunInParallel) {
     for (int i = 0; i < 2; ++i) {
         dispatch::async(dispatch::Priority::Low, [&] {
             ++arrived;
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            // The bound is for a pool that runs one block at a time; side by side
+            // they meet as soon as the second is scheduled, however busy the machine.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (arrived < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
             if (arrived == 2) ++finished;
         });
@@ -105,7 +109,40 @@ TEST_F(DispatchTest, MainQueueSync) {
         dispatch::mainQueue().sync([&] { value = 2; });
         done = true;
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 5));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(value, 2);
+}
+
+// Exit while the workers are busy reading a static object (the settings store, which
+// exit destroys): shutdown lets the running blocks finish and drops the rest before
+// exit, so the sanitizers see no read of a destroyed object, and the blocks that were
+// dropped let go of what they held. In a process of its own, as exit is final.
+TEST(DispatchExitDeathTest, ShutdownBeforeExitStopsWorkersReadingStaticObjects) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exitWhileBusy = [] {
+        RunLoop::main().adoptCurrentThread();
+        auto& defaults = UserDefaults::standard();
+        Array stations;
+        for (int i = 0; i < 200; ++i) stations.push_back(Value("站" + std::to_string(i)));
+        defaults.setObject(Value(stations), "suggestions");
+        static std::atomic<int> running{0};
+        auto held = std::make_shared<int>(0);
+        for (int i = 0; i < 256; ++i) {
+            dispatch::async(dispatch::Priority::Default, [&defaults, held] {
+                ++running;
+                for (int k = 0; k < 200; ++k)
+                    if (defaults.arrayForKey("suggestions").size() != 200) std::_Exit(3);
+                --running;
+            });
+        }
+        // Until some are running and more wait: exit comes in the middle of the work.
+        while (running == 0) std::this_thread::yield();
+        dispatch::shutdown();
+        if (running != 0) std::_Exit(4);      // a running block did not finish
+        if (held.use_count() != 1) std::_Exit(5);  // a dropped block still holds its captures
+        dispatch::async(dispatch::Priority::Default, [] { std::_Exit(6); });  // dropped
+        std::exit(0);
+    };
+    EXPECT_EXIT(exitWhileBusy(), ::testing::ExitedWithCode(0), "");
 }

@@ -113,23 +113,37 @@ TEST(Json, RepeatedKeysKeepFirstPlaceAndLastValueInBothReaders) {
 }
 
 // 80,000 keys once stalled the lenient reader for seven seconds (each key was looked
-// for among those before it); read in linear time they take some tens of milliseconds.
-// The bound leaves room for a loaded machine and the sanitizers. The lone surrogate
-// sends a document to the lenient reader; without it the strict reader reads it, with
-// half its keys repeated.
+// for among those before it). The object is timed against an array of the same
+// texts and numbers, read by the same reader on the same machine in the same moment,
+// so how busy the machine is cancels out: reading keys in linear time costs a small
+// multiple of the array, the quadratic reading hundreds of times as much. The lone
+// surrogate sends a document to the lenient reader; without it the strict reader
+// reads it, with half its keys repeated.
 TEST(Json, ManyKeysParseInLinearTime) {
+    constexpr int kKeys = 80'000;
     for (bool lenient : {true, false}) {
-        std::string json = lenient ? R"({"bad":"\ud800")" : R"({"first":0)";
-        for (int i = 0; i < 80'000; ++i) json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\":" + std::to_string(i);
-        json += "}";
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            auto start = std::chrono::steady_clock::now();
-            auto v = Value::parseJSON(json);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            EXPECT_EQ(v ? v->size() : 0, lenient ? 80'001 : 40'001);
-        }
-        EXPECT_LT(best, 1.0) << (lenient ? "lenient" : "strict");
+        auto document = [&](bool object) {
+            std::string json = object ? "{" : "[";
+            json += lenient ? (object ? R"("bad":"\ud800")" : R"("\ud800")") : (object ? R"("first":0)" : "0");
+            for (int i = 0; i < kKeys; ++i)
+                json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\"" + (object ? ":" : ",") + std::to_string(i);
+            return json + (object ? "}" : "]");
+        };
+        // The best of several runs: a pause of the machine only ever adds time.
+        auto fastest = [&](const std::string& json, size_t size) {
+            double best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                auto start = std::chrono::steady_clock::now();
+                auto v = Value::parseJSON(json);
+                best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                EXPECT_EQ(v ? v->size() : 0, size);
+            }
+            return best;
+        };
+        const double array = fastest(document(false), 2 * kKeys + 1);
+        const double object = fastest(document(true), lenient ? kKeys + 1 : kKeys / 2 + 1);
+        EXPECT_LT(object, 30 * array) << (lenient ? "lenient" : "strict") << ": the array in " << array
+                                      << " s, the object in " << object << " s";
     }
 }
 

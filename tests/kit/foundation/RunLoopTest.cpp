@@ -153,7 +153,7 @@ TEST_F(RunLoopTest, RunUntilOnAVirtualClockLeavesTimeAlone) {
     EXPECT_EQ(elapsed(), 0);
     std::atomic<bool> flag{false};
     std::thread poster([&] { loop.post([&] { flag = true; }); });
-    EXPECT_TRUE(loop.runUntil([&] { return flag.load(); }, 5));
+    EXPECT_TRUE(loop.runUntil([&] { return flag.load(); }));
     poster.join();
 }
 
@@ -168,7 +168,7 @@ TEST_F(RunLoopTest, WatchedDescriptorReportsReadiness) {
         if (n > 0) received.append(buf, size_t(n));
     });
     std::thread writer([&] { EXPECT_EQ(write(fds[1], "ping", 4), 4); });
-    EXPECT_TRUE(loop.runUntil([&] { return received == "ping"; }, 5));
+    EXPECT_TRUE(loop.runUntil([&] { return received == "ping"; }));
     writer.join();
     loop.unwatchFd(fds[0]);
     EXPECT_EQ(write(fds[1], "more", 4), 4);
@@ -198,10 +198,10 @@ TEST(RunLoopRealClock, PostFromAnotherThreadWakesTheLoop) {
         loop.post([&] { ran = true; });
     });
     auto start = std::chrono::steady_clock::now();
-    loop.runOnce(10);  // would sleep 10 s if nothing woke it
+    loop.runOnce(600);  // would sleep 10 minutes if nothing woke it
     poster.join();
     EXPECT_TRUE(ran);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
 }
 
 TEST(RunLoopRealClock, TimersFireOnTimeAndRunForWaits) {

@@ -36,21 +36,21 @@ protected:
             for (int x = 0; x < image.pixelWidth(); x += 4, ++all) hits += test(image.pixel(x, y));
         return double(hits) / all;
     }
-    // Holds every tile reply back for a while of real time.
-    void delayTiles(double seconds) {
+    // Holds every tile reply back until holdsEnd(), however long drawing takes.
+    void holdTiles() {
         sim::Fault fault;
-        fault.kind = sim::Fault::Kind::Delay;
-        fault.delay = seconds;
+        fault.kind = sim::Fault::Kind::Hold;
         fault.sticky = true;
         simulator.setFault("*", fault);
     }
+    void holdsEnd() { simulator.clearFaults(); }
     std::string tilePath(const kit::TileKey& key) const {
         return loader->urlFor(key).substr(std::string("http://tiles.sim.local").size());
     }
 };
 
 TEST_F(MapOnScreenTest, TilesReplaceTheGridAsTheyArrive) {
-    delayTiles(0.3);
+    holdTiles();
     launch(15);
     const size_t tiles = map().tilesInView().size();
     EXPECT_GE(tiles, 6u) << "a phone screen at zoom 15 spans several tiles";
@@ -58,6 +58,7 @@ TEST_F(MapOnScreenTest, TilesReplaceTheGridAsTheyArrive) {
     EXPECT_GT(share(*before, isGrid), 0.5) << "nothing has arrived: the neutral grid";
     EXPECT_EQ(share(*before, isTileLand), 0);
 
+    holdsEnd();
     ASSERT_TRUE(awaitTiles());
     auto after = frame();
     EXPECT_LT(share(*after, isGrid), 0.01);
@@ -105,20 +106,22 @@ TEST_F(MapOnScreenTest, PanningOffAndBackFetchesNoTileTwice) {
 }
 
 TEST_F(MapOnScreenTest, TilesScrolledAwayBeforeTheyArriveAreCancelled) {
-    delayTiles(0.5);
+    holdTiles();
     launch(16);
     const auto first = map().tilesInView();
     driver->runCommand("drag -700 0");
     const auto second = map().tilesInView();
+    holdsEnd();
     ASSERT_TRUE(awaitTiles());
-    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 3);
+    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); });
     for (const auto& key : first) EXPECT_EQ(loader->cached(key), nullptr) << "never arrived";
     for (const auto& key : second) EXPECT_NE(loader->cached(key), nullptr);
     // Leaving the screen lets go of the tiles in flight too.
+    holdTiles();
     driver->runCommand("drag 700 0");
     map().viewWillDisappear();
     EXPECT_TRUE(map().tilesInView().empty());
-    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 3);
+    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); });
     for (const auto& key : first) EXPECT_EQ(loader->cached(key), nullptr);
 }
 

@@ -208,13 +208,11 @@ protected:
 
     // Lets the replies of every tile in view arrive (or fail).
     bool awaitTiles() {
-        return kit::RunLoop::main().runUntil(
-            [&] {
-                for (const auto& key : map().tilesInView())
-                    if (!loader->cached(key) && !loader->hasFailed(key)) return false;
-                return true;
-            },
-            10);
+        return kit::RunLoop::main().runUntil([&] {
+            for (const auto& key : map().tilesInView())
+                if (!loader->cached(key) && !loader->hasFailed(key)) return false;
+            return true;
+        });
     }
     // Requests of each tile path the simulator served.
     std::map<std::string, int> tileRequests() const {

@@ -70,13 +70,13 @@ protected:
     kit::ImagePtr fetch(const TileKey& key) {
         announced.erase(key);
         if (auto image = loader->tile(key)) return image;
-        kit::RunLoop::main().runUntil([&] { return announced.count(key) != 0; }, 10);
+        kit::RunLoop::main().runUntil([&] { return announced.count(key) != 0; });
         return loader->cached(key);
     }
     // Every tile's file written, every decoding back on the main thread.
     void settle() {
         kit::dispatch::waitForBackgroundWork();
-        kit::RunLoop::main().runUntil([&] { return !loader->busy(); }, 5);
+        kit::RunLoop::main().runUntil([&] { return !loader->busy(); });
     }
     size_t tileRequests() const {
         size_t n = 0;
@@ -185,14 +185,14 @@ TEST_F(TileLoaderTest, TilesOutOfViewAreCancelled) {
     EXPECT_EQ(loader->tile(centre), nullptr);
     EXPECT_EQ(loader->tile(away), nullptr);
     // Both wait for the disk first; their requests start once it has answered.
-    kit::RunLoop::main().runUntil([&] { return loader->requestsStarted() == 2; }, 5);
+    kit::RunLoop::main().runUntil([&] { return loader->requestsStarted() == 2; });
     loader->keepOnly({centre});
     ASSERT_NE(fetch(centre), nullptr);
-    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 5);
+    kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); });
     EXPECT_FALSE(announced.count(away)) << "a cancelled tile is never announced";
     loader->keepOnly({centre, away});
     EXPECT_EQ(loader->tile(away), nullptr) << "asked again when back in view";
-    kit::RunLoop::main().runUntil([&] { return loader->requestsStarted() == 3; }, 5);
+    kit::RunLoop::main().runUntil([&] { return loader->requestsStarted() == 3; });
     EXPECT_EQ(loader->requestsStarted(), 3u);
 }
 

@@ -92,7 +92,7 @@ protected:
 
     // The one answer to a search that started.
     Heard answer() {
-        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return !recorder->heard.empty(); }, 10)) << "no answer";
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return !recorder->heard.empty(); })) << "no answer";
         settle();
         EXPECT_EQ(recorder->heard.size(), 1u);
         return recorder->heard.empty() ? Heard{} : recorder->heard.front();
@@ -106,7 +106,7 @@ protected:
     }
 
     bool awaitRequest() {
-        return kit::RunLoop::main().runUntil([&] { return !simulator.requests().empty(); }, 10);
+        return kit::RunLoop::main().runUntil([&] { return !simulator.requests().empty(); });
     }
 
     sim::Simulator simulator;
@@ -271,9 +271,8 @@ TEST_F(TransitSearchTest, EveryFaultGivesOneAnswerWithAFailureCode) {
 }
 
 TEST_F(TransitSearchTest, AnAnswerAfterTwentySecondsStillComesOnce) {
-    Fault late = fault(Fault::Kind::Delay);
-    late.delay = 1;  // real seconds, while the virtual clock runs ahead
-    simulator.setFault("/transit/search", late);
+    // Held by the server while the virtual clock runs ahead, and let go after.
+    simulator.setFault("/transit/search", fault(Fault::Kind::Hold));
     auto [from, to] = testing_support::oneLinePair(simulator.city());
     ASSERT_TRUE(start(*endpoint(from->name), *endpoint(to->name)));
     ASSERT_TRUE(awaitRequest());
@@ -283,6 +282,7 @@ TEST_F(TransitSearchTest, AnAnswerAfterTwentySecondsStillComesOnce) {
     kit::RunLoop::main().runFor(25);
     EXPECT_TRUE(timedOut);
     EXPECT_TRUE(recorder->heard.empty());
+    simulator.releaseHeld();
     Heard heard = answer();
     EXPECT_EQ(heard.code, TransitSearchError::kNone);
     ASSERT_TRUE(heard.result);

@@ -269,7 +269,7 @@ TEST_F(HttpEngineTest, SetupFailuresReachTheErrorBlockAtOnce) {
         auto op = operation(c.url);
         auto outcome = send(op);
         EXPECT_FALSE(outcome->done());  // never inside enqueue
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }, 1.0));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done(); }));
         EXPECT_EQ(outcome->errors, 1);
         EXPECT_EQ(outcome->error.code, c.code);
         EXPECT_EQ(outcome->error.description, HttpError::withCode(c.code).description);
@@ -516,10 +516,38 @@ TEST_F(HttpEngineSimulatorTest, TransportFailuresReadInChinese) {
     }
 }
 
-// A small compressed reply may not grow past the settings' bound once decoded.
+// The settings with one value changed, for as long as the object lives: a file of
+// their own in the sandbox, named through BUS_SETTINGS, read again on the way out.
+class SettingsOverride {
+public:
+    SettingsOverride(const std::string& section, const std::string& key, Value value) {
+        if (const char* previous = std::getenv("BUS_SETTINGS")) previous_ = previous;
+        Value all = Settings::shared().all();
+        Value changed = all[section];
+        changed.set(key, std::move(value));
+        all.set(section, changed);
+        const std::string file = paths::join(std::getenv("BUS_SANDBOX"), "overridden-settings.json");
+        std::ofstream(file) << all.toJSON();
+        setenv("BUS_SETTINGS", file.c_str(), 1);
+        Settings::shared().reload();
+    }
+    ~SettingsOverride() {
+        if (previous_) setenv("BUS_SETTINGS", previous_->c_str(), 1);
+        else unsetenv("BUS_SETTINGS");
+        Settings::shared().reload();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// A small compressed reply may not grow past the settings' bound once decoded. The
+// bound is the test's own and small, so the server compresses little whatever the
+// deployment allows.
 TEST_F(HttpEngineSimulatorTest, DecodedReplyIsBounded) {
+    SettingsOverride small("network", "maxReplyBytes", 64 * 1024);
     const int64_t bound = Settings::shared().integer("network.maxReplyBytes");
-    ASSERT_GT(bound, 0);
+    ASSERT_EQ(bound, 64 * 1024);
     const std::string url = operationURL("busApi", "getnotices");
     for (int64_t size : {bound, bound + 1, 16 * bound}) {
         SCOPED_TRACE(size);

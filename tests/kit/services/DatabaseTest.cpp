@@ -175,7 +175,8 @@ TEST_F(DatabaseTest, TheBusyTimeoutWaitsForAnotherConnectionsLock) {
     EXPECT_FALSE(db.executeUpdate("INSERT INTO t VALUES ('a', 1)"));
     EXPECT_THAT(db.lastErrorMessage(), HasSubstr("locked"));
 
-    db.setBusyRetryTimeout(5);
+    // Long enough for any machine: the insert ends as soon as the lock is let go.
+    db.setBusyRetryTimeout(120);
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.commit();
