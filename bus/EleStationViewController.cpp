@@ -1,11 +1,10 @@
 #include "bus/EleStationViewController.h"
 
 #include <algorithm>
-#include <any>
 
-#include "app/ASApp.h"
-#include "app/ScreenLinks.h"
 #include "bus/BusViewController.h"
+#include "bus/EleStationGuide.h"
+#include "bus/EleStationMenu.h"
 #include "bus/EleStationView.h"
 #include "core/Car.h"
 #include "core/LocationManager.h"
@@ -23,8 +22,6 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PopupMenu.h"
 #include "kit/ui/ProgressHUD.h"
-#include "kit/ui/Window.h"
-#include "util/ImageHelpers.h"
 #include "util/ViewHelpers.h"
 
 using kit::Value;
@@ -37,17 +34,9 @@ constexpr double kHeaderHeight = 47;
 constexpr double kNavigationBarHeight = 44;
 constexpr double kFooterHeight = 53;
 constexpr double kRowHeight = 44;
-const kit::Color& chosenColor() {
-    static const kit::Color color = kit::Color::rgb255(44, 181, 253);
-    return color;
-}
-
 bool systemSeven() { return kit::Device::current().systemVersionNumber() >= 7.0; }
 
 kit::Font rowFont() { return kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2); }
-
-// "2分5秒", "2分", "45秒"; "" below one second (and for no wait at all).
-std::string minutesAndSeconds(double waittime) { return waittime >= 1 ? SubBus::waitText(waittime) : ""; }
 
 }  // namespace
 
@@ -73,12 +62,7 @@ void EleStationViewController::viewDidLoad() {
     tableView_ = outlet<kit::TableView>("tableView");
     timeLabel_ = outlet<kit::Label>("timeLabel");
     msgView_ = outlet<kit::View>("msgView");
-    oneWayView_ = outlet<kit::View>("oneWayView");
-    oneWayLeftLabel_ = outlet<kit::Label>("oneWayLeftLabel");
-    oneWayRightLabel_ = outlet<kit::Label>("oneWayRightLabel");
-    leftLabel_ = outlet<kit::Label>("leftLabel");
-    rightLabel_ = outlet<kit::Label>("rightLabel");
-    selectedImageView_ = outlet<kit::ImageView>("selectedImageView");
+    header_.load(*this);
     tableView_->setDataSource(weakSelf<EleStationViewController>());
     tableView_->setDelegate(weakSelf<EleStationViewController>());
 
@@ -265,35 +249,13 @@ void EleStationViewController::setupTitle() {
     const int direction = sub()->direction() != 0 ? directionReturn : directionOutward;
     setCurrentDirection(direction);
     selectedDirection_ = direction;
-    if (sub()->returnKey() < 1) {
-        oneWayLeftLabel_->setTextColor(chosenColor());
-        oneWayRightLabel_->setTextColor(chosenColor());
-        oneWayLeftLabel_->setText(sub()->begin_station());
-        oneWayRightLabel_->setText(sub()->end_station());
-        oneWayView_->setHidden(false);
-    } else {
-        oneWayView_->setHidden(true);
-        std::string left = "开往 " + sub()->end_station();
-        std::string right =
-            "开往 " + (sub()->returnEndStation().empty() ? sub()->begin_station() : sub()->returnEndStation());
-        if (sub()->direction() == 1) std::swap(left, right);
-        leftLabel_->setText(left);
-        rightLabel_->setText(right);
-    }
+    header_.show(*sub());
     setTitle(sub()->name() + (sub()->original_name().empty() ? "" : "(原" + sub()->original_name() + ")"));
 }
 
 void EleStationViewController::setCurrentDirection(int direction) {
     currentDirection_ = direction;
-    if (direction != directionOutward && direction != directionReturn) return;
-    const bool toRight = direction == directionReturn;
-    auto chosen = toRight ? rightLabel_ : leftLabel_;
-    auto other = toRight ? leftLabel_ : rightLabel_;
-    kit::View::animate(0.2, [&] {
-        selectedImageView_->setCenter({chosen->center().x, selectedImageView_->center().y});
-        chosen->setTextColor(chosenColor());
-        other->setTextColor(kit::Color::white(0.6));
-    });
+    if (direction == directionOutward || direction == directionReturn) header_.moveMarker(direction == directionReturn);
 }
 
 // --- The list ---
@@ -411,79 +373,17 @@ void EleStationViewController::resetFrame(bool withMessage) {
 // --- Guide and menu ---
 
 void EleStationViewController::setupGuide() {
-    auto& defaults = kit::UserDefaults::standard();
-    auto window = kit::Application::shared().keyWindow();
-    if (!defaults.boolForKey("kUDGuideEle") || !window) return;
-    const kit::Device& device = kit::Device::current();
-    const double appHeight = device.applicationFrame().height();
-    guide_ = kit::Button::button(kit::ButtonType::Custom);
-    guide_->setFrame({0, 0, device.screenSize.width, appHeight + 20});
-    guide_->setImage(kit::Image::named(appHeight > 480 ? "guide_ele-h.png" : "guide_ele.png"));
-    guide_->setAdjustsImageWhenHighlighted(false);
-    guide_->addTarget(weakSelf(), [this](kit::Control&) { hideGuide(); }, kit::ControlEventTouchUpInside);
-    guide_->setAlpha(0);
-    window->addSubview(guide_);
-    kit::View::animate(1.0, [guide = guide_] { guide->setAlpha(1); });
+    guide_ = eleStationGuide::show(weakSelf(), [this] { hideGuide(); });
 }
 
-void EleStationViewController::hideGuide() {
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(false, "kUDGuideEle");
-    defaults.synchronize();
-    if (!guide_) return;
-    auto guide = std::move(guide_);
-    kit::View::animate(1.0, [guide] { guide->setAlpha(0); }, [guide](bool) { guide->removeFromSuperview(); });
-}
+void EleStationViewController::hideGuide() { eleStationGuide::hide(std::move(guide_)); }
 
-void EleStationViewController::showMenu() {
-    auto window = kit::Application::shared().keyWindow();
-    if (!window) return;
-    std::vector<kit::PopupMenuItem> items;
-    for (const auto& [title, image] : {std::pair{"地图", "ele_icon_map.png"}, std::pair{"评价", "ele_icon_comment.png"},
-                                       std::pair{"纠错", "ele_icon_correction.png"},
-                                       std::pair{"分享", "ele_icon_share.png"}}) {
-        items.push_back({title, kit::Image::named(image), weakSelf(),
-                         [this](const kit::PopupMenuItem& item) { onMenu(item); }});
-    }
-    kit::PopupMenu::show(window, {systemSeven() ? 230.0 : 240.0, 5, 100, 54}, std::move(items));
-}
+void EleStationViewController::showMenu() { eleStationMenu::show(*this, liveLine_); }
 
 void EleStationViewController::onMenu(const kit::PopupMenuItem& item) {
-    const std::string title = kit::text::trim(item.title, " \t\r\n");
-    auto navigation = navigationController();
-    auto pushLinked = [&](const ScreenLinks::LineScreen& link) {
-        if (!link || !navigation) return;
-        if (auto screen = link(sub())) navigation->pushViewController(screen, true);
-    };
-    if (title == "地图") {
-        goMap();
-    } else if (title == "评价") {
-        pushLinked(ScreenLinks::comments());
-    } else if (title == "纠错") {
-        pushLinked(ScreenLinks::corrections());
-    } else if (title == "分享") {
-        const auto& share = ScreenLinks::share();
-        if (!share) return;
-        auto app = ASApp::shareApp();
-        std::string body = kit::text::format(
-            "我在等%s路公交车,%s车就来啦! @朗途公交 查公交到站时间,上班准点不迟到,亲测很准!下载应用分享到微博送iPad. "
-            "安卓 %s iPhone %s ",
-            sub()->name().c_str(), waitText().c_str(), app->androidDownloadURL().c_str(), app->downloadURL().c_str());
-        // Nothing else holds the snapshot made here.
-        share(body, std::const_pointer_cast<kit::Image>(imageFromView(*view())), *this);
-    }
+    eleStationMenu::choose(*this, liveLine_, item.title);
 }
 
-std::string EleStationViewController::waitText() const {
-    const auto& cars = sub()->cars();
-    if (cars.empty() || !(cars.front()->waittime() > 0)) return "";
-    return "还有" + minutesAndSeconds(cars.front()->waittime());
-}
+std::string EleStationViewController::waitText() const { return eleStationMenu::waitText(*sub()); }
 
-void EleStationViewController::goMap() {
-    auto navigation = navigationController();
-    if (!navigation) return;
-    auto map = kit::make<BusViewController>();
-    map->setLiveLine(liveLine_);
-    navigation->pushViewController(map, true);
-}
+void EleStationViewController::goMap() { eleStationMenu::goMap(*this, liveLine_); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bus/EleStationHeader.h"
 #include "bus/EleStationView.h"
 #include "core/LiveLine.h"
 #include "core/Station.h"
@@ -174,10 +175,5 @@ private:
     std::shared_ptr<kit::TableView> tableView_;
     std::shared_ptr<kit::Label> timeLabel_;
     std::shared_ptr<kit::View> msgView_;
-    std::shared_ptr<kit::View> oneWayView_;
-    std::shared_ptr<kit::Label> oneWayLeftLabel_;
-    std::shared_ptr<kit::Label> oneWayRightLabel_;
-    std::shared_ptr<kit::Label> leftLabel_;
-    std::shared_ptr<kit::Label> rightLabel_;
-    std::shared_ptr<kit::ImageView> selectedImageView_;
+    EleStationHeader header_;
 };
