@@ -168,8 +168,8 @@ void EleStationView::markStation(const std::shared_ptr<Station>& station) {
     changeContentOffsetX(b >= 0 && b < int(roads_.size()) ? roads_[size_t(b)]->frame().x() : 0);
 }
 
-void EleStationView::reloadFromLine() {
-    markStation(sub_->referStation());
+void EleStationView::reloadFromLine(bool markAgain) {
+    if (markAgain || indexOfStation(sub_->referStation()) != marked_) markStation(sub_->referStation());
     changeCars(true);
 }
 

@@ -59,8 +59,9 @@ public:
     // A station button's action: asks the board to make that station the waiting
     // station; the terminal cannot be chosen.
     void homeChangeStation(kit::Control& button);
-    // Draws the line's waiting station and buses as its live line has placed them.
-    void reloadFromLine();
+    // Draws the line's buses as its live line has placed them, and its waiting station
+    // when that changed or when asked to (which scrolls the strip back to it).
+    void reloadFromLine(bool markAgain);
     // After a refresh: places the buses and, with a station, makes it the waiting station.
     void changeStationAndCars(const std::shared_ptr<Station>& station);
     // Marks the station as the waiting station and scrolls it into view.

@@ -168,36 +168,23 @@ bool EleStationViewController::busMapOnTop() const {
 }
 
 void EleStationViewController::liveLineDidChange(LiveLine&, LiveLineChange change) {
-    switch (change) {
-        case LiveLineChange::Opened:
-        case LiveLineChange::WaitingStation:
-            isOpen_ = false;
-            stationView_->reloadFromLine();
-            reloadTableView();
-            if (change == LiveLineChange::WaitingStation) resetFrame(false);
-            return;
-        case LiveLineChange::Refreshed:
-            stationView_->reloadFromLine();
-            reloadTableView();
-            break;
-        case LiveLineChange::LineData:
-        case LiveLineChange::Direction:
-            buildStationView();
-            timeLabel_->setText(sub()->description());
-            // A change of direction keeps the title and the direction texts; the
-            // marker moves to the button asked for.
-            if (change == LiveLineChange::LineData) setupTitle();
-            isOpen_ = false;
-            stationView_->reloadFromLine();
-            reloadTableView();
-            if (change == LiveLineChange::Direction) {
-                setCurrentDirection(selectedDirection_);
-                return;
-            }
-            break;
+    using enum LiveLineChange;
+    if (change == LineData || change == Direction) {
+        buildStationView();
+        timeLabel_->setText(sub()->description());
+        // A change of direction keeps the title and the direction texts.
+        if (change == LineData) setupTitle();
     }
+    // All but a refresh of the buses fold the list and show the waiting station; a
+    // station still asked for is scrolled back to at every refresh.
+    if (change != Refreshed) isOpen_ = false;
+    stationView_->reloadFromLine(change != Refreshed || changeStation() != nullptr);
+    reloadTableView();
+    if (change == WaitingStation) resetFrame(false);
+    if (change == Direction) setCurrentDirection(selectedDirection_);
     // The bus map follows the live line itself; the notice stays for whoever listens.
-    if (busMapOnTop()) kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+    if ((change == Refreshed || change == LineData) && busMapOnTop())
+        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
 }
 
 void EleStationViewController::liveLineDidAnswer(LiveLine&, bool) {
@@ -208,7 +195,7 @@ void EleStationViewController::liveLineDidAnswer(LiveLine&, bool) {
 void EleStationViewController::reloadEleView(const std::shared_ptr<Station>& station) {
     isOpen_ = false;
     liveLine_->applyWaitingStation(station);
-    stationView_->reloadFromLine();
+    stationView_->reloadFromLine(true);
     reloadTableView();
 }
 
