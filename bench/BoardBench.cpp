@@ -1,6 +1,7 @@
 // The arrival board of a long line (60 stations, 30 buses) on top of the lines tab:
 // one refresh from the reply's bytes to the updated diagram and rows, as every 10
-// seconds of a ride; and one frame of the board at the device's scale.
+// seconds of a ride; one frame of the board at the device's scale; and opening the
+// board of a line of tens of thousands of stations, as a hostile reply could bring.
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,9 @@ constexpr int kBuses = 30;
 constexpr int kFirstStation = 100001;
 
 std::shared_ptr<EleStationViewController> board;
+std::shared_ptr<kit::NavigationController> linesTab;
 
-std::shared_ptr<SubBus> longLine() {
+std::shared_ptr<SubBus> longLine(int count = kStations) {
     auto line = std::make_shared<SubBus>();
     line->setKey(1001);
     line->setReturnKey(1002);
@@ -45,7 +47,7 @@ std::shared_ptr<SubBus> longLine() {
     line->setService_time("00:00-23:59");
     line->setPrice("2");
     std::vector<std::shared_ptr<Station>> stations;
-    for (int i = 0; i < kStations; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto station = std::make_shared<Station>();
         station->setKey(kFirstStation + i);
         station->setName(kit::text::format("第%d站", i + 1));
@@ -54,8 +56,8 @@ std::shared_ptr<SubBus> longLine() {
         stations.push_back(station);
     }
     line->setStations(stations);
-    line->setReferStation(stations[40]);
-    line->setReferIndex(40);
+    line->setReferStation(stations[size_t(count * 2 / 3)]);
+    line->setReferIndex(count * 2 / 3);
     return line;
 }
 
@@ -90,7 +92,7 @@ void openBoard() {
     kit::UserDefaults::standard().setBool(false, kGuideEleKey);
     kit::RunLoop::main().runFor(1);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());
-    auto tab = std::dynamic_pointer_cast<kit::NavigationController>(
+    auto tab = linesTab = std::dynamic_pointer_cast<kit::NavigationController>(
         delegate->tabBarController()->viewControllers().at(0));
     board = kit::make<EleStationViewController>();
     auto line = longLine();
@@ -123,8 +125,33 @@ void BM_BoardFrame(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(renderer.renderWindow(*window, 2));
 }
 
+// From the push to the board on screen with its diagram, waiting station and buses.
+void BM_BoardOpenLongLine(benchmark::State& state) {
+    if (!linesTab) return state.SkipWithError("no lines tab");
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto line = longLine(count);
+        auto opened = kit::make<EleStationViewController>();
+        opened->setChangeStation(line->referStation());
+        opened->setSub(line);
+        state.ResumeTiming();
+        linesTab->pushViewController(opened, false);
+        kit::RunLoop::main().runOnce(0);
+        benchmark::DoNotOptimize(opened->stationView());
+        state.PauseTiming();
+        if (!opened->stationView() || opened->sub()->referIndex() != count * 2 / 3)
+            state.SkipWithError("the board did not open on its waiting station");
+        linesTab->popViewController(false);
+        kit::RunLoop::main().runOnce(0);
+        state.ResumeTiming();
+    }
+    state.counters["stations"] = double(count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BoardOpenLongLine)->Arg(8000)->Arg(40000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMillisecond);
 

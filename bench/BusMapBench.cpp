@@ -1,5 +1,5 @@
 // The real-time bus map after one of the board's refreshes: 30 buses with new
-// positions replace the line direction's, the map hears of it and moves its markers
+// positions replace the live line's, the map hears of it and moves its markers
 // (and the open bubble with its text), and a frame is drawn at the device's 2x scale.
 // That is what the phone pays every ten seconds while the map is on top.
 
@@ -14,9 +14,9 @@
 #include "MapTiles.h"
 #include "bus/BusViewController.h"
 #include "core/Car.h"
+#include "core/LiveLine.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
-#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/map/MapView.h"
 #include "kit/net/HttpEngine.h"
@@ -103,8 +103,10 @@ void BM_BusMapRefresh(benchmark::State& state) {
     kit::Application::shared().launch(app);
     auto sub = line();
     sub->setCars(buses(*sub, 0));
+    auto live = kit::make<LiveLine>();
+    live->setSub(sub);
     auto screen = kit::make<BusViewController>();
-    screen->setSub(sub);
+    screen->setLiveLine(live);
     app->navigation->pushViewController(screen, false);
     // The map built, its tiles in, the first bus's bubble open.
     kit::RunLoop::main().runFor(2);
@@ -116,8 +118,7 @@ void BM_BusMapRefresh(benchmark::State& state) {
     kit::render::Renderer renderer;
     int step = 0;
     for (auto _ : state) {
-        sub->setCars(buses(*sub, ++step));
-        kit::NotificationCenter::defaultCenter().post(kUpdateCarNotification);
+        live->takeBuses(buses(*sub, ++step));
         benchmark::DoNotOptimize(renderer.renderWindow(*app->window, 2));
     }
     state.counters["buses"] = double(kBuses);

@@ -11,7 +11,6 @@
 #include "bus/StationAnnotationView.h"
 #include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
-#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/map/MapView.h"
 #include "kit/map/PolylineView.h"
@@ -66,14 +65,12 @@ BusViewController::~BusViewController() {
         mapView_->setDelegate({});
         setOtherDelegate(*mapView_, {});
     }
-    kit::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void BusViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     Public::event("onlineBusMap");
-    kit::NotificationCenter::defaultCenter().addObserver(self<BusViewController>(), kUpdateCarNotification,
-                                                         &BusViewController::updateCar);
+    if (liveLine_) liveLine_->addObserver(weakSelf<BusViewController>());
     calloutAnnotation_ = BusAnnotation::annotationWithCoordinate({0, 0});
 
     setTitle("查看地图");
@@ -94,11 +91,11 @@ void BusViewController::viewDidLoad() {
         weakSelf(), [this](kit::Control&) { locationCenter(); }, kit::ControlEventTouchUpInside);
     view()->addSubview(locateButton_);
 
-    if (!sub_) return;
+    if (!sub()) return;
     // Made only while the track is fetched, and gone once hidden, so that no overlay
     // stays behind on the board's navigation when the map leaves.
     std::shared_ptr<kit::ProgressHUD> hud;
-    if (!lineTrack::isLoaded(*sub_)) {
+    if (!lineTrack::isLoaded(*sub())) {
         auto navigation = navigationController();
         hud = kit::ProgressHUD::showHUDAddedTo(navigation ? navigation->view().get() : view().get(), true);
         hud->setLabelText("正在查询...");
@@ -106,7 +103,7 @@ void BusViewController::viewDidLoad() {
     }
     // The overlay goes even when the rider has left meanwhile: it covers the board.
     std::weak_ptr<BusViewController> weak = self<BusViewController>();
-    lineTrack::load(sub_, [weak, hud] {
+    lineTrack::load(sub(), [weak, hud] {
         if (auto screen = weak.lock()) screen->loadData();
         if (hud) hud->hide(true);
     });
@@ -144,12 +141,12 @@ void BusViewController::loadData() {
     mapView_->removeAnnotations(mapView_->annotations());
     endMarkers_.clear();
 
-    if (auto track = lineTrack::coordinates(*sub_); !track.empty())
-        mapView_->addOverlay(lineTrack::polyline(*sub_, std::move(track)));
+    if (auto track = lineTrack::coordinates(*sub()); !track.empty())
+        mapView_->addOverlay(lineTrack::polyline(*sub(), std::move(track)));
 
     std::vector<std::shared_ptr<kit::Annotation>> annotations;
     double maxLatitude = -90, minLatitude = 90, maxLongitude = -180, minLongitude = 180;
-    const auto& stations = sub_->stations();
+    const auto& stations = sub()->stations();
     for (size_t i = 0; i < stations.size(); ++i) {
         const auto& station = stations[i];
         if (!station) continue;
@@ -178,7 +175,7 @@ void BusViewController::loadData() {
                           true);
 
     std::shared_ptr<BusAnnotation> firstBus;
-    for (const auto& bus : busesInService(*sub_)) {
+    for (const auto& bus : busesInService(*sub())) {
         auto marker = BusAnnotation::annotationWithCoordinate(bus->coordinate());
         marker->setCar(bus);
         if (!firstBus) firstBus = marker;
@@ -196,9 +193,11 @@ void BusViewController::loadData() {
     });
 }
 
-void BusViewController::updateCar(const kit::Notification&) {
-    if (!sub_ || !mapView_) return;
-    std::vector<std::shared_ptr<Car>> buses = busesInService(*sub_);
+void BusViewController::liveLineDidChange(LiveLine&, LiveLineChange) { updateCar(); }
+
+void BusViewController::updateCar() {
+    if (!sub() || !mapView_) return;
+    std::vector<std::shared_ptr<Car>> buses = busesInService(*sub());
     std::vector<std::shared_ptr<kit::Annotation>> gone;
     for (const auto& annotation : std::vector(mapView_->annotations())) {
         auto marker = std::dynamic_pointer_cast<BusAnnotation>(annotation);
@@ -236,18 +235,18 @@ void BusViewController::updateCar(const kit::Notification&) {
 
 void BusViewController::setBusCalloutView(BusCalloutAnnotationView& view, const BusAnnotation& annotation) {
     auto bus = annotation.bus();
-    if (!bus || !sub_) return;
-    const std::string stations = kit::text::format("%d站", std::max(sub_->referIndex() - bus->stationIndex(), 0));
+    if (!bus || !sub()) return;
+    const std::string stations = kit::text::format("%d站", std::max(sub()->referIndex() - bus->stationIndex(), 0));
     const std::string time = SubBus::waitText(bus->waittime());
-    const auto& refer = sub_->referStation();
+    const auto& refer = sub()->referStation();
     const std::string referName = refer ? refer->name() : "";
-    const std::string from = refer && !sub_->isExceedStation(*bus) ? "离" + referName : "";
+    const std::string from = refer && !sub()->isExceedStation(*bus) ? "离" + referName : "";
     const std::string text =
-        "开往" + sub_->end_station() + "方向\n" + bus->number() + from + sub_->tipFromCar(*bus);
+        "开往" + sub()->end_station() + "方向\n" + bus->number() + from + sub()->tipFromCar(*bus);
 
     view.setContentText(text);
     auto& label = *view.contentLabel();
-    label.setTextColor(kit::Color::blue(), rangeOf(text, sub_->end_station(), false));
+    label.setTextColor(kit::Color::blue(), rangeOf(text, sub()->end_station(), false));
     label.setTextColor(kit::Color::red(), rangeOf(text, referName, true));
     label.setTextColor(kit::Color::red(), rangeOf(text, time, true));
     label.setTextColor(kit::Color::red(), rangeOf(text, stations, false));
@@ -277,8 +276,8 @@ std::shared_ptr<kit::AnnotationView> BusViewController::calloutView(kit::MapView
     view->setCenterOffset({0, -heightOf(view->image()) / 2 - heightOf(busIcon()) + kMarkerFoot});
     if (!calloutAnnotation_->bus()) return view;
 
-    view->nameLabel()->setText(sub_->name());
-    view->timeLabel()->setText(sub_->service_time());
+    view->nameLabel()->setText(sub()->name());
+    view->timeLabel()->setText(sub()->service_time());
     setBusCalloutView(*view, *calloutAnnotation_);
     // It pops in, overshoots a little and settles.
     view->setAlpha(0);
@@ -313,7 +312,7 @@ std::shared_ptr<kit::AnnotationView> BusViewController::stationView(kit::MapView
     if (!view) view = kit::make<StationAnnotationView>(annotation, kStationIdentifier);
     view->setAnnotation(annotation);
     view->setCanShowCallout(true);
-    const auto& stations = sub_->stations();
+    const auto& stations = sub()->stations();
     const int64_t key = annotation->station()->key();
     if (!annotation->subtitle().empty() || endMarkers_.count(annotation.get())) {
         // The standard callout shows the name alone.
@@ -324,7 +323,7 @@ std::shared_ptr<kit::AnnotationView> BusViewController::stationView(kit::MapView
         view->setCenterOffset({0, -view->bounds().height() / 2});
         return view;
     }
-    const auto& refer = sub_->referStation();
+    const auto& refer = sub()->referStation();
     const bool waiting = key != 0 && refer && refer->key() == key;
     view->setImage(kit::Image::named(waiting ? "station_red_pin.png" : "station_white_pin.png"));
     view->setCenterOffset({0, 0});

@@ -1,12 +1,14 @@
 #pragma once
-// The real-time bus map: the arrival board's line direction on the map, its track,
-// stations and one moving marker per bus, moved after each refresh of the board.
-// Selecting a bus opens a bubble with where it goes and when it arrives.
+// The real-time bus map: a live line's direction on the map, its track, stations and
+// one moving marker per bus, moved after each refresh of the live line (the arrival
+// board's, which opens the map). Selecting a bus opens a bubble with where it goes and
+// when it arrives.
 
 #include <memory>
 #include <set>
 
 #include "bus/MapCalloutDelegate.h"
+#include "core/LiveLine.h"
 #include "core/SubBus.h"
 #include "kit/map/MapViewDelegate.h"
 #include "kit/ui/ViewController.h"
@@ -14,16 +16,17 @@
 namespace kit {
 class Button;
 class MapView;
-struct Notification;
 }  // namespace kit
 class BusAnnotation;
 class BusCalloutAnnotationView;
-class EleStationViewController;
 
 // Posted by the arrival board after each refresh; the bus map redraws the buses.
 inline constexpr const char* kUpdateCarNotification = "updateCarNotificationName";
 
-class BusViewController : public kit::ViewController, public kit::MapViewDelegate, public MapCalloutDelegate {
+class BusViewController : public kit::ViewController,
+                          public kit::MapViewDelegate,
+                          public MapCalloutDelegate,
+                          public LiveLineObserver {
     KIT_OBJECT;
 
 protected:
@@ -32,12 +35,12 @@ protected:
 public:
     ~BusViewController() override;
 
-    // The same object as the opening board's.
-    const std::shared_ptr<SubBus>& sub() const { return sub_; }
-    void setSub(std::shared_ptr<SubBus> sub) { sub_ = std::move(sub); }
-    // The board that opened the map.
-    std::shared_ptr<EleStationViewController> viewController() const { return viewController_.lock(); }
-    void setViewController(std::weak_ptr<EleStationViewController> board) { viewController_ = std::move(board); }
+    // The live line shown; set before the map loads. Its direction is read afresh at
+    // every redraw, as a refresh may have replaced it.
+    const std::shared_ptr<LiveLine>& liveLine() const { return liveLine_; }
+    void setLiveLine(std::shared_ptr<LiveLine> line) { liveLine_ = std::move(line); }
+    // The live line's direction now; nullptr without a live line.
+    std::shared_ptr<SubBus> sub() const { return liveLine_ ? liveLine_->sub() : nullptr; }
 
     const std::shared_ptr<kit::MapView>& mapView() const { return mapView_; }
     // The one annotation whose view is the bubble; on the map only while a bus is selected.
@@ -54,9 +57,10 @@ public:
     void locationCenter();
     // Builds the map once: track, stations, buses.
     void loadData();
-    // After a refresh of the board: the markers follow the direction's buses, matched
-    // by bus id; gone buses lose theirs and new ones get one.
-    void updateCar(const kit::Notification& notification);
+    // After a refresh: the markers follow the direction's buses, matched by bus id;
+    // gone buses lose theirs and new ones get one.
+    void updateCar();
+    void liveLineDidChange(LiveLine& line, LiveLineChange change) override;
     // The bubble's text for the bus the annotation carries, coloured.
     void setBusCalloutView(BusCalloutAnnotationView& view, const BusAnnotation& annotation);
 
@@ -78,8 +82,7 @@ private:
                                                      const std::shared_ptr<BusAnnotation>& annotation);
     bool isOnMap(const kit::Annotation* annotation) const;
 
-    std::shared_ptr<SubBus> sub_;
-    std::weak_ptr<EleStationViewController> viewController_;
+    std::shared_ptr<LiveLine> liveLine_;
     std::shared_ptr<kit::MapView> mapView_;
     std::shared_ptr<BusAnnotation> calloutAnnotation_;
     std::shared_ptr<kit::AnnotationView> selectedAnnotationView_;

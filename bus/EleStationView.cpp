@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "bus/EleStationViewController.h"
 #include "core/PublicMessages.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Text.h"
@@ -74,6 +73,8 @@ double EleStationView::columnX(int i) { return kGap * i + kGap + fontSize() * i;
 void EleStationView::build() {
     const auto& stations = sub_->stations();
     const int n = int(stations.size());
+    roads_.reserve(size_t(n));
+    labels_.reserve(size_t(n));
     const double contentWidth = std::max(kGap * n + kGap + fontSize() * n, screenWidth());
     setFrame({0, 0, screenWidth(), kHeight});
     setContentSize({contentWidth, kHeight});
@@ -102,6 +103,7 @@ void EleStationView::build() {
         auto road = imageViewWithFrame({x, baseLine - roadSize.height, roadSize.width, roadSize.height}, grey);
         road->setTag(kRoadTag + i);
         addSubview(road);
+        roads_.push_back(road);
 
         const std::string text =
             std::string(i + 1 < 10 ? " " : "") + std::to_string(i + 1) + "\n" + verticalName(stations[i]->name());
@@ -112,6 +114,8 @@ void EleStationView::build() {
         label->setNumberOfLines(0);
         label->setTag(kLabelTag + i);
         addSubview(label);
+        labels_.push_back(label);
+        if (waiting && marked_ < 0) marked_ = i;
 
         auto button = buttonWithFrame(frame, weak, [weak](kit::Control& sender) {
             if (auto self = weak.lock()) self->homeChangeStation(sender);
@@ -130,40 +134,43 @@ void EleStationView::homeChangeStation(kit::Control& button) {
         Public::alertOK("", "不能选择终点站乘车");
         return;
     }
-    if (auto board = viewController()) board->changeStation(stations[size_t(i)]);
+    if (auto delegate = viewController()) delegate->changeStation(stations[size_t(i)]);
 }
 
 int EleStationView::indexOfStation(const std::shared_ptr<Station>& station) const {
     if (!station) return -1;
     const auto& stations = sub_->stations();
-    auto same = std::find(stations.begin(), stations.end(), station);
-    if (same == stations.end())
-        same = std::find_if(stations.begin(), stations.end(),
-                            [&](const auto& s) { return s->key() == station->key(); });
-    return same == stations.end() ? -1 : int(same - stations.begin());
+    const int byKey = sub_->indexOfStationKey(station->key());
+    // The same object where the line has it, else the first of the same key.
+    if (byKey >= 0 && stations[size_t(byKey)] != station) {
+        auto same = std::find(stations.begin(), stations.end(), station);
+        if (same != stations.end()) return int(same - stations.begin());
+    }
+    return byKey;
 }
 
 void EleStationView::changeStation(const std::shared_ptr<Station>& station) {
-    auto labelAt = [this](int i) {
-        return i < 0 ? nullptr : std::dynamic_pointer_cast<kit::Label>(viewWithTag(kLabelTag + i));
-    };
-    if (auto old = labelAt(indexOfStation(sub_->referStation()))) old->setTextColor(kit::Color::black());
+    markStation(station);
+    sub_->setReferStation(station);
+    sub_->setReferIndex(station ? sub_->calculateIndexFromStationKey(station->key()) : 0);
+}
+
+void EleStationView::markStation(const std::shared_ptr<Station>& station) {
+    if (marked_ >= 0 && marked_ < int(labels_.size())) labels_[size_t(marked_)]->setTextColor(kit::Color::black());
 
     // Grey where the buses come from, red at the waiting station, green for the rest of
     // the way; all grey when the station is not on the line.
     const int b = indexOfStation(station);
-    for (int i = 0; i < int(sub_->stations().size()); ++i) {
-        auto road = std::dynamic_pointer_cast<kit::ImageView>(viewWithTag(kRoadTag + i));
-        if (!road) continue;
-        const char* name = b < 0 || i < b ? "ele_road_grey.png" : i == b ? "ele_road_red.png" : "ele_road_green.png";
-        road->setImage(image(name));
-    }
-    if (auto label = labelAt(b)) label->setTextColor(kit::Color::red());
-    auto road = b < 0 ? nullptr : viewWithTag(kRoadTag + b);
-    changeContentOffsetX(road ? road->frame().x() : 0);
+    const auto grey = image("ele_road_grey.png"), red = image("ele_road_red.png"), green = image("ele_road_green.png");
+    for (int i = 0; i < int(roads_.size()); ++i) roads_[size_t(i)]->setImage(b < 0 || i < b ? grey : i == b ? red : green);
+    marked_ = b < int(labels_.size()) ? b : -1;
+    if (marked_ >= 0) labels_[size_t(marked_)]->setTextColor(kit::Color::red());
+    changeContentOffsetX(b >= 0 && b < int(roads_.size()) ? roads_[size_t(b)]->frame().x() : 0);
+}
 
-    sub_->setReferStation(station);
-    sub_->setReferIndex(station ? sub_->calculateIndexFromStationKey(station->key()) : 0);
+void EleStationView::reloadFromLine(bool markAgain) {
+    if (markAgain || indexOfStation(sub_->referStation()) != marked_) markStation(sub_->referStation());
+    changeCars(true);
 }
 
 void EleStationView::changeContentOffsetX(double x) {
@@ -217,12 +224,15 @@ void EleStationView::changeCars(bool animated) {
     drawnSpots_.clear();
     for (int n = 0; n < kMaxBuses; ++n) {
         const Car* car = n < int(cars.size()) ? cars[size_t(n)].get() : nullptr;
-        auto icon = std::dynamic_pointer_cast<kit::ImageView>(viewWithTag(kBusTag + n));
-        auto badge = viewWithTag(kBadgeTag + n);
+        auto& icon = icons_[size_t(n)];
+        auto& badge = badges_[size_t(n)];
         if (!car) {
             if (!icon) break;
             icon->removeFromSuperview();
             if (badge) badge->removeFromSuperview();
+            icon = nullptr;
+            badge = nullptr;
+            counts_[size_t(n)] = nullptr;
             continue;
         }
         auto picture = image(sub_->isExceedStation(*car) ? "ele_bus_icon_gray.png" : "ele_bus_icon.png");
@@ -250,13 +260,13 @@ void EleStationView::changeCars(bool animated) {
                                         kit::Font::systemFont(kCountFontSize));
             label->setTag(kCountLabelTag);
             badge->addSubview(label);
+            counts_[size_t(n)] = label;
             addSubview(icon);
             addSubview(badge);
         }
         const int count = countFromCar(*car);
         if (badge) {
-            if (auto label = std::dynamic_pointer_cast<kit::Label>(badge->viewWithTag(kCountLabelTag)))
-                label->setText(std::to_string(count));
+            if (counts_[size_t(n)]) counts_[size_t(n)]->setText(std::to_string(count));
             badge->setHidden(count < 2);
         }
         drawnSpots_.push_back(spotOfCar(*car));
@@ -267,8 +277,8 @@ void EleStationView::changeClockStation(const std::shared_ptr<Station>& station)
     sub_->setClockStation(station);
     if (!station) return;
     const int i = sub_->calculateIndexFromStationKey(station->key());
-    auto label = std::dynamic_pointer_cast<kit::Label>(viewWithTag(kLabelTag + i));
-    if (!label) return;
+    if (i < 0 || i >= int(labels_.size())) return;
+    const auto& label = labels_[size_t(i)];
     clockImageView_->setFrame({{label->frame().x() - 10, label->frame().maxY()}, clockImageView_->frame().size});
     clockImageView_->setHidden(false);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The line diagram of the arrival board: one line direction as a horizontal strip of
-// stations with its buses on the road; a tap on a station asks the board to make it
-// the waiting station.
+// stations with its buses on the road; a tap on a station asks its delegate (the
+// board) to make it the waiting station.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,15 @@
 
 namespace kit {
 class Control;
-}
-class EleStationViewController;
+class Label;
+}  // namespace kit
+
+// Who the diagram asks when the rider taps a station.
+class EleStationViewDelegate {
+public:
+    virtual ~EleStationViewDelegate() = default;
+    virtual void changeStation(const std::shared_ptr<Station>& station) = 0;
+};
 
 class EleStationView : public kit::ScrollView {
     KIT_OBJECT;
@@ -43,18 +51,23 @@ public:
     void didInit() override;
 
     const std::shared_ptr<SubBus>& sub() const { return sub_; }
-    std::shared_ptr<EleStationViewController> viewController() const { return viewController_.lock(); }
-    void setViewController(std::weak_ptr<EleStationViewController> board) { viewController_ = std::move(board); }
+    std::shared_ptr<EleStationViewDelegate> viewController() const { return viewController_.lock(); }
+    void setViewController(std::weak_ptr<EleStationViewDelegate> board) { viewController_ = std::move(board); }
     // The get-off mark, hidden until a get-off station is set.
     const std::shared_ptr<kit::ImageView>& clockImageView() const { return clockImageView_; }
 
     // A station button's action: asks the board to make that station the waiting
     // station; the terminal cannot be chosen.
     void homeChangeStation(kit::Control& button);
+    // Draws the line's buses as its live line has placed them, and its waiting station
+    // when that changed or when asked to (which scrolls the strip back to it).
+    void reloadFromLine(bool markAgain);
     // After a refresh: places the buses and, with a station, makes it the waiting station.
     void changeStationAndCars(const std::shared_ptr<Station>& station);
     // Marks the station as the waiting station and scrolls it into view.
     void changeStation(const std::shared_ptr<Station>& station);
+    // The same without making it the line's waiting station: only the drawing.
+    void markStation(const std::shared_ptr<Station>& station);
     // Scrolls so that a column at x stands a little left of the middle, within the strip.
     void changeContentOffsetX(double x);
     // Inside service hours a line without buses gets a bus that has not departed yet, so
@@ -95,7 +108,16 @@ private:
     Spot spotOfCar(const Car& car) const;
 
     std::shared_ptr<SubBus> sub_;
-    std::weak_ptr<EleStationViewController> viewController_;
+    std::weak_ptr<EleStationViewDelegate> viewController_;
     std::shared_ptr<kit::ImageView> clockImageView_;
     std::vector<Spot> drawnSpots_;
+    // Kept when made (they also carry their tags): a line may have tens of thousands
+    // of stations, and each redraw touches every road segment.
+    std::vector<std::shared_ptr<kit::ImageView>> roads_;
+    std::vector<std::shared_ptr<kit::Label>> labels_;
+    std::array<std::shared_ptr<kit::ImageView>, kMaxBuses> icons_;
+    std::array<std::shared_ptr<kit::ImageView>, kMaxBuses> badges_;
+    std::array<std::shared_ptr<kit::Label>, kMaxBuses> counts_;
+    // The station drawn as the waiting station; -1 for none.
+    int marked_ = -1;
 };

@@ -1,14 +1,17 @@
 #pragma once
 // The real-time arrival board of one line direction: the nearest buses for the
-// rider's waiting station, the line diagram, and a refresh 10 seconds after each
-// answer. Openers make it, hand it the line direction and the station to wait at,
-// and push it. It also raises the waiting reminders after each refresh and keeps
-// the get-off reminder.
+// rider's waiting station and the line diagram, a view of the direction's live line
+// (core/LiveLine), which refreshes 10 seconds after each answer and raises the
+// reminders. Openers make it, hand it the line direction and the station to wait at,
+// and push it; the bus map it opens watches the same live line.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "bus/EleStationHeader.h"
+#include "bus/EleStationView.h"
+#include "core/LiveLine.h"
 #include "core/Station.h"
 #include "core/SubBus.h"
 #include "kit/foundation/Value.h"
@@ -31,15 +34,7 @@ struct PopupMenuItem;
 }  // namespace kit
 class Car;
 class EleStationView;
-struct RequestOptions;
 
-// User-info "msgtype" of the reminders' local notifications.
-inline constexpr int kMsgTypeWaitingRemind = 9999;
-inline constexpr int kMsgTypeOffRemind = 9998;
-// User-info key of the reminders the board raises itself. The application delegate
-// advances the board's reminder flags for waiting reminders from elsewhere only: the
-// board has set its flags already when it raises one.
-inline constexpr const char* kRemindRaisedByBoardKey = "board";
 // Posted with the line's name each time a board opens (the home screen counts it in
 // its line history).
 inline constexpr const char* kUpdateDataNotification = "updateData";
@@ -52,14 +47,14 @@ inline constexpr const char* kLastLocationKey = "lastLocation";
 class EleStationViewController : public kit::ViewController,
                                  public kit::TableViewDataSource,
                                  public kit::TableViewDelegate,
+                                 public EleStationViewDelegate,
+                                 public LiveLineObserver,
                                  public BackOverride {
     KIT_OBJECT;
 
 public:
-    // The one-shot refresh timer's interval, armed after every answer.
-    static constexpr double refreshInterval = 10.0;
-    // Between a tap on the diagram or a direction button and its request.
-    static constexpr double changeDelay = 0.3;
+    static constexpr double refreshInterval = LiveLine::refreshInterval;
+    static constexpr double changeDelay = LiveLine::changeDelay;
     // Tags of the two direction buttons.
     static constexpr int directionOutward = 98;
     static constexpr int directionReturn = 99;
@@ -70,25 +65,27 @@ protected:
 public:
     ~EleStationViewController() override;
 
-    const std::shared_ptr<SubBus>& sub() const { return sub_; }
-    void setSub(std::shared_ptr<SubBus> sub) { sub_ = std::move(sub); }
-    // The station to make the waiting station at the next redraw of the diagram.
-    const std::shared_ptr<Station>& changeStation() const { return changeStation_; }
-    void setChangeStation(std::shared_ptr<Station> station) { changeStation_ = std::move(station); }
+    // The live line the board shows; made with the board, so that the opener's
+    // setSub and setChangeStation land in it.
+    const std::shared_ptr<LiveLine>& liveLine() const { return liveLine_; }
+    const std::shared_ptr<SubBus>& sub() const { return liveLine_->sub(); }
+    void setSub(std::shared_ptr<SubBus> sub) { liveLine_->setSub(std::move(sub)); }
+    // The station to make the waiting station when the next answer is applied.
+    const std::shared_ptr<Station>& changeStation() const { return liveLine_->changeStation(); }
+    void setChangeStation(std::shared_ptr<Station> station) { liveLine_->setChangeStation(std::move(station)); }
     // The diagram asks to make a tapped station the waiting station: the overlay at
     // once, the request changeDelay later.
-    virtual void changeStation(const std::shared_ptr<Station>& station);
+    void changeStation(const std::shared_ptr<Station>& station) override;
 
-    // The advance reminder has been raised for the present waiting station.
-    bool isFirst() const { return isFirst_; }
-    virtual void setIsFirst(bool b) { isFirst_ = b; }
-    // The arriving-now reminder has been raised (implies isFirst); raising it ends the
-    // continuous position updates a reminder switch started.
-    bool isSecond() const { return isSecond_; }
-    virtual void setIsSecond(bool b);
+    // The reminder flags of the present waiting station (the application delegate
+    // advances them for a waiting reminder that reaches it from elsewhere).
+    bool isFirst() const { return liveLine_->isFirst(); }
+    void setIsFirst(bool b) { liveLine_->setIsFirst(b); }
+    bool isSecond() const { return liveLine_->isSecond(); }
+    void setIsSecond(bool b) { liveLine_->setIsSecond(b); }
 
     const std::shared_ptr<EleStationView>& stationView() const { return stationView_; }
-    const std::shared_ptr<kit::Timer>& trackTimer() const { return trackTimer_; }
+    const std::shared_ptr<kit::Timer>& trackTimer() const { return liveLine_->trackTimer(); }
     int currentDirection() const { return currentDirection_; }
     int selectedDirection() const { return selectedDirection_; }
     // The nearest-bus row is unfolded into one row per bus.
@@ -103,33 +100,30 @@ public:
     // Leaving the stack, by whatever way, ends the refresh cycle.
     void didMoveToParentViewController(kit::ViewController* parent) override;
 
-    // The refresh cycle.
-    // Builds the diagram, evaluates the reminders and arms the first refresh; sends nothing.
+    // The refresh cycle, run by the live line.
+    // Builds the diagram and starts the live line; sends nothing.
     void loadData();
     // Asks for the buses; a number or boolean chooses whether the client shows its
     // error toasts. Anything else only hides the overlay.
     void loadLineShowMsg(const kit::Value& showErrorDefaultMessage);
-    // The timer's form: its user info is that choice.
-    void loadLineShowMsg(kit::Timer& timer);
     // The refresh button and the shake: the overlay and the client's toasts.
     void refresh();
     // Observer of kRefreshDataNotification: a silent refresh.
     void refreshData(const kit::Notification& notification);
-    void sendChangeStation(const std::shared_ptr<Station>& station);
+    void sendChangeStation(const std::shared_ptr<Station>& station) { liveLine_->sendChangeStation(station); }
     // The direction buttons (tags 98 and 99).
     void changeDirection(kit::Control& sender);
-    void sendChangeDirection();
-    // state 0 with successful true and the reply, or state 1 with successful false.
-    void networkingRequestDidFinishWithNetworkingState(int state, const std::string& interfaceName, bool successful,
-                                                       const kit::Value& data, const std::string* message);
-    void showWaiting();
-    void invalidateTimer();
-    // The waiting station's position; zero without one.
-    kit::Coordinate2D buildCoordinate() const;
-    // The ids above 0 of the buses now known, in list order: "12,15".
-    std::string getCarIDs() const;
-    // Folds the list, hands the station (or nothing) to the diagram, redraws the list.
+    void showWaiting() { invalidateTimer(); }
+    void invalidateTimer() { liveLine_->invalidateTimer(); }
+    kit::Coordinate2D buildCoordinate() const { return liveLine_->buildCoordinate(); }
+    std::string getCarIDs() const { return liveLine_->getCarIDs(); }
+    // Folds the list, makes the station (or, with none, the present one) the waiting
+    // station, redraws the diagram and the list.
     void reloadEleView(const std::shared_ptr<Station>& station);
+
+    // What the live line tells.
+    void liveLineDidChange(LiveLine& line, LiveLineChange change) override;
+    void liveLineDidAnswer(LiveLine& line, bool succeeded) override;
     // Stops the timer, then leaves as every screen does.
     void back() override;
 
@@ -138,11 +132,9 @@ public:
     void motionBegan(kit::MotionType motion) override;
     void motionEnded(kit::MotionType motion) override {}
 
-    // Reminders.
-    void reloadRemind();
-    // Stations the bus still has to go to the waiting station: 0 at it, 1 on its way
-    // from the one before, below 0 past it.
-    int stationCountFromCar(const Car& car) const;
+    // Reminders, evaluated by the live line.
+    void reloadRemind() { liveLine_->reloadRemind(); }
+    int stationCountFromCar(const Car& car) const { return liveLine_->stationCountFromCar(car); }
     // Observer of kOffRemindNotification, whose object is the chosen get-off Station.
     void startOffRemind(const kit::Notification& notification);
 
@@ -171,32 +163,19 @@ public:
 private:
     // The row that carries the diagram.
     int diagramRow() const;
-    // Stops the timer and arms a new one, so that one runs at most.
-    void startTimer();
     void showHUD();
     void hideHUD();
-    // A new diagram of sub_ that calls this board back.
+    // A new diagram of the live line's direction, in place of the one before (which
+    // leaves the list with it).
     void buildStationView();
-    // Sends getnearcarinfo; the answer goes to the reply handler under that name.
-    void sendNearCarInfo(kit::Value parameters, const RequestOptions& options, const std::string& interfaceName);
-    // An answer counts only while no later change of waiting station or direction has
-    // been sent and the board is still on its stack.
-    bool isCurrent(uint64_t changesAtSend) const;
-    void applyReply(const std::string& interfaceName, const kit::Value& data);
+    // The bus map, when it is on top of the board's stack.
+    bool busMapOnTop() const;
 
-    std::shared_ptr<SubBus> sub_;
-    std::shared_ptr<Station> changeStation_;
+    std::shared_ptr<LiveLine> liveLine_;
     std::shared_ptr<EleStationView> stationView_;
-    std::shared_ptr<kit::Timer> trackTimer_;
     int currentDirection_ = directionOutward;
     int selectedDirection_ = directionOutward;
-    bool isFirst_ = false;
-    bool isSecond_ = false;
     bool isOpen_ = false;
-    // Changes of waiting station and of direction sent so far.
-    uint64_t changesSent_ = 0;
-    // Off its navigation stack: nothing of the refresh cycle runs any more.
-    bool left_ = false;
 
     std::shared_ptr<kit::ProgressHUD> hud_;
     std::shared_ptr<kit::AttributedLabel> titleLabel_;
@@ -206,10 +185,5 @@ private:
     std::shared_ptr<kit::TableView> tableView_;
     std::shared_ptr<kit::Label> timeLabel_;
     std::shared_ptr<kit::View> msgView_;
-    std::shared_ptr<kit::View> oneWayView_;
-    std::shared_ptr<kit::Label> oneWayLeftLabel_;
-    std::shared_ptr<kit::Label> oneWayRightLabel_;
-    std::shared_ptr<kit::Label> leftLabel_;
-    std::shared_ptr<kit::Label> rightLabel_;
-    std::shared_ptr<kit::ImageView> selectedImageView_;
+    EleStationHeader header_;
 };

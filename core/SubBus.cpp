@@ -127,9 +127,17 @@ int SubBus::comparService(kit::TimeInterval date) const {
 
 int32_t SubBus::calculateIndexFromStationKey(int64_t stationKey) const {
     if (stationKey == 0) return 0;
-    const auto found = std::find_if(stations_.begin(), stations_.end(),
-                                    [&](const auto& station) { return station && station->key() == stationKey; });
-    return found == stations_.end() ? 0 : int32_t(found - stations_.begin());
+    return std::max(indexOfStationKey(stationKey), 0);
+}
+
+int32_t SubBus::indexOfStationKey(int64_t stationKey) const {
+    if (stationIndexes_.empty() && !stations_.empty()) {
+        stationIndexes_.reserve(stations_.size());
+        for (size_t i = 0; i < stations_.size(); ++i)
+            if (stations_[i]) stationIndexes_.try_emplace(stations_[i]->key(), int32_t(i));
+    }
+    const auto found = stationIndexes_.find(stationKey);
+    return found == stationIndexes_.end() ? -1 : found->second;
 }
 
 std::vector<std::string> SubBus::dataFromDb() {
@@ -196,6 +204,7 @@ void SubBus::buildReferStation(kit::Coordinate2D coordinate) {
 }
 
 void SubBus::buildStationsFromDb() {
+    stationIndexes_.clear();
     stations_ = Station::buildUpWithValue(kit::Value(lineStore().selectFromSQL(
         "SELECT s.id, s.name, ls.seq, s.bd_lat AS lat, s.bd_lng AS lng FROM lines_stations ls "
         "JOIN stations s ON s.id = ls.station_id WHERE ls.line_id = " +

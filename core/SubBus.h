@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Car.h"
@@ -40,6 +41,8 @@ public:
     int comparService(kit::TimeInterval date) const;
     // Index of the first station with that key; 0 when there is none.
     int32_t calculateIndexFromStationKey(int64_t stationKey) const;
+    // The same, but -1 when the line has no station of that key.
+    int32_t indexOfStationKey(int64_t stationKey) const;
 
     // The local line store (`Db`). Nothing in the application reads it; these are kept
     // so that its paths can be built. Positions there are micro-degrees in the map
@@ -100,7 +103,10 @@ public:
     void setUpdate_at(int64_t version) { update_at_ = version; }
 
     const std::vector<std::shared_ptr<Station>>& stations() const { return stations_; }
-    void setStations(std::vector<std::shared_ptr<Station>> stations) { stations_ = std::move(stations); }
+    void setStations(std::vector<std::shared_ptr<Station>> stations) {
+        stations_ = std::move(stations);
+        stationIndexes_.clear();
+    }
     // Track points, dictionaries with "lat" and "lng"; filled by the screens that draw it.
     const kit::Array& latlngs() const { return latlngs_; }
     void setLatlngs(kit::Array latlngs) { latlngs_ = std::move(latlngs); }
@@ -130,6 +136,9 @@ private:
     int32_t direction_ = 0;
     int64_t update_at_ = 0;
     std::vector<std::shared_ptr<Station>> stations_;
+    // Station key to its first index, built when first asked: every bus of every answer
+    // is placed by key, on lines of thousands of stations.
+    mutable std::unordered_map<int64_t, int32_t> stationIndexes_;
     kit::Array latlngs_;
     std::shared_ptr<Station> referStation_;
     int32_t referIndex_ = 0;

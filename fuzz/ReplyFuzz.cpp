@@ -9,6 +9,8 @@
 //   - a reply that failed every file-cache request changed a cache file;
 //   - a reply the client failed changed the board's line or buses, or an answer left
 //     the board without its next refresh;
+//   - the board kept a bus at a station its line does not have, or its next refresh
+//     would name more buses than the diagram shows;
 //   - a text the models, the board's rows or an error hand on is not valid UTF-8.
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "bus/WaitingViewController.h"
 #include "core/Car.h"
 #include "core/FileCache.h"
+#include "core/LiveLine.h"
 #include "core/PublicCity.h"
 #include "core/PublicMigration.h"
 #include "core/Station.h"
@@ -107,6 +110,13 @@ void exercise(EleStationViewController& board) {
     requireUtf8(board.title());
     requireUtf8(board.titleLabel()->text());
     requireUtf8(board.waitText());
+    const auto& line = *board.sub();
+    for (const auto& car : line.cars())
+        if (car->key() != 0 && line.indexOfStationKey(car->stationId()) < 0)
+            violated("a bus at a station the line does not have was kept");
+    const std::string ids = board.getCarIDs();
+    if (!ids.empty() && size_t(std::count(ids.begin(), ids.end(), ',')) + 1 > LiveLine::maxShownBuses)
+        violated("a refresh would name more buses than the diagram shows");
     auto table = board.outlet<kit::TableView>("tableView");
     for (int row = 0; row < board.numberOfRowsInSection(*table, 0); ++row)
         requireUtf8(board.cellForRowAtIndexPath(*table, kit::IndexPath::forRow(row, 0))->textLabel()->text());

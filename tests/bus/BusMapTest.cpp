@@ -34,8 +34,9 @@ using testing_support::toast;
 
 class BusMapTest : public LineMapTest {
 protected:
-    // The board with the line direction, and the map pushed over it from its menu; the
-    // board has hidden the tab bar, as it does when it comes on screen.
+    // The board with the line direction, and the map of the board's live line pushed
+    // over it as its menu does; the board has hidden the tab bar, as it does when it
+    // comes on screen. Another direction than the board's gets a live line of its own.
     std::shared_ptr<BusViewController> openMap(std::shared_ptr<SubBus> sub) {
         if (!board) {
             guideAlreadySeen();
@@ -44,9 +45,13 @@ protected:
             open(board);
             kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
         }
+        line = board->liveLine();
+        if (board->sub() != sub) {
+            line = kit::make<LiveLine>();
+            line->setSub(sub);
+        }
         auto screen = kit::make<BusViewController>();
-        screen->setSub(sub);
-        screen->setViewController(board);
+        screen->setLiveLine(line);
         return open(screen);
     }
     // The map's overlay over the lines tab, if any; the home screen keeps one of its own there.
@@ -112,6 +117,7 @@ protected:
     static std::shared_ptr<Car> copyOf(const Car& car) { return std::make_shared<Car>(car); }
 
     std::shared_ptr<EleStationViewController> board;
+    std::shared_ptr<LiveLine> line;
 };
 
 TEST_F(BusMapTest, OpensWithTheTrackTheStationsAndOneMarkerABus) {
@@ -216,7 +222,7 @@ TEST_F(BusMapTest, MarkersMoveWithTheBoardsRefreshMatchedByBus) {
 
     // Half a minute of driving, then the board's refresh.
     driver->wait(30);
-    refreshAsTheBoard(*sub);
+    refreshAsTheBoard(*line);
     expectMarkersOnTheBuses(*screen);
     size_t kept = 0;
     for (const auto& [key, marker] : markersByBus(*screen)) {
@@ -258,7 +264,7 @@ TEST_F(BusMapTest, ABusThatLeavesTakesItsMarkerAndBubbleAndANewOneGetsAMarker) {
     // Where nothing else stands, so that the rider can reach it.
     newcomer->setCoordinate(map.convertPoint(blankPoint(map), nullptr));
     cars.push_back(newcomer);
-    replaceCars(*sub, cars);
+    replaceCars(*line, cars);
 
     EXPECT_FALSE(isOnMap(map, selected.get()));
     EXPECT_FALSE(isOnMap(map, screen->calloutAnnotation().get())) << "the bubble closed with its bus";
@@ -304,7 +310,7 @@ TEST_F(BusMapTest, TheBubbleColoursTheTerminalTheWaitingStationTheCountAndTheTim
         bus->setStationId(sub->stations()[size_t(referIndex - c.stationsBefore)]->key());
         bus->setStationState(Car::kStateLeft);
         bus->setWaittime(c.waittime);
-        replaceCars(*sub, {bus});
+        replaceCars(*line, {bus});
         auto view = bubble(*screen);
         ASSERT_TRUE(view);
         const auto& label = *view->contentLabel();
@@ -348,7 +354,7 @@ TEST_F(BusMapTest, ThePlaceholderBusGetsNoMarker) {
     ASSERT_EQ(map.selectedAnnotations().size(), 1u) << "the first bus on the road gets the bubble";
     EXPECT_EQ(std::dynamic_pointer_cast<BusAnnotation>(map.selectedAnnotations()[0])->bus(), sub->cars()[1]);
 
-    replaceCars(*sub, {std::make_shared<Car>()});
+    replaceCars(*line, {std::make_shared<Car>()});
     EXPECT_TRUE(busMarkers(map, screen->calloutAnnotation().get()).empty());
     EXPECT_FALSE(isOnMap(map, screen->calloutAnnotation().get()));
 
@@ -450,7 +456,7 @@ TEST_F(BusMapTest, LeavingLetsGoOfTheMapAndTheBoardsNotices) {
     EXPECT_FALSE(map->showsUserLocation());
     EXPECT_TRUE(weak.expired()) << "nothing keeps the map's screen";
     // The board's next refresh reaches nobody.
-    refreshAsTheBoard(*sub);
+    refreshAsTheBoard(*line);
 }
 
 // get_track, the one request of the map, failing each way the simulator can fail:

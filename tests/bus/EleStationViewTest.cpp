@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bus/EleStationView.h"
-#include "bus/EleStationViewController.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/frontend/Driver.h"
 #include "kit/ui/Application.h"
@@ -28,12 +27,7 @@ namespace {
 using testing_support::kServiceTime;
 
 // A board that only notes which stations the diagram asked for.
-class WatchingBoard : public EleStationViewController {
-    KIT_OBJECT;
-
-protected:
-    WatchingBoard() = default;
-
+class WatchingBoard : public EleStationViewDelegate {
 public:
     void changeStation(const std::shared_ptr<Station>& station) override { asked.push_back(station); }
     std::vector<std::shared_ptr<Station>> asked;
@@ -117,7 +111,7 @@ protected:
     }
 
     std::shared_ptr<kit::VirtualClock> clock = world.sharedClock();
-    std::shared_ptr<WatchingBoard> board = kit::make<WatchingBoard>();
+    std::shared_ptr<WatchingBoard> board = std::make_shared<WatchingBoard>();
 };
 
 TEST_F(EleStationViewTest, ColumnsAndContentWidthFollowTheSmallFontSize) {

@@ -113,8 +113,9 @@ protected:
     }
 
     // The board's refresh: getnearcarinfo for the waiting station, its buses replace
-    // the direction's, and the map hears of it.
-    void refreshAsTheBoard(SubBus& sub) {
+    // the direction's in the live line, and the map hears of it.
+    void refreshAsTheBoard(LiveLine& line) {
+        const SubBus& sub = *line.sub();
         kit::Value reply;
         const auto& refer = sub.referStation();
         std::vector<std::string> ids;
@@ -133,12 +134,10 @@ protected:
             [&](const ApiResult& result) { reply = result.data(); });
         settle();
         ASSERT_TRUE(reply.isArray());
-        replaceCars(sub, Car::buildUpWithValue(reply));
+        replaceCars(line, Car::buildUpWithValue(reply));
     }
-    static void replaceCars(SubBus& sub, std::vector<std::shared_ptr<Car>> cars) {
-        for (const auto& car : cars) car->setStationIndex(sub.calculateIndexFromStationKey(car->stationId()));
-        sub.setCars(std::move(cars));
-        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+    static void replaceCars(LiveLine& line, std::vector<std::shared_ptr<Car>> cars) {
+        line.takeBuses(std::move(cars));
         kit::RunLoop::main().runFor(0);
     }
 

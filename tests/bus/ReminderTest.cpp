@@ -111,7 +111,11 @@ TEST_F(ReminderTest, TheAdvanceReminderComesAtTheChosenLead) {
          {bus(1, kAt, 400), bus(2, kAt, 100, 8), bus(4, kLeaving, 50, 9)}, "12路离本站还有4站,约1分40秒"},
         {"an unknown lead is a minute", {{"timeSwitch", on}, {"timesIndex", 9}}, {bus(3, kAt, 61)}, ""},
         {"ten minutes", {{"timeSwitch", on}, {"timesIndex", 4}}, {bus(0, kAt, 600)}, "12路离本站还有6站,约10分"},
-        {"past the station, no wait", {{"timeSwitch", on}}, {bus(kWaiting + 1, kAt, 0)}, "12路即将到站,请做好准备"},
+        // A bus that has passed the waiting station comes to nobody here, however
+        // short its wait reads.
+        {"past the station, no wait", {{"timeSwitch", on}}, {bus(kWaiting + 1, kAt, 0)}, ""},
+        {"past the station, then one due", {{"timeSwitch", on}, {"timesIndex", 1}},
+         {bus(kWaiting + 1, kAt, 0), bus(3, kAt, 100, 8)}, "12路离本站还有3站,约1分40秒"},
         {"not departed is never counted", {{"timeSwitch", on}},
          {bus(0, kAt, 0, 0), bus(2, kAt, 45, 8)}, "12路离本站还有4站,约45秒"},
         {"one station before", {{"distanceSwitch", on}}, {bus(kWaiting - 1, kAt, 0)}, "12路离本站还有1站,约0秒"},
