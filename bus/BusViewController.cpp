@@ -30,8 +30,8 @@ constexpr const char* kStationIdentifier = "StationAnnotationView";
 // The bubble of the first bus opens once the map has settled on the line.
 constexpr kit::TimeInterval kFirstBubbleDelay = 1.5;
 constexpr kit::TimeInterval kBubblePopDuration = 0.2;
-// The marker's point, half a point above the picture's foot, stands on the bus's place.
-constexpr double kMarkerFoot = 0.5;
+// The marker's point, 5 points above the picture's foot, stands on the bus's place.
+constexpr double kMarkerFoot = 5;
 
 kit::ImagePtr busIcon() { return kit::Image::named("ele_bus_icon.png"); }
 double heightOf(const kit::ImagePtr& image) { return image ? image->size().height : 0; }
@@ -145,7 +145,6 @@ void BusViewController::loadData() {
         mapView_->addOverlay(lineTrack::polyline(*sub(), std::move(track)));
 
     std::vector<std::shared_ptr<kit::Annotation>> annotations;
-    double maxLatitude = -90, minLatitude = 90, maxLongitude = -180, minLongitude = 180;
     const auto& stations = sub()->stations();
     for (size_t i = 0; i < stations.size(); ++i) {
         const auto& station = stations[i];
@@ -163,16 +162,7 @@ void BusViewController::loadData() {
         pin->setCar(station);
         pin->setTitle(station->name());
         annotations.push_back(pin);
-        maxLatitude = std::max(maxLatitude, at.latitude);
-        minLatitude = std::min(minLatitude, at.latitude);
-        maxLongitude = std::max(maxLongitude, at.longitude);
-        minLongitude = std::min(minLongitude, at.longitude);
     }
-    // Without stations this centres on (0, 0), which the guard refuses.
-    setVerificationRegion(*mapView_,
-                          {{(minLatitude + maxLatitude) / 2, (minLongitude + maxLongitude) / 2},
-                           {maxLatitude - minLatitude, maxLongitude - minLongitude}},
-                          true);
 
     std::shared_ptr<BusAnnotation> firstBus;
     for (const auto& bus : busesInService(*sub())) {
@@ -182,6 +172,10 @@ void BusViewController::loadData() {
         annotations.push_back(marker);
     }
     mapView_->addAnnotations(annotations);
+    // The whole line and its buses; without any position the map stays where it is.
+    std::vector<kit::Coordinate2D> shown = lineTrack::coordinates(*sub());
+    for (const auto& annotation : annotations) shown.push_back(annotation->coordinate());
+    fitCoordinates(*mapView_, shown, true);
 
     if (!firstBus) return;
     std::weak_ptr<BusViewController> weak = self<BusViewController>();

@@ -12,6 +12,7 @@
 #include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/LayoutLoader.h"
@@ -385,12 +386,18 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::cellForRowAtIndexPath(ki
     return isResultsTable(tableView) ? resultCell(tableView, indexPath) : historyCell(tableView, indexPath);
 }
 
+// Rows come from the table's reuse pool, which keeps every cell that left the view:
+// one made afresh for each reload would stay there for as long as the screen lives.
+// A history row carries its delete button; the placeholder row is a cell of its own
+// kind without one.
 std::shared_ptr<kit::TableViewCell> HomeViewController::historyCell(kit::TableView& tableView,
                                                                     const kit::IndexPath& indexPath) {
-    auto cell = tableView.cellForRowAtIndexPath(indexPath);
+    const bool placeholder = datas_.empty();
+    const char* identifier = placeholder ? "EmptyCell" : "Cell";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
-        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
-        if (!datas_.empty()) {
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
+        if (!placeholder) {
             auto image = kit::Image::named("home_btn_delete.png");
             kit::Size size = image ? image->size() : kit::Size();
             auto button = buttonWithFrame({287 - size.width, (rowHeight - size.height) / 2, size.width, size.height},
@@ -399,13 +406,15 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::historyCell(kit::TableVi
                                               if (auto screen = weak.lock()) screen->deleteHis(sender);
                                           },
                                           image);
-            button->setTag(indexPath.row);
             button->setAccessibilityLabel("删除");
             cell->contentView()->addSubview(button);
         }
         cell->contentView()->addSubview(
             imageViewWithFrame({0, 42, 300, 2}, kit::Image::named("home_header_line.png")));
     }
+    // The delete button names its row by its tag.
+    for (const auto& subview : cell->contentView()->subviews())
+        if (auto button = std::dynamic_pointer_cast<kit::Button>(subview)) button->setTag(indexPath.row);
     cell->setBackgroundColor(kit::Color::clear());
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
     auto label = cell->textLabel();
@@ -414,19 +423,23 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::historyCell(kit::TableVi
     label->setTextColor(kit::Color::black());
     label->setBackgroundColor(kit::Color::clear());
     const size_t row = size_t(indexPath.row);
-    label->setText(datas_.empty() ? "自动收藏您的常用线路" : row < datas_.size() ? datas_[row]->name() : "");
+    label->setText(placeholder ? "自动收藏您的常用线路" : row < datas_.size() ? datas_[row]->name() : "");
     return cell;
 }
 
 std::shared_ptr<kit::TableViewCell> HomeViewController::resultCell(kit::TableView& tableView,
                                                                    const kit::IndexPath& indexPath) {
-    auto cell = tableView.cellForRowAtIndexPath(indexPath);
+    auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::Gray);
     cell->textLabel()->setFont(rowFont());
     cell->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
     const auto* line = resultAt(indexPath);
-    if (!line) return cell;
+    if (!line) {
+        cell->textLabel()->setText("");
+        cell->imageView()->setImage(nullptr);
+        return cell;
+    }
     cell->textLabel()->setText(
         kit::text::format("%s  开往 %s", (*line)->name().c_str(), (*line)->end_station().c_str()));
     // The two directions of one line stand under one icon, equally indented.

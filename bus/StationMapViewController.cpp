@@ -1,6 +1,5 @@
 #include "bus/StationMapViewController.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "bus/BusAnnotation.h"
@@ -68,19 +67,10 @@ void StationMapViewController::viewWillDisappear(bool animated) {
 
 void StationMapViewController::loadData() {
     std::vector<kit::Coordinate2D> track = lineTrack::coordinates(*sub_);
-    double minLatitude = 90, maxLatitude = -90, minLongitude = 180, maxLongitude = -180;
-    for (const kit::Coordinate2D& point : track) {
-        minLatitude = std::min(minLatitude, point.latitude);
-        maxLatitude = std::max(maxLatitude, point.latitude);
-        minLongitude = std::min(minLongitude, point.longitude);
-        maxLongitude = std::max(maxLongitude, point.longitude);
-    }
+    // The track and every station, so that a line without a track still shows its
+    // stations; with no position at all the map keeps its region.
+    std::vector<kit::Coordinate2D> shown = track;
     if (!track.empty()) mapView_->addOverlay(lineTrack::polyline(*sub_, std::move(track)));
-    // Without a track this centres on (0, 0), which the guard refuses: the map keeps its region.
-    setVerificationRegion(*mapView_,
-                          {{(minLatitude + maxLatitude) / 2, (minLongitude + maxLongitude) / 2},
-                           {maxLatitude - minLatitude, maxLongitude - minLongitude}},
-                          true);
 
     std::vector<std::shared_ptr<kit::Annotation>> pins;
     for (const auto& station : sub_->stations()) {
@@ -89,7 +79,9 @@ void StationMapViewController::loadData() {
         pin->setTitle(station->name());
         pin->setCar(station);
         pins.push_back(pin);
+        shown.push_back(station->coordinate());
     }
+    fitCoordinates(*mapView_, shown, true);
     mapView_->addAnnotations(pins);
 }
 

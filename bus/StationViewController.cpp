@@ -1,6 +1,11 @@
 #include "bus/StationViewController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/ASTableViewController.h"
 #include "bus/LineByStationViewController.h"
@@ -49,6 +54,33 @@ void request(const kit::Object& screen, Value parameters, TarvexEngine::Completi
 std::string displayText(const Value& name) {
     if (name.isString()) return name.asString();
     return name.isNumber() ? name.description() : std::string();
+}
+
+// The names of a reply's entries once each, the first occurrence kept, in reply order
+// (both sides of a street have a stop of the same name). Seen names are kept in a hash
+// set, so a reply of any length is read in linear time.
+kit::Array namesOnce(const Value& reply, std::string_view key) {
+    kit::Array names;
+    std::unordered_set<std::string> seen;
+    seen.reserve(reply.size());
+    for (const Value& station : reply.asArray()) {
+        Value name = getStringValueForKey(station, key, Value(""));
+        // One key per value as the values compare: a number as its integer or its
+        // shortest exact digits (1 and 1.0 are one name), anything else as its JSON.
+        std::string id;
+        if (name.isString()) {
+            id = "s" + name.asString();
+        } else if (name.isNumber()) {
+            const double d = name.asDouble();
+            id = name.isInteger() ? "n" + std::to_string(name.asInt64())
+                 : d == std::trunc(d) && std::fabs(d) < 9.2e18 ? "n" + std::to_string(int64_t(d))
+                                                                : "n" + kit::text::format("%.17g", d);
+        } else {
+            id = "j" + name.toJSON();
+        }
+        if (seen.insert(std::move(id)).second) names.push_back(std::move(name));
+    }
+    return names;
 }
 
 // The station name of a notification: a text, as the lines screens send it.
@@ -194,15 +226,7 @@ void StationViewController::requestNearby(const kit::Location& location) {
     request(*this, std::move(parameters), [weak = weakSelf<StationViewController>()](const ApiResult& reply) {
         auto screen = weak.lock();
         if (!screen) return;
-        kit::Array names;
-        if (const Value& result = reply.data(); reply.ok() && result.isArray()) {
-            for (const Value& station : result.asArray()) {
-                Value name = getStringValueForKey(station, "name", Value(""));
-                // Both sides of a street have a stop of the same name.
-                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-            }
-        }
-        screen->datas_ = Value(std::move(names));
+        screen->datas_ = Value(reply.ok() && reply.data().isArray() ? namesOnce(reply.data(), "name") : kit::Array());
         screen->setCurrentTag(nearbyTag);
         kit::dispatch::main([weak] {
             auto screen = weak.lock();
@@ -267,12 +291,7 @@ void StationViewController::textChanged(const std::string& text) {
         if (!screen || query != screen->latestSuggestionQuery_) return;
         const Value& result = reply.data();
         if (!reply.ok() || !result.isArray()) return;
-        kit::Array names;
-        for (const Value& station : result.asArray()) {
-            Value name = getStringValueForKey(station, "station_name", Value(""));
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-        }
-        screen->stations_ = Value(std::move(names));
+        screen->stations_ = Value(namesOnce(result, "station_name"));
         kit::dispatch::main([weak] {
             auto screen = weak.lock();
             if (!screen) return;

@@ -1,6 +1,7 @@
 #include "transfer/PlanFolding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "kit/foundation/Text.h"
@@ -68,10 +69,16 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             addAlternatives(listed[*target], chain);
             continue;
         }
-        int distance = 0;
-        for (const auto& step : chain) distance += step.distance();
+        // In 64 bits a chain of any length of steps of at most INT_MAX metres each
+        // cannot overflow.
+        int64_t distance = 0;
+        for (const auto& step : chain) distance += std::max(step.distance(), 0);
         plan->setDistance(distance);
-        listed.push_back({plan, std::move(chain), std::vector<std::vector<std::shared_ptr<kit::TransitRide>>>(plan->rides().size()), {}});
+        Entry entry;
+        entry.plan = plan;
+        entry.chain = std::move(chain);
+        entry.sublines.resize(plan->rides().size());
+        listed.push_back(std::move(entry));
     }
     for (auto& entry : listed) {
         for (size_t k = 0; k < entry.plan->rides().size(); ++k) {
@@ -79,11 +86,15 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             for (const auto& other : entry.sublines[k]) name += "/" + other->title();
             entry.names.push_back(std::move(name));
         }
-        for (size_t j = 0; j < entry.chain.size(); ++j)
+        for (size_t j = 0; j < entry.chain.size(); ++j) {
             if (entry.chain[j].isRide()) entry.chain[j].ride->setTip(entry.stepText(j));
+            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
+        }
     }
     return listed;
 }
+
+bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && step.walk->distance() <= 0; }
 
 std::string PlanFolding::Entry::title() const {
     if (names.empty()) return "步行直达";

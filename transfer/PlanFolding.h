@@ -26,6 +26,10 @@ public:
         std::vector<std::vector<std::shared_ptr<kit::TransitRide>>> sublines;
         // Per ride: its title, then "/" and the title of each alternative.
         std::vector<std::string> names;
+        // The positions of the chain the list shows, in order: every ride, and every
+        // walk that goes somewhere (a change at one stop, or a start or end at the
+        // stop itself, walks 0 m and says nothing).
+        std::vector<size_t> rows;
 
         // The header: the names joined by " 换乘 ", one name followed by " 直达",
         // "步行直达" without rides.
@@ -35,12 +39,14 @@ public:
     };
 
     // The listed plans in the search's order. Sets each listed plan's distance to the
-    // sum of its chain's and each of its rides' tip to the ride's row text, which the
-    // plan map shows.
+    // sum of its chain's (a length below zero counts as none) and each of its rides'
+    // tip to the ride's row text, which the plan map shows.
     static std::vector<Entry> fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans);
     // Walk 0, ride 0, walk 1, ..., ride n-1, walk n when the plan has exactly one walk
     // more than rides; otherwise empty.
     static PlanSteps chainOf(const kit::TransitPlan& plan);
+    // A walk of no length: neither listed nor marked on the map.
+    static bool walksNowhere(const PlanStep& step);
     // "25分,3.4公里": the duration when the plan has one that is not zero, and the distance.
     static std::string infoText(const kit::TransitPlan& plan);
 };

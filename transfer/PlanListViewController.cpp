@@ -85,7 +85,8 @@ void PlanListViewController::viewDidLoad() {
         button->titleLabel()->setFont(boldFont());
         typeView_->addSubview(button);
     }
-    typeView_->setSelectedMaskPosition(buttonWidth / 2);
+    shownPreference_ = buttonWidth / 2;
+    typeView_->setSelectedMaskPosition(shownPreference_);
     view()->addSubview(typeView_);
 
     buildData();
@@ -104,6 +105,7 @@ void PlanListViewController::viewWillDisappear(bool animated) {
     if (searching_) {
         searching_ = false;
         hideHUD();
+        searchFailed();
     }
 }
 
@@ -115,6 +117,7 @@ void PlanListViewController::changeSortType(kit::Button& button) {
     bool started = startNode_ && endNode_ && baiduSearch_->search(Public::cityName(), *startNode_, *endNode_);
     if (!started) {
         Public::alertOK("", "加载失败!");
+        searchFailed();
         return;
     }
     searching_ = true;
@@ -128,13 +131,17 @@ void PlanListViewController::didGetTransitResult(kit::TransitSearch&, const std:
     hideHUD();
     if (errorCode == kit::TransitSearchError::kNone) {
         plans_ = result->plans();
+        shownPreference_ = typeView_->selectedMaskPosition();
         buildData();
-    } else if (errorCode == kit::TransitSearchError::kNotFound) {
-        Public::alertOK("", "搜索结果未找到");
-    } else {
-        Public::alertOK("", "搜索失败!");
+        return;
     }
+    Public::alertOK("", errorCode == kit::TransitSearchError::kNotFound ? "搜索结果未找到" : "搜索失败!");
+    searchFailed();
 }
+
+// The arrow says which preference the list shows, so that tapping the one that failed
+// is a new choice and searches again.
+void PlanListViewController::searchFailed() { typeView_->setSelectedMaskPosition(shownPreference_); }
 
 void PlanListViewController::showHUD() {
     if (HUD_) return;  // one overlay, however many searches follow each other
@@ -176,22 +183,24 @@ int PlanListViewController::numberOfSections(kit::TableView&) { return int(datas
 
 int PlanListViewController::numberOfRowsInSection(kit::TableView&, int section) {
     if (!isExpanded(section) || size_t(section) >= datas_.size()) return 0;
-    return int(datas_[size_t(section)].chain.size()) + 1;
+    return int(datas_[size_t(section)].rows.size()) + 1;
 }
 
 double PlanListViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
     const auto& entry = datas_[size_t(indexPath.section)];
     size_t row = size_t(indexPath.row);
-    if (row >= entry.chain.size()) return kMapRowHeight;
-    if (!entry.chain[row].isRide()) return kStepRowHeight;
-    return std::max(kStepRowHeight, heightWithFont(entry.stepText(row), textFont(), rideTextWidth()) + 14);
+    if (row >= entry.rows.size()) return kMapRowHeight;
+    const size_t position = entry.rows[row];
+    if (!entry.chain[position].isRide()) return kStepRowHeight;
+    return std::max(kStepRowHeight, heightWithFont(entry.stepText(position), textFont(), rideTextWidth()) + 14);
 }
 
 std::shared_ptr<kit::TableViewCell> PlanListViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                                   const kit::IndexPath& indexPath) {
     const auto& entry = datas_[size_t(indexPath.section)];
     size_t row = size_t(indexPath.row);
-    if (row >= entry.chain.size()) return mapCell(tableView, indexPath.section);
+    if (row >= entry.rows.size()) return mapCell(tableView, indexPath.section);
+    const size_t position = entry.rows[row];
 
     auto cell = tableView.dequeueReusableCellWithIdentifier(kStepCell);
     if (!cell) {
@@ -201,8 +210,8 @@ std::shared_ptr<kit::TableViewCell> PlanListViewController::cellForRowAtIndexPat
         cell->textLabel()->setFont(textFont());
         cell->textLabel()->setNumberOfLines(0);
     }
-    const PlanStep& step = entry.chain[row];
-    cell->textLabel()->setText(entry.stepText(row));
+    const PlanStep& step = entry.chain[position];
+    cell->textLabel()->setText(entry.stepText(position));
     cell->imageView()->setImage(kit::Image::named(step.isRide() ? "plan_line.png" : "plan_route.png"));
     return cell;
 }

@@ -36,6 +36,7 @@ public:
     void setEndNode(std::shared_ptr<kit::TransitEndpoint> node) { endNode_ = std::move(node); }
 
     const std::vector<std::shared_ptr<kit::TransitPlan>>& plans() const { return plans_; }
+    const std::shared_ptr<kit::TransitEndpoint>& endNode() const { return endNode_; }
     // The listed plans, one per section, with their step chains.
     const std::vector<PlanFolding::Entry>& datas() const { return datas_; }
     bool isExpanded(int section) const;
@@ -67,6 +68,8 @@ private:
     std::shared_ptr<kit::TableViewCell> mapCell(kit::TableView& tableView, int section);
     void showHUD();
     void hideHUD();
+    // A preference search that did not bring plans: the arrow goes back to the plans shown.
+    void searchFailed();
 
     std::vector<std::shared_ptr<kit::TransitPlan>> plans_;
     std::shared_ptr<kit::TransitEndpoint> startNode_, endNode_;
@@ -78,4 +81,6 @@ private:
     std::shared_ptr<kit::ProgressHUD> HUD_;
     // A preference search is under way and its answer is still wanted.
     bool searching_ = false;
+    // Where the arrow stands for the preference whose plans are shown.
+    double shownPreference_ = 0;
 };

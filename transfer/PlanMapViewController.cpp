@@ -1,14 +1,14 @@
 #include "transfer/PlanMapViewController.h"
 
-#include <algorithm>
-
 #include "kit/map/AnnotationView.h"
 #include "kit/map/MapPoint.h"
 #include "kit/map/Polyline.h"
 #include "kit/map/PolylineView.h"
 #include "kit/ui/Device.h"
 #include "transfer/ImageRotation.h"
+#include "transfer/PlanFolding.h"
 #include "transfer/RouteAnnotation.h"
+#include "util/MapViewHelpers.h"
 #include "util/ViewControllerHelpers.h"
 
 namespace {
@@ -73,36 +73,34 @@ void PlanMapViewController::viewDidLoad() {
         kit::make<RouteAnnotation>(plan_->endPoint(), "终点", RouteAnnotation::kEnd),
     };
     std::vector<std::shared_ptr<kit::Overlay>> lines;
+    // Everything drawn, which the region frames.
+    std::vector<kit::Coordinate2D> drawn{plan_->startPoint(), plan_->endPoint()};
     for (size_t i = 0; i < routes_.size(); ++i) {
         const PlanStep& step = routes_[i];
         if (!step.isRide()) {
             std::vector<kit::Coordinate2D> walked;
             for (const auto& run : step.walk->pointRuns()) walked = coordinates(run, std::move(walked));
+            drawn.insert(drawn.end(), walked.begin(), walked.end());
             lines.push_back(line(std::move(walked), kWalkLine));
             continue;
         }
         const kit::TransitRide& ride = *step.ride;
         int type = ride.kind() != kit::TransitRide::kBus ? RouteAnnotation::kRailStop : RouteAnnotation::kBusStop;
         markers.push_back(kit::make<RouteAnnotation>(ride.boarding().position, ride.tip(), type));
-        if (i + 1 < routes_.size() && !routes_[i + 1].isRide())
+        // A walk of no length leads nowhere to mark: the next ride's boarding marker or
+        // the end flag stands on that stop already.
+        const bool walkFollows = i + 1 < routes_.size() && !routes_[i + 1].isRide();
+        if (walkFollows && !PlanFolding::walksNowhere(routes_[i + 1]))
             markers.push_back(kit::make<RouteAnnotation>(ride.alighting().position, routes_[i + 1].walk->tip(), type));
-        lines.push_back(line(coordinates(ride.points()), kRideLine));
+        drawn.push_back(ride.boarding().position);
+        drawn.push_back(ride.alighting().position);
+        auto rode = coordinates(ride.points());
+        drawn.insert(drawn.end(), rode.begin(), rode.end());
+        lines.push_back(line(std::move(rode), kRideLine));
     }
     mapView_->addAnnotations(markers);
     mapView_->addOverlays(lines);
-
-    // The start and the end, not the whole way, with a margin.
-    double minLatitude = 90, maxLatitude = -90, minLongitude = 180, maxLongitude = -180;
-    for (kit::Coordinate2D c : {plan_->startPoint(), plan_->endPoint()}) {
-        minLatitude = std::min(minLatitude, c.latitude);
-        maxLatitude = std::max(maxLatitude, c.latitude);
-        minLongitude = std::min(minLongitude, c.longitude);
-        maxLongitude = std::max(maxLongitude, c.longitude);
-    }
-    kit::CoordinateRegion region;
-    region.center = {(minLatitude + maxLatitude) / 2, (minLongitude + maxLongitude) / 2};
-    region.span = {(maxLatitude - minLatitude) * 1.1, (maxLongitude - minLongitude) * 1.1};
-    mapView_->setRegion(region, true);
+    fitCoordinates(*mapView_, drawn, true);
 }
 
 void PlanMapViewController::viewWillAppear(bool animated) {

@@ -1,7 +1,7 @@
 #pragma once
 // One journey on the map: markers at its start and end, at each boarding stop and at
-// each alighting stop a walk follows, and a line per step, walks and rides in their
-// own colours; the map frames the start and the end.
+// each alighting stop a walk of some length follows, and a line per step, walks and
+// rides in their own colours; the map frames all of it.
 
 #include <memory>
 

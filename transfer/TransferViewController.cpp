@@ -66,10 +66,7 @@ void TransferViewController::viewDidLoad() {
     ddList_ = kit::make<DDList>(kit::Rect(kListX, 44, kListWidth, 0));
     ddList_->setDelegate(weakSelf<TransferViewController>());
     view()->addSubview(ddList_);
-    std::vector<std::string> history;
-    for (const auto& entry : Cache::sharedCache()->cacheWithKey(historyKey()))
-        if (entry.isString()) history.push_back(entry.asString());
-    ddList_->setAlls(std::move(history));
+    loadHistory();
 
     HUD_ = kit::make<kit::ProgressHUD>(view().get());
     view()->addSubview(HUD_);
@@ -140,6 +137,15 @@ std::function<void(kit::Control&)> TransferViewController::actionNamed(const std
 
 // --- Editing ---
 
+// The form lives as long as its tab: the history is read again whenever a field is
+// edited, so that places searched since (and a change of city) reach the suggestions.
+void TransferViewController::loadHistory() {
+    std::vector<std::string> history;
+    for (const auto& entry : Cache::sharedCache()->cacheWithKey(historyKey()))
+        if (entry.isString()) history.push_back(entry.asString());
+    ddList_->setAlls(std::move(history));
+}
+
 void TransferViewController::showSuggestions(const std::string& text) {
     ddList_->setSearchText(text);
     ddList_->updateData();
@@ -162,6 +168,7 @@ void TransferViewController::setDDListHidden(bool hidden) {
 void TransferViewController::textFieldDidBeginEditing(kit::TextField& textField) {
     const bool isStart = &textField == startTextField_.get();
     selectTextField_ = isStart ? startTextField_ : endTextField_;
+    loadHistory();
     showSuggestions(textField.text());
     const kit::Rect frame = ddList_->frame();
     ddList_->setFrame({frame.x(), isStart ? kListUnderStart : kListUnderEnd, frame.width(), frame.height()});

@@ -96,6 +96,7 @@ public:
 
 private:
     void startLocating();
+    void loadHistory();
     void showSuggestions(const std::string& text);
     void setDDListHidden(bool hidden);
     void HUDTimeOut(kit::Timer& timer);

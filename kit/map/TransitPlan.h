@@ -4,6 +4,7 @@
 // walk), its length (which a screen may overwrite), how long it takes, and where it
 // starts and ends (map service coordinates).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,8 +35,10 @@ public:
     void setWalks(std::vector<std::shared_ptr<TransitWalk>> walks) { walks_ = std::move(walks); }
     const std::vector<std::shared_ptr<TransitRide>>& rides() const { return rides_; }
     void setRides(std::vector<std::shared_ptr<TransitRide>> rides) { rides_ = std::move(rides); }
-    int distance() const { return distance_; }  // metres
-    void setDistance(int metres) { distance_ = metres; }
+    // Metres; 64 bits, so that a sum of its steps' lengths, each as large as a reply
+    // may give, still fits.
+    int64_t distance() const { return distance_; }
+    void setDistance(int64_t metres) { distance_ = metres; }
     // None when the service did not say.
     const std::optional<TransitDuration>& duration() const { return duration_; }
     void setDuration(std::optional<TransitDuration> duration) { duration_ = duration; }
@@ -47,7 +50,7 @@ public:
 private:
     std::vector<std::shared_ptr<TransitWalk>> walks_;
     std::vector<std::shared_ptr<TransitRide>> rides_;
-    int distance_ = 0;
+    int64_t distance_ = 0;
     std::optional<TransitDuration> duration_;
     Coordinate2D startPoint_, endPoint_;
 };

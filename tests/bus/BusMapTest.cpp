@@ -168,18 +168,17 @@ TEST_F(BusMapTest, OpensWithTheTrackTheStationsAndOneMarkerABus) {
                                                                                         : "station_white_pin.png")
             << stations[i]->name();
     }
-    // The map frames the stations.
-    double north = -90, south = 90;
-    for (const auto& s : stations) {
-        north = std::max(north, s->coordinate().latitude);
-        south = std::min(south, s->coordinate().latitude);
-    }
-    EXPECT_NEAR(map.region().center.latitude, (north + south) / 2, 1e-9);
-    EXPECT_NEAR(map.region().span.latitudeDelta, north - south, 1e-9);
-
     ASSERT_GE(sub->cars().size(), 3u);
     expectMarkersOnTheBuses(*screen);
-    for (const auto& marker : busMarkers(map)) EXPECT_EQ(pictureOf(map, *marker), "ele_bus_icon.png");
+    for (const auto& marker : busMarkers(map)) {
+        auto view = map.viewForAnnotation(marker.get());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->image()->name(), "ele_bus_icon.png");
+        // The bus's place is 5 points above the picture's foot.
+        EXPECT_NEAR(map.convertCoordinate(marker->coordinate(), &map).y, view->frame().maxY() - 5, 0.01);
+    }
+    // The map frames the stations, the track and the buses.
+    expectFramed(map);
 
     // A moment later the first bus's bubble opens over it.
     EXPECT_TRUE(map.selectedAnnotations().empty());

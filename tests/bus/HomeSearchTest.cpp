@@ -142,6 +142,57 @@ TEST_F(HomeSearchTest, EachOpenedBoardCountsItsLineInTheCurrentCityOnly) {
     EXPECT_EQ(history("862307"), Value::array({counted("M10", 7)}));
 }
 
+// Each reload gives the rows back to the table's pool; cells made afresh instead would
+// pile up there, a dozen for every character typed.
+TEST_F(HomeSearchTest, BothTablesTakeTheirCellsFromThePool) {
+    launchHome();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    auto table = home()->tableView();
+    auto cellsInView = [](kit::TableView& t) {
+        t.layoutIfNeeded();
+        return t.visibleCells();
+    };
+    auto allKnown = [](const std::vector<std::shared_ptr<kit::TableViewCell>>& cells,
+                       const std::vector<std::shared_ptr<kit::TableViewCell>>& known) {
+        for (const auto& cell : cells)
+            if (std::find(known.begin(), known.end(), cell) == known.end()) return false;
+        return true;
+    };
+
+    // The placeholder row, then history rows, each with its own kind of cell.
+    ASSERT_EQ(cellsInView(*table).size(), 1u);
+    EXPECT_EQ(deleteButton(*table->cellForRowAtIndexPath({0, 0})), nullptr);
+    center.post("updateData", std::string("M10"));
+    center.post("updateData", std::string("2路"));
+    const auto history = cellsInView(*table);
+    ASSERT_EQ(history.size(), 2u);
+    for (int i = 0; i < 5; ++i) {
+        center.post("updateData", std::string(i % 2 ? "M10" : "2路"));
+        const auto now = cellsInView(*table);
+        EXPECT_TRUE(allKnown(now, history)) << "a history reload made new cells";
+        // A reused row's delete button names its new row.
+        for (int row = 0; row < 2; ++row) {
+            auto button = deleteButton(*table->cellForRowAtIndexPath({0, row}));
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->tag(), row);
+        }
+    }
+    EXPECT_EQ(rowTexts(*table), historyRows());
+
+    typeSearch("1");
+    auto found = results();
+    const auto first = cellsInView(*found);
+    ASSERT_GE(first.size(), 8u) << "a screenful of lines";
+    for (const char* edit : {"0", "\b", "0", "\b", "\b", "1"}) {
+        SCOPED_TRACE(edit);
+        if (std::string(edit) == "\b")
+            driver->deleteBackward();
+        else
+            driver->type(edit);
+        EXPECT_TRUE(allKnown(cellsInView(*found), first)) << "typing made new cells";
+    }
+}
+
 TEST_F(HomeSearchTest, TheSearchListsRealTimeLinesFirstAndTheOthersUnderTheGreyHeader) {
     launchHome();
     typeSearch("3");

@@ -167,6 +167,31 @@ protected:
             if (auto line = std::dynamic_pointer_cast<kit::Polyline>(overlay)) return line;
         return nullptr;
     }
+    // Every pin and marker (but the bubble) stands whole on the map, and so does every
+    // point of the track; and the map is no further out than that needs: what it frames
+    // reaches over half its width or its height.
+    static void expectFramed(const kit::MapView& map, const kit::Annotation* callout = nullptr) {
+        const kit::Rect bounds = map.bounds();
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        auto frame = [&](kit::Coordinate2D at) {
+            const kit::Point p = map.convertCoordinate(at, &map);
+            EXPECT_TRUE(bounds.contains(p)) << p.x << "," << p.y;
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        };
+        for (const auto& annotation : map.annotations()) {
+            if (annotation.get() == callout) continue;
+            auto view = map.viewForAnnotation(annotation.get());
+            ASSERT_TRUE(view) << "a pin out of view";
+            EXPECT_TRUE(bounds.insetBy(1, 1).contains(view->frame()))
+                << view->frame().toString() << " on " << bounds.toString();
+            frame(annotation->coordinate());
+        }
+        if (auto track = trackOf(map))
+            for (const auto& at : track->coordinates()) frame(at);
+        EXPECT_TRUE(right - left > bounds.width() / 2 || bottom - top > bounds.height() / 2)
+            << "framed in " << right - left << " x " << bottom - top;
+    }
     size_t requestsOf(const std::string& method) const {
         const auto calls = simulator.requests();
         return std::count_if(calls.begin(), calls.end(),

@@ -69,17 +69,8 @@ TEST_F(StationMapTest, ShowsTheTrackEveryStationTheEndsAndTheRider) {
     EXPECT_EQ(line->strokeColor(), kit::Color::rgb255(3, 162, 159));
     EXPECT_EQ(line->lineWidth(), 4);
 
-    // Framed on the track.
-    double north = -90, south = 90, east = -180, west = 180;
-    for (const kit::Value& p : sub->latlngs()) {
-        north = std::max(north, p["lat"].asDouble());
-        south = std::min(south, p["lat"].asDouble());
-        east = std::max(east, p["lng"].asDouble());
-        west = std::min(west, p["lng"].asDouble());
-    }
-    EXPECT_NEAR(map.region().center.latitude, (north + south) / 2, 1e-9);
-    EXPECT_NEAR(map.region().center.longitude, (east + west) / 2, 1e-9);
-    EXPECT_NEAR(map.region().span.longitudeDelta, east - west, 1e-9);
+    // Framed on the track and the stations.
+    expectFramed(map);
 
     // One pin a station: the ends with the line's icons, their foot on the station.
     const auto& stations = sub->stations();
@@ -128,30 +119,35 @@ TEST_F(StationMapTest, ShowsTheTrackEveryStationTheEndsAndTheRider) {
 // Lines whose track is already known, so the map draws it at once.
 TEST_F(StationMapTest, OddLinesAndTracks) {
     launch();
-    const kit::Coordinate2D a{22.54, 114.05}, b{22.55, 114.06}, c{22.56, 114.04};
+    const kit::Coordinate2D a{22.54, 114.05}, b{22.55, 114.06}, c{22.56, 114.04}, nowhere{0, 0};
     struct Case {
         std::string name;
         std::vector<std::shared_ptr<Station>> stations;
         kit::Array track;
         std::vector<std::string> pictures;
-        std::optional<kit::CoordinateRegion> region;  // none: the map's own
+        bool framed;  // else the map keeps its own region
     };
     const std::vector<Case> cases = {
         {"a loop whose ends are one station: the start icon at both",
          {station(7, "环城总站", a), station(8, "中途", b), station(7, "环城总站", a)},
          {point(a.latitude, a.longitude), point(b.latitude, b.longitude)},
          {"icon_nav_start.png", "station_white_pin.png", "icon_nav_start.png"},
-         kit::CoordinateRegion{{22.545, 114.055}, {0.01, 0.01}}},
-        {"a single-point track: centred on it without extent",
+         true},
+        {"a single-point track: the stations are framed with it",
          {station(1, "起点", a), station(2, "终点", c)},
          {point(c.latitude, c.longitude)},
          {"icon_nav_start.png", "icon_nav_end.png"},
-         kit::CoordinateRegion{c, {0, 0}}},
-        {"a track centred on (0, 0): the region stays",
-         {station(1, "起点", a), station(2, "终点", c)},
-         {point(-1, -1), point(1, 1)},
-         {"icon_nav_start.png", "icon_nav_end.png"},
-         std::nullopt},
+         true},
+        {"a station without a position is not framed",
+         {station(1, "起点", a), station(5, "无处", nowhere), station(2, "终点", c)},
+         {point(a.latitude, a.longitude), point(c.latitude, c.longitude)},
+         {"icon_nav_start.png", "", "icon_nav_end.png"},
+         true},
+        {"nothing with a position: the region stays",
+         {station(1, "起点", nowhere), station(2, "终点", nowhere)},
+         {point(0, 0), point(0, 0)},
+         {"", ""},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,16 +160,23 @@ TEST_F(StationMapTest, OddLinesAndTracks) {
         const kit::MapView& map = *screen->mapView();
         ASSERT_TRUE(trackOf(map));
         EXPECT_EQ(trackOf(map)->pointCount(), c.track.size());
-        const auto region = c.region.value_or(untouched());
-        EXPECT_NEAR(map.region().center.latitude, region.center.latitude, 1e-9);
-        EXPECT_NEAR(map.region().center.longitude, region.center.longitude, 1e-9);
-        EXPECT_NEAR(map.region().span.latitudeDelta, region.span.latitudeDelta, 1e-9);
         auto pins = stationPins(map);
         ASSERT_EQ(pins.size(), c.pictures.size());
         for (size_t i = 0; i < pins.size(); ++i) {
-            // A map that stays where it was may not show the pins; they are on it all the same.
-            if (!map.viewForAnnotation(pins[i].get())) continue;
+            // Off the map, a pin has no view; it is on the map all the same.
+            if (c.pictures[i].empty()) continue;
             EXPECT_EQ(pictureOf(map, *pins[i]), c.pictures[i]) << i;
+        }
+        if (c.framed) {
+            kit::Rect bounds = map.bounds();
+            for (const auto& pin : pins) {
+                if (pin->coordinate() == nowhere) continue;
+                auto view = map.viewForAnnotation(pin.get());
+                ASSERT_TRUE(view);
+                EXPECT_TRUE(bounds.insetBy(1, 1).contains(view->frame())) << view->frame().toString();
+            }
+        } else {
+            EXPECT_EQ(map.region(), untouched());
         }
         ASSERT_TRUE(driver->tap("nav_back.png").ok);
         driver->wait(1);
@@ -181,7 +184,7 @@ TEST_F(StationMapTest, OddLinesAndTracks) {
     EXPECT_EQ(requestsOf("get_track"), 0u);
 }
 
-TEST_F(StationMapTest, AFailedTrackLeavesThePinsAndTheRegion) {
+TEST_F(StationMapTest, AFailedTrackStillShowsAndFramesThePins) {
     launch();
     auto fetched = fetchLine();
     for (const TrackFault& c : trackFaults()) {
@@ -199,9 +202,7 @@ TEST_F(StationMapTest, AFailedTrackLeavesThePinsAndTheRegion) {
         EXPECT_EQ(toast(), c.toast);
         const kit::MapView& map = *screen->mapView();
         EXPECT_EQ(trackOf(map) != nullptr, c.drawsTrack);
-        if (!c.drawsTrack) {
-            EXPECT_EQ(map.region(), untouched()) << "framed on nothing";
-        }
+        expectFramed(map);
         EXPECT_EQ(stationPins(map).size(), sub->stations().size());
         EXPECT_FALSE(kit::ProgressHUD::HUDForView(screen->view().get())) << "the overlay went";
         simulator.clearFaults();

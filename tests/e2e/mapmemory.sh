@@ -34,11 +34,11 @@ run() {
   [ "$fault" = none ] || sim_control /_sim/fault "{\"key\": \"/tiles/\", \"kind\": \"$fault\", \"sticky\": true}"
   rm -rf "$BUS_SANDBOX" && mkdir -p "$BUS_SANDBOX"
   start_console "$name"
-  say 'tap @searchBar' 'type 1路'
+  say 'tap @searchBar' 'type 1'
   look 1
   local direction
-  direction=$(screen 1 | grep -o '"1路  开往 [^"]*"' | sed -n 1p | tr -d '"')
-  [ -n "$direction" ] || fail "typing 1路 offers no direction of 1路"
+  direction=$(screen 1 | grep -o '"1  开往 [^"]*"' | sed -n 1p | tr -d '"')
+  [ -n "$direction" ] || fail "typing 1 offers no direction of line 1"
   say "tap $direction" 'wait 1' 'tap guide_ele-h.png' 'wait 1' 'tap nav_list.png' 'tap 地图' 'wait 2' 'map'
   look 2
   shows 2 '"查看地图"' || fail "the bus map is not on screen"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -158,6 +160,57 @@ TEST(PlanFolding, AListedPlanMeasuresItsChain) {
     EXPECT_EQ(entries[1].title(), "C 直达") << "its names still come from its rides";
 }
 
+// Lengths come from the route service: a sum of steps as long as a reply may give
+// still fits and reads as a length, and a length below zero counts as none.
+TEST(PlanFolding, TheLengthOfAPlanCannotOverflowOrGoBelowZero) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int walkMetres;
+        std::vector<int> rideMetres;
+        int64_t metres;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"every step as long as can be", kMost, {kMost, kMost}, 5 * int64_t(kMost), "10737418.2公里"},
+        {"a ride below zero", 300, {-2000, 1500}, 3 * 300 + 1500, "2.4公里"},
+        {"the least a reply can give", std::numeric_limits<int>::min(), {std::numeric_limits<int>::min()}, 0,
+         "0.0公里"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RideSpec> rides;
+        for (size_t i = 0; i < c.rideMetres.size(); ++i)
+            rides.push_back({"L" + std::to_string(i), "站" + std::to_string(i), "站" + std::to_string(i + 1), 4, true,
+                             c.rideMetres[i]});
+        auto plan = makePlan(rides, c.walkMetres);
+        ASSERT_EQ(PlanFolding::fold({plan}).size(), 1u);
+        EXPECT_EQ(plan->distance(), c.metres);
+        EXPECT_EQ(PlanFolding::infoText(*plan), c.info);
+    }
+}
+
+// A change at one stop, or a journey that starts or ends at the stop itself, walks
+// 0 m: there is nothing to tell the rider.
+TEST(PlanFolding, WalksOfNoLengthAreNotListed) {
+    auto plan = makePlan({{"A", "甲", "乙"}, {"B", "乙", "丙"}}, 0);
+    plan->walks()[1]->setDistance(80);
+    auto entries = PlanFolding::fold({plan});
+    ASSERT_EQ(entries.size(), 1u);
+    const auto& e = entries[0];
+    EXPECT_EQ(e.rows, (std::vector<size_t>{1, 2, 3}));
+    std::vector<std::string> texts;
+    for (size_t position : e.rows) texts.push_back(e.stepText(position));
+    EXPECT_EQ(texts, (std::vector<std::string>{"乘A,经过4站,到达乙", "步行80米,到乙", "乘B,经过4站,到达丙"}));
+    EXPECT_EQ(e.chain.size(), 5u) << "the chain keeps every step: folding compares chains";
+
+    // Without rides either there is no row, and the header still says how.
+    auto here = PlanFolding::fold({makePlan({}, 0)});
+    ASSERT_EQ(here.size(), 1u);
+    EXPECT_TRUE(here[0].rows.empty());
+    EXPECT_EQ(here[0].title(), "步行直达");
+}
+
 TEST(PlanFolding, RowTexts) {
     auto entries = PlanFolding::fold({makePlan({{"A(甲-乙)", "甲", "乙", 3}, {"B", "乙", "丙", 7}}, 120)});
     ASSERT_EQ(entries.size(), 1u);
@@ -242,6 +295,13 @@ protected:
     kit::Button& preference(int tag) {
         return static_cast<kit::Button&>(*list->typeView()->subviews().at(size_t(tag)));
     }
+    kit::Button& preferenceTitled(const std::string& title) {
+        for (const auto& view : list->typeView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<kit::Button>(view); button && button->currentTitle() == title)
+                return *button;
+        ADD_FAILURE() << "no preference " << title;
+        return preference(0);
+    }
     double arrow() { return list->typeView()->selectedMaskPosition(); }
     // The overlay over the navigation stack is up.
     bool searching() {
@@ -277,21 +337,31 @@ TEST_F(PlanListScreen, EachPlanIsASectionWhoseHeaderNamesItsLinesAndHowLongAndFa
 TEST_F(PlanListScreen, AHeaderOpensItsStepsAndTheMapButtonAndClosesThemAgain) {
     EXPECT_TRUE(rows(0).empty());
     ASSERT_TRUE(driver->tap("01").ok);
-    const auto& plan = *list->datas()[0].plan;
-    const auto& first = *plan.rides()[0];
-    const auto& second = *plan.rides()[1];
+    // A row a step, but for walks of no length (from a station, the journey starts and
+    // ends at the stop itself).
+    const auto& chain = list->datas()[0].chain;
     auto texts = rows(0);
-    ASSERT_EQ(texts.size(), 6u);
-    EXPECT_EQ(texts[0], kit::text::format("步行%d米,到%s", plan.walks()[0]->distance(), first.boarding().name.c_str()));
-    EXPECT_EQ(texts[1].rfind("乘" + first.title(), 0), 0u) << texts[1];
-    EXPECT_NE(texts[1].find(kit::text::format(",经过%d站,到达%s", first.stopCount(), first.alighting().name.c_str())),
-              std::string::npos);
-    EXPECT_EQ(texts[2], kit::text::format("步行%d米,到%s", plan.walks()[1]->distance(), second.boarding().name.c_str()));
-    EXPECT_EQ(texts[4], kit::text::format("步行%d米,到终点站", plan.walks()[2]->distance()));
-    EXPECT_EQ(texts[5], "查看地图");
+    size_t row = 0;
+    for (size_t j = 0; j < chain.size(); ++j) {
+        SCOPED_TRACE("step " + std::to_string(j));
+        if (!chain[j].isRide() && chain[j].walk->distance() == 0) continue;
+        ASSERT_LT(row, texts.size());
+        const std::string& text = texts[row++];
+        if (chain[j].isRide()) {
+            const auto& ride = *chain[j].ride;
+            EXPECT_EQ(text.rfind("乘" + ride.title(), 0), 0u) << text;
+            EXPECT_NE(text.find(kit::text::format(",经过%d站,到达%s", ride.stopCount(), ride.alighting().name.c_str())),
+                      std::string::npos);
+        } else {
+            const std::string to = j + 1 < chain.size() ? chain[j + 1].ride->boarding().name : "终点站";
+            EXPECT_EQ(text, kit::text::format("步行%d米,到%s", chain[j].walk->distance(), to.c_str()));
+        }
+    }
+    ASSERT_EQ(texts.size(), row + 1);
+    EXPECT_EQ(texts.back(), "查看地图");
     EXPECT_TRUE(list->isExpanded(0));
     // A long ride text gets the lines it needs.
-    auto ride = list->tableView()->cellForRowAtIndexPath({0, 1});
+    auto ride = list->tableView()->cellForRowAtIndexPath({0, chain[0].walk->distance() == 0 ? 0 : 1});
     EXPECT_GE(ride->frame().height(), ride->textLabel()->sizeThatFits({ride->textLabel()->frame().width(), 1e6}).height);
 
     ASSERT_TRUE(driver->tap(header(0)[1]).ok) << "the title opens and closes too";
@@ -305,15 +375,15 @@ TEST_F(PlanListScreen, TheFourPreferencesSearchWithPolicies3To6) {
     settle();
     EXPECT_TRUE(simulator.requests().empty()) << "the chosen preference searches no more";
 
-    const std::pair<int, const char*> preferences[] = {{1, "4"}, {2, "5"}, {3, "6"}, {0, "3"}};
-    for (const auto& [tag, policy] : preferences) {
-        const std::string title = preference(tag).currentTitle();
+    // Tapped by what the rider reads, so that a title on the wrong button shows.
+    const std::pair<const char*, const char*> preferences[] = {
+        {"少换乘", "4"}, {"少步行", "5"}, {"不坐地铁", "6"}, {"较快捷", "3"}};
+    for (const auto& [title, policy] : preferences) {
         SCOPED_TRACE(title);
         simulator.clearRequests();
         auto tapped = driver->tap(title);
         ASSERT_TRUE(tapped.ok) << tapped.message;
         EXPECT_TRUE(searching());
-        EXPECT_EQ(arrow(), preference(tag).frame().center().x);
         settle();
         ASSERT_EQ(simulator.requests().size(), 1u);
         const sim::Call call = simulator.requests().back();
@@ -321,6 +391,7 @@ TEST_F(PlanListScreen, TheFourPreferencesSearchWithPolicies3To6) {
         EXPECT_EQ(call.param("policy"), policy);
         EXPECT_EQ(call.param("city"), "深圳");
         EXPECT_FALSE(searching());
+        EXPECT_EQ(arrow(), preferenceTitled(title).frame().center().x) << "the arrow under the plans shown";
         ASSERT_FALSE(list->datas().empty());
         EXPECT_FALSE(list->isExpanded(0)) << "a new list starts closed";
         driver->wait(1);  // the overlay fades
@@ -329,15 +400,24 @@ TEST_F(PlanListScreen, TheFourPreferencesSearchWithPolicies3To6) {
 
 TEST_F(PlanListScreen, ASearchThatCannotStartSaysLoadingFailed) {
     auto before = list->plans();
-    auto nowhere = kit::make<kit::TransitEndpoint>();
-    list->setEndNode(nowhere);
+    auto end = list->endNode();
+    list->setEndNode(kit::make<kit::TransitEndpoint>());
     ASSERT_TRUE(driver->tap("少步行").ok);
     EXPECT_TRUE(shows("加载失败!"));
     EXPECT_FALSE(searching());
-    EXPECT_EQ(arrow(), 200) << "the arrow stays on the new choice";
+    EXPECT_EQ(arrow(), preference(0).frame().center().x) << "the arrow stays on the plans shown";
     settle();
     EXPECT_TRUE(simulator.requests().empty());
     EXPECT_EQ(list->plans(), before);
+
+    // The same choice again, once it can start, searches.
+    list->setEndNode(end);
+    driver->wait(3);
+    ASSERT_TRUE(driver->tap("少步行").ok);
+    settle();
+    ASSERT_EQ(simulator.requests().size(), 1u);
+    EXPECT_EQ(simulator.requests().back().param("policy"), "5");
+    EXPECT_EQ(arrow(), preference(2).frame().center().x);
 }
 
 TEST_F(PlanListScreen, AFailedSearchKeepsTheListAndSaysWhy) {
@@ -362,19 +442,34 @@ TEST_F(PlanListScreen, AFailedSearchKeepsTheListAndSaysWhy) {
         {"not a reply", body("<html>"), "搜索失败!"},
     };
     auto before = list->plans();
+    const double shown = preference(0).frame().center().x;
     int tag = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        simulator.clearRequests();
         simulator.setFault("/transit/search", c.fault);
         ASSERT_TRUE(driver->tap(preference(tag).currentTitle()).ok);
         settle();
+        EXPECT_EQ(simulator.requests().size(), 1u);
         EXPECT_TRUE(shows(c.toast));
         EXPECT_FALSE(searching());
         EXPECT_EQ(list->plans(), before);
         EXPECT_EQ(header(0).size(), 3u);
+        EXPECT_EQ(arrow(), shown) << "the arrow goes back to the plans shown";
         driver->wait(3);  // the toast goes
         tag = tag % 3 + 1;
     }
+
+    // The preference that failed is tried again when tapped again, and its plans take
+    // the arrow.
+    simulator.clearFaults();
+    simulator.clearRequests();
+    ASSERT_TRUE(driver->tap("少换乘").ok);
+    settle();
+    ASSERT_EQ(simulator.requests().size(), 1u);
+    EXPECT_EQ(simulator.requests().back().param("policy"), "4");
+    EXPECT_NE(list->plans(), before);
+    EXPECT_EQ(arrow(), preference(1).frame().center().x);
 }
 
 TEST_F(PlanListScreen, AnAnswerAfterTheListLeftIsDropped) {
@@ -393,6 +488,7 @@ TEST_F(PlanListScreen, AnAnswerAfterTheListLeftIsDropped) {
     settle();
     EXPECT_EQ(list->plans(), before);
     EXPECT_FALSE(searching());
+    EXPECT_EQ(arrow(), preference(0).frame().center().x) << "on the plans shown, not on the dropped search";
     driver->wait(1);
 
     // Leaving for good: the form is usable, and the answer changes nothing.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ TEST_F(PlanMapScreen, MarksTheEndsEveryBoardingAndEachAlightingAWalkFollows) {
                                  {walks[2]->tip(), RouteAnnotation::kRailStop, rides[1]->alighting().position},
                              }));
 
+    // Walks of no length (starting at the stop, a change at one stop, ending at the
+    // stop) mark nothing: the boarding marker and the end flag already stand there.
+    auto still = makePlan({{"B1", "甲", "乙"}, {"B2", "乙", "丙"}}, 0);
+    auto stayed = markers(*showMap(still));
+    ASSERT_EQ(stayed.size(), 4u);
+    EXPECT_EQ(stayed[2], (Marker{still->rides()[0]->tip(), RouteAnnotation::kBusStop, still->rides()[0]->boarding().position}));
+    EXPECT_EQ(stayed[3], (Marker{still->rides()[1]->tip(), RouteAnnotation::kBusStop, still->rides()[1]->boarding().position}));
+
     // A chain that ends with its ride: nothing marks where it is left.
     PlanSteps cut = PlanFolding::chainOf(*plan);
     cut.pop_back();
@@ -118,25 +127,50 @@ TEST_F(PlanMapScreen, EachStepIsALineInTheColourOfItsKind) {
     EXPECT_NEAR(drawn[1]->coordinates().back().latitude, plan->rides()[0]->alighting().position.latitude, 1e-9);
 }
 
-TEST_F(PlanMapScreen, TheRegionFramesTheStartAndTheEnd) {
+// Every marker's picture and every point of every line lies on the map, and the map
+// is no further out than that needs.
+TEST_F(PlanMapScreen, TheRegionFramesEveryMarkerAndLine) {
+    // A ride that runs far beyond the box of the start and the end before it comes back.
+    auto detour = makePlan({{"B1", "甲", "乙"}, {"B2", "乙", "丙"}});
+    auto points = detour->rides()[1]->points();
+    points.insert(points.begin() + 1, kit::mapPointForCoordinate({22.75, 114.30}));
+    detour->rides()[1]->setPoints(points);
     struct Case {
         const char* name;
         std::shared_ptr<kit::TransitPlan> plan;
     };
     const Case cases[] = {
         {"rides", makePlan({{"B1", "甲", "乙"}})},
+        {"a detour", detour},
         {"walk only", makePlan({}, 800)},
         {"no chain", makePlan({{"B1", "甲", "乙"}}, 100, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto map = showMap(c.plan);
-        const kit::CoordinateRegion& region = map->mapView()->region();
-        EXPECT_NEAR(region.center.latitude, (plan_testing::kStart.latitude + plan_testing::kEnd.latitude) / 2, 1e-9);
-        EXPECT_NEAR(region.center.longitude, (plan_testing::kStart.longitude + plan_testing::kEnd.longitude) / 2, 1e-9);
-        EXPECT_NEAR(region.span.latitudeDelta, (plan_testing::kEnd.latitude - plan_testing::kStart.latitude) * 1.1, 1e-9);
-        EXPECT_NEAR(region.span.longitudeDelta, (plan_testing::kEnd.longitude - plan_testing::kStart.longitude) * 1.1,
-                    1e-9);
+        auto screen = showMap(c.plan);
+        const kit::MapView& map = *screen->mapView();
+        const kit::Rect bounds = map.bounds();
+        std::vector<kit::Point> framed;
+        for (const auto& annotation : map.annotations()) {
+            auto view = map.viewForAnnotation(annotation.get());
+            ASSERT_TRUE(view) << "a marker out of view";
+            const kit::Rect picture = view->frame();
+            EXPECT_TRUE(bounds.insetBy(1, 1).contains(picture)) << picture.toString() << " on " << bounds.toString();
+            framed.push_back(map.convertCoordinate(annotation->coordinate(), &map));
+        }
+        for (const auto& line : lines(*screen))
+            for (const auto& at : line->coordinates()) {
+                const kit::Point p = map.convertCoordinate(at, &map);
+                EXPECT_TRUE(bounds.contains(p)) << p.x << "," << p.y;
+                framed.push_back(p);
+            }
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (const auto& p : framed) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        EXPECT_TRUE(right - left > bounds.width() / 2 || bottom - top > bounds.height() / 2)
+            << "framed in " << right - left << " x " << bottom - top;
         transferTab()->popViewController(false);
     }
 }

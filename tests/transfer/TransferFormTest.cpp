@@ -131,6 +131,11 @@ TEST_F(TransferFormTest, HistoryKeepsOneEntryPerTextNewestFirstAndPerCity) {
     }
     EXPECT_EQ(history(), (std::vector<std::string>{to->name, from->name, "旧地方"}));
     EXPECT_EQ(searches().size(), 2u);
+
+    // The form lives as long as its tab: the places just searched are offered at once.
+    ASSERT_TRUE(driver->tap("@endTextField").ok);
+    EXPECT_EQ(form->ddList()->alls(), history());
+    EXPECT_EQ(form->ddList()->resultList(), std::vector<std::string>{to->name});
 }
 
 TEST_F(TransferFormTest, TheSuggestionListHangsUnderTheFieldBeingEdited) {

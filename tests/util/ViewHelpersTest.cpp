@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -391,6 +393,72 @@ TEST_F(ViewHelpersTest, VerificationRegionIgnoresImpossibleRegions) {
         map->setRegion(start);
         setVerificationRegion(*map, c.region, true);
         EXPECT_EQ(map->region(), c.set ? c.region : start);
+    }
+}
+
+// The framed points land inside the bounds less the margin, and the box they make
+// reaches the inner rectangle's sides in one direction at least: as close as it fits.
+TEST_F(ViewHelpersTest, AFittedRegionShowsEveryPointWithinTheMargin) {
+    const kit::EdgeInsets margin{48, 24, 24, 24};
+    const kit::Rect bounds(0, 0, 320, 504);
+    const kit::Rect inner = margin.inset(bounds);
+    struct Case {
+        const char* name;
+        std::vector<kit::Coordinate2D> points;
+        size_t shown;  // how many of them are framed
+    };
+    const Case cases[] = {
+        {"a line north to south", {{22.50, 114.05}, {22.56, 114.06}, {22.62, 114.05}}, 3},
+        {"a line west to east", {{22.54, 113.90}, {22.55, 114.10}, {22.54, 114.30}}, 3},
+        {"unset positions are left out", {{0, 0}, {22.54, 114.05}, {0, 0}, {22.55, 114.07}}, 2},
+        {"and so are positions off the globe", {{22.54, 114.05}, {91, 114}, {22.55, 181}, {22.56, 114.06}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = kit::make<kit::MapView>(bounds, kit::MapCoordinateSystem::Bd09);
+        fitCoordinates(*map, c.points, false, margin);
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        size_t shown = 0;
+        for (const auto& at : c.points) {
+            if (std::fabs(at.latitude) > 90 || std::fabs(at.longitude) > 180 || (at.latitude == 0 && at.longitude == 0))
+                continue;
+            ++shown;
+            const kit::Point p = map->convertCoordinate(at, map.get());
+            EXPECT_GE(p.x, inner.minX() - 1e-6);
+            EXPECT_LE(p.x, inner.maxX() + 1e-6);
+            EXPECT_GE(p.y, inner.minY() - 1e-6);
+            EXPECT_LE(p.y, inner.maxY() + 1e-6);
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        EXPECT_EQ(shown, c.shown);
+        const bool fillsWidth = std::fabs(right - left - inner.width()) < 0.01;
+        const bool fillsHeight = std::fabs(bottom - top - inner.height()) < 0.01;
+        EXPECT_TRUE(fillsWidth || fillsHeight) << right - left << " x " << bottom - top;
+        // Centred in the inner rectangle.
+        if (fillsWidth) {
+            EXPECT_NEAR((left + right) / 2, inner.midX(), 0.01);
+        }
+        if (fillsHeight) {
+            EXPECT_NEAR((top + bottom) / 2, inner.midY(), 0.01);
+        }
+    }
+
+    // One place: centred in the inner rectangle, as close as the map goes.
+    auto map = kit::make<kit::MapView>(bounds, kit::MapCoordinateSystem::Bd09);
+    fitCoordinates(*map, {{22.54, 114.05}}, false, margin);
+    EXPECT_EQ(map->zoomLevel(), kit::MapProjection::kMaximumZoom);
+    const kit::Point p = map->convertCoordinate({22.54, 114.05}, map.get());
+    EXPECT_NEAR(p.x, inner.midX(), 0.01);
+    EXPECT_NEAR(p.y, inner.midY(), 0.01);
+
+    // Nothing to frame: the map stays where it was.
+    const kit::CoordinateRegion start{{22.54, 114.06}, {0.1, 0.1}};
+    for (const auto& nothing : {std::vector<kit::Coordinate2D>{}, std::vector<kit::Coordinate2D>{{0, 0}, {95, 10}}}) {
+        map->setRegion(start);
+        fitCoordinates(*map, nothing, false);
+        EXPECT_EQ(map->region(), start);
+        EXPECT_FALSE(regionFitting(*map, nothing));
     }
 }
 
