@@ -13,6 +13,7 @@
 #include "core/Public.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Text.h"
 #include "kit/services/Statistics.h"
 #include "util/DictionaryHelpers.h"
@@ -241,7 +242,10 @@ TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::V
 
 TarvexEngine::Reply TarvexEngine::readReply(const HttpOperation& request, const Switches& switches,
                                             std::string_view emptyReplySuffix) {
-    std::string text = request.responseData();
+    // With room after it for the JSON reader's padding, which then reads it in place.
+    std::string text;
+    text.reserve(request.responseData().size() + kit::StrictJsonReader::padding);
+    text = request.responseData();
     if (text.empty()) {
         sendNetworkError(baseURL(request) + " Response NULL" + std::string(emptyReplySuffix));
         return {ApiError{}, {}};
