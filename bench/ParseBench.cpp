@@ -1,6 +1,9 @@
 // Parsing a large get_all_lines reply (about 1 MB): into kit::Value, on into the
 // SubBus models, and — in the same run, as the ceiling — simdjson's own parse of the
 // same bytes. Compare the rates (bytes_per_second) within one run, never across runs.
+// The plain runs read the bytes as any text (copied first into the parser's padded
+// buffer); the Padded runs read them as a reply buffer of the HTTP engine holds them,
+// with room for the padding after them, in place.
 // Besides, one object of 80,000 keys (1.3 MB) with a lone surrogate, which sends it to
 // the lenient reader: it should take tens of milliseconds, not seconds.
 
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "core/SubBus.h"
+#include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Value.h"
 
 namespace {
@@ -53,9 +57,28 @@ void BM_SimdjsonCeiling(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
 }
 
+// The reply as the HTTP engine hands it over: room for the reader's padding after it.
+const std::string& paddedReply() {
+    static const std::string bytes = [] {
+        std::string padded;
+        padded.reserve(reply().size() + kit::StrictJsonReader::padding);
+        padded = reply();
+        return padded;
+    }();
+    return bytes;
+}
+
 void BM_ParseToValue(benchmark::State& state) {
     for (auto _ : state) {
-        auto value = kit::Value::parseJSON(reply());
+        auto value = kit::Value::parseJSON(std::string_view(reply()));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
+}
+
+void BM_ParseToValuePadded(benchmark::State& state) {
+    for (auto _ : state) {
+        auto value = kit::Value::parseJSON(paddedReply());
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
@@ -63,7 +86,16 @@ void BM_ParseToValue(benchmark::State& state) {
 
 void BM_ParseToSubBus(benchmark::State& state) {
     for (auto _ : state) {
-        auto value = kit::Value::parseJSON(reply());
+        auto value = kit::Value::parseJSON(std::string_view(reply()));
+        auto lines = SubBus::buildUpWithValue((*value)["data"]);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
+}
+
+void BM_ParseToSubBusPadded(benchmark::State& state) {
+    for (auto _ : state) {
+        auto value = kit::Value::parseJSON(paddedReply());
         auto lines = SubBus::buildUpWithValue((*value)["data"]);
         benchmark::DoNotOptimize(lines);
     }
@@ -83,6 +115,8 @@ void BM_ParseManyKeysLenient(benchmark::State& state) {
 
 BENCHMARK(BM_SimdjsonCeiling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToValuePadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToSubBus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToSubBusPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseManyKeysLenient)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

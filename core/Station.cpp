@@ -1,5 +1,7 @@
 #include "core/Station.h"
 
+#include <array>
+
 #include "core/Db.h"
 
 #include "util/DictionaryHelpers.h"
@@ -20,10 +22,13 @@ kit::Coordinate2D degreesFrom(double lat, double lng) {
 std::shared_ptr<Station> Station::initWithDict(const kit::Value& dict) {
     auto station = std::make_shared<Station>();
     if (!dict.isDictionary()) return station;
-    station->key_ = getLongLongValueValueForKey(dict, "id", station->key_);
-    station->name_ = textValueForKey(dict, "name", station->name_);
-    station->seq_ = getIntValueForKey(dict, "seq", station->seq_);
-    station->coordinate_ = degreesFrom(getDoubleValueForKey(dict, "lat", 0), getDoubleValueForKey(dict, "lng", 0));
+    enum { Id, Name, Seq, Lat, Lng };
+    static constexpr std::array<std::string_view, 5> keys = {"id", "name", "seq", "lat", "lng"};
+    const auto found = findValues(dict, keys);
+    station->key_ = longLongFromValue(found[Id], station->key_);
+    station->name_ = textFromValue(found[Name], station->name_);
+    station->seq_ = intFromValue(found[Seq], station->seq_);
+    station->coordinate_ = degreesFrom(doubleFromValue(found[Lat], 0), doubleFromValue(found[Lng], 0));
     return station;
 }
 

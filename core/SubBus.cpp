@@ -1,6 +1,7 @@
 #include "core/SubBus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -63,19 +64,25 @@ std::shared_ptr<SubBus> storedLine(int64_t key) {
 std::shared_ptr<SubBus> SubBus::initWithDict(const kit::Value& dict) {
     auto line = std::make_shared<SubBus>();
     if (!dict.isDictionary()) return line;
-    line->key_ = getLongLongValueValueForKey(dict, "id", line->key_);
-    if (line->key_ == 0) line->key_ = getLongLongValueValueForKey(dict, "sublineid", line->key_);
-    line->returnKey_ = getLongLongValueValueForKey(dict, "sublineid2", line->returnKey_);
-    line->returnEndStation_ = textValueForKey(dict, "end_station2", line->returnEndStation_);
-    line->name_ = textValueForKey(dict, "name", line->name_);
-    if (line->name_.empty()) line->name_ = textValueForKey(dict, "line_name", line->name_);
-    line->original_name_ = textValueForKey(dict, "original_name", line->original_name_);
-    line->begin_station_ = textValueForKey(dict, "start_station", line->begin_station_);
-    line->end_station_ = textValueForKey(dict, "end_station", line->end_station_);
-    line->price_ = textValueForKey(dict, "price", line->price_);
-    line->service_time_ = textValueForKey(dict, "service_time", line->service_time_);
-    line->isOpen_ = getBoolValueForKey(dict, "isopen", line->isOpen_);
-    line->direction_ = getIntValueForKey(dict, "direction", line->direction_);
+    enum { Id, SublineId, SublineId2, EndStation2, Name, LineName, OriginalName, StartStation, EndStation, Price,
+           ServiceTime, IsOpen, Direction };
+    static constexpr std::array<std::string_view, 13> keys = {
+        "id",       "sublineid",     "sublineid2",    "end_station2", "name",         "line_name", "original_name",
+        "start_station", "end_station", "price",   "service_time", "isopen",       "direction"};
+    const auto found = findValues(dict, keys);
+    line->key_ = longLongFromValue(found[Id], line->key_);
+    if (line->key_ == 0) line->key_ = longLongFromValue(found[SublineId], line->key_);
+    line->returnKey_ = longLongFromValue(found[SublineId2], line->returnKey_);
+    line->returnEndStation_ = textFromValue(found[EndStation2], line->returnEndStation_);
+    line->name_ = textFromValue(found[Name], line->name_);
+    if (line->name_.empty()) line->name_ = textFromValue(found[LineName], line->name_);
+    line->original_name_ = textFromValue(found[OriginalName], line->original_name_);
+    line->begin_station_ = textFromValue(found[StartStation], line->begin_station_);
+    line->end_station_ = textFromValue(found[EndStation], line->end_station_);
+    line->price_ = textFromValue(found[Price], line->price_);
+    line->service_time_ = textFromValue(found[ServiceTime], line->service_time_);
+    line->isOpen_ = boolFromValue(found[IsOpen], line->isOpen_);
+    line->direction_ = intFromValue(found[Direction], line->direction_);
     return line;
 }
 

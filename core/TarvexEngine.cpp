@@ -12,6 +12,7 @@
 #include "core/PublicStatistics.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/HostLookup.h"
 #include "kit/services/Statistics.h"
@@ -180,7 +181,10 @@ TarvexEngine::Request TarvexEngine::pathURL(const std::string& url, const kit::V
 
 ApiResult TarvexEngine::readReply(const HttpOperation& request, const RequestOptions& options,
                                   std::string_view emptyReplySuffix) {
-    std::string text = request.responseData();
+    // With room after it for the JSON reader's padding, which then reads it in place.
+    std::string text;
+    text.reserve(request.responseData().size() + kit::StrictJsonReader::padding);
+    text = request.responseData();
     if (text.empty()) {
         sendNetworkError(baseURL(request) + " Response NULL" + std::string(emptyReplySuffix));
         return ApiResult::failure({});

@@ -11,15 +11,14 @@
 
 namespace {
 
-const kit::Value* present(const kit::Value& dict, std::string_view key) {
-    const kit::Value* v = dict.find(key);
-    return v && !v->isNull() ? v : nullptr;
-}
+const kit::Value* present(const kit::Value* v) { return v && !v->isNull() ? v : nullptr; }
+
+const kit::Value* present(const kit::Value& dict, std::string_view key) { return present(dict.find(key)); }
 
 // Numbers and texts only: containers under a numeric key are outside the getters'
 // contract and keep the default.
-const kit::Value* scalar(const kit::Value& dict, std::string_view key) {
-    const kit::Value* v = present(dict, key);
+const kit::Value* scalar(const kit::Value* found) {
+    const kit::Value* v = present(found);
     return v && (v->isNumber() || v->isString()) ? v : nullptr;
 }
 
@@ -30,36 +29,62 @@ kit::Value getStringValueForKey(const kit::Value& dict, std::string_view key, ki
     return v ? *v : std::move(defaultValue);
 }
 
-int32_t getIntValueForKey(const kit::Value& dict, std::string_view key, int32_t defaultValue) {
-    const kit::Value* v = scalar(dict, key);
+int32_t intFromValue(const kit::Value* found, int32_t defaultValue) {
+    const kit::Value* v = scalar(found);
     if (!v) return defaultValue;
     if (v->isString()) return kit::text::intValue(v->asString());
     return int32_t(std::clamp<int64_t>(v->asInt64(), std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
 }
 
-int64_t getLongLongValueValueForKey(const kit::Value& dict, std::string_view key, int64_t defaultValue) {
-    const kit::Value* v = scalar(dict, key);
+int64_t longLongFromValue(const kit::Value* found, int64_t defaultValue) {
+    const kit::Value* v = scalar(found);
     if (!v) return defaultValue;
     return v->isString() ? kit::text::longLongValue(v->asString()) : v->asInt64();
 }
 
-double getDoubleValueForKey(const kit::Value& dict, std::string_view key, double defaultValue) {
-    const kit::Value* v = scalar(dict, key);
+double doubleFromValue(const kit::Value* found, double defaultValue) {
+    const kit::Value* v = scalar(found);
     if (!v) return defaultValue;
     return v->isString() ? kit::text::doubleValue(v->asString()) : v->asDouble();
 }
 
-bool getBoolValueForKey(const kit::Value& dict, std::string_view key, bool defaultValue) {
-    const kit::Value* v = scalar(dict, key);
+bool boolFromValue(const kit::Value* found, bool defaultValue) {
+    const kit::Value* v = scalar(found);
     if (!v) return defaultValue;
     return v->isString() ? kit::text::boolValue(v->asString()) : v->asBool();
 }
 
+std::optional<kit::TimeInterval> dateFromValue(const kit::Value* found,
+                                               std::optional<kit::TimeInterval> defaultValue) {
+    if (!scalar(found)) return defaultValue;
+    return doubleFromValue(found, 0);
+}
+
+std::string textFromValue(const kit::Value* value, std::string_view defaultValue) {
+    if (!value || value->isNull()) return std::string(defaultValue);
+    return value->isString() ? value->asString() : stringValueFromValue(*value);
+}
+
+int32_t getIntValueForKey(const kit::Value& dict, std::string_view key, int32_t defaultValue) {
+    return intFromValue(dict.find(key), defaultValue);
+}
+
+int64_t getLongLongValueValueForKey(const kit::Value& dict, std::string_view key, int64_t defaultValue) {
+    return longLongFromValue(dict.find(key), defaultValue);
+}
+
+double getDoubleValueForKey(const kit::Value& dict, std::string_view key, double defaultValue) {
+    return doubleFromValue(dict.find(key), defaultValue);
+}
+
+bool getBoolValueForKey(const kit::Value& dict, std::string_view key, bool defaultValue) {
+    return boolFromValue(dict.find(key), defaultValue);
+}
+
 std::optional<kit::TimeInterval> getDateValueForKey(const kit::Value& dict, std::string_view key,
                                                     std::optional<kit::TimeInterval> defaultValue) {
-    if (!scalar(dict, key)) return defaultValue;
-    return getDoubleValueForKey(dict, key, 0);
+    return dateFromValue(dict.find(key), defaultValue);
 }
 
 const kit::Value* objectForTreeStyleKey(const kit::Value& dict, std::string_view path) {
@@ -98,7 +123,5 @@ std::string buildUpWithParameters(const kit::Value& dict) {
 }
 
 std::string textValueForKey(const kit::Value& dict, std::string_view key, std::string_view defaultValue) {
-    const kit::Value* value = dict.find(key);
-    if (!value || value->isNull()) return std::string(defaultValue);
-    return value->isString() ? value->asString() : stringValueFromValue(*value);
+    return textFromValue(dict.find(key), defaultValue);
 }

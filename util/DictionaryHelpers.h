@@ -4,6 +4,8 @@
 // the phone's rules, so a text that is not a number reads as 0, never as the default.
 // Arrays and dictionaries under a numeric or boolean key give the default.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,32 @@ bool getBoolValueForKey(const kit::Value& dict, std::string_view key, bool defau
 // The value read as seconds since 1970.
 std::optional<kit::TimeInterval> getDateValueForKey(const kit::Value& dict, std::string_view key,
                                                     std::optional<kit::TimeInterval> defaultValue);
+
+// The same rules for a value already found (nullptr: the key is absent), for models
+// that find all their keys in one pass with findValues.
+std::string textFromValue(const kit::Value* value, std::string_view defaultValue = {});
+int32_t intFromValue(const kit::Value* value, int32_t defaultValue);
+int64_t longLongFromValue(const kit::Value* value, int64_t defaultValue);
+double doubleFromValue(const kit::Value* value, double defaultValue);
+bool boolFromValue(const kit::Value* value, bool defaultValue);
+std::optional<kit::TimeInterval> dateFromValue(const kit::Value* value, std::optional<kit::TimeInterval> defaultValue);
+
+// The values under each of the keys, in one pass over the dictionary's members (a
+// getter per key looks through them all for each): found[i] is the value under
+// keys[i], or nullptr when the key is absent or this is not a dictionary.
+template <size_t N>
+std::array<const kit::Value*, N> findValues(const kit::Value& dict, const std::array<std::string_view, N>& keys) {
+    std::array<const kit::Value*, N> found{};
+    for (const auto& [key, value] : dict.asDictionary()) {
+        for (size_t i = 0; i < N; ++i) {
+            if (key.size() == keys[i].size() && key == keys[i]) {
+                found[i] = &value;
+                break;
+            }
+        }
+    }
+    return found;
+}
 
 // A "/"-separated path through nested dictionaries; nullptr when a step is missing.
 const kit::Value* objectForTreeStyleKey(const kit::Value& dict, std::string_view path);

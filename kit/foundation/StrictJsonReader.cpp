@@ -4,6 +4,8 @@
 
 namespace kit {
 
+static_assert(StrictJsonReader::padding == simdjson::SIMDJSON_PADDING);
+
 namespace {
 
 Value fromDom(simdjson::dom::element e);
@@ -44,15 +46,26 @@ Value fromDom(simdjson::dom::element e) {
     return Value();
 }
 
-}  // namespace
-
-std::optional<Value> StrictJsonReader::read(std::string_view bytes) {
+// simdjson's DOM parser rather than its On-Demand reader: every member of a reply
+// becomes a Value, and turning each into one as the On-Demand reader comes to it costs
+// more than twice the DOM parse, whose stage 1 and 2 pick the processor's widest
+// instructions at run time (the On-Demand reader only what the build targets).
+std::optional<Value> parse(const char* bytes, size_t size, bool padded) {
     // One parser per thread: it keeps its buffers between documents. Its default depth
     // limit also bounds the recursion of fromDom.
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (parser.parse(bytes.data(), bytes.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
+    // Unpadded bytes are copied into the parser's own padded buffer first.
+    if (parser.parse(bytes, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;
     return fromDom(root);
+}
+
+}  // namespace
+
+std::optional<Value> StrictJsonReader::read(std::string_view bytes) { return parse(bytes.data(), bytes.size(), false); }
+
+std::optional<Value> StrictJsonReader::readPadded(std::string_view bytes) {
+    return parse(bytes.data(), bytes.size(), true);
 }
 
 }  // namespace kit

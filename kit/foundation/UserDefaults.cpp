@@ -1,6 +1,8 @@
 #include "kit/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,36 @@ namespace kit {
 namespace {
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Equal as the file would hold them: 1, 1.0 and true are equal Values but are written
+// differently, and a dictionary's order is written too.
+bool sameAsStored(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Value::Type::Null: return true;
+        case Value::Type::Bool: return a.asBool() == b.asBool();
+        case Value::Type::Int: return a.asInt64() == b.asInt64();
+        case Value::Type::Double: {
+            const double x = a.asDouble(), y = b.asDouble();
+            // -0.0 and 0.0 compare equal but are written apart.
+            return x == y && std::signbit(x) == std::signbit(y);
+        }
+        case Value::Type::String: return a.asString() == b.asString();
+        case Value::Type::Array: {
+            const Array &x = a.asArray(), &y = b.asArray();
+            if (&x == &y) return true;
+            return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameAsStored);
+        }
+        case Value::Type::Dictionary: {
+            const Dictionary &x = a.asDictionary(), &y = b.asDictionary();
+            if (&x == &y) return true;
+            return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+                       return p.first == q.first && sameAsStored(p.second, q.second);
+                   });
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -30,6 +62,7 @@ void UserDefaults::load() {
     // Saves cut short by the end of an earlier run; nothing of this run writes yet.
     paths::removeTemporaryFiles(folderOf(path));
     Dictionary loaded;
+    std::string onDisk;
     bool unreadable = false;
     paths::FileContents file = paths::readFileWithStatus(path);
     if (file.status == paths::FileContents::Status::Unreadable) {
@@ -42,6 +75,7 @@ void UserDefaults::load() {
         auto parsed = Value::parseJSON(file.bytes, &error);
         if (parsed && parsed->isDictionary()) {
             loaded = parsed->asDictionary();
+            onDisk = std::move(file.bytes);
         } else {
             // Keep the damaged file for inspection; starting empty beats failing to launch.
             const char* why = parsed ? "not a dictionary" : error.c_str();
@@ -59,6 +93,7 @@ void UserDefaults::load() {
     }
     std::lock_guard lock(mutex_);
     store_ = std::move(loaded);
+    savedJson_ = std::move(onDisk);
     savedChanges_ = changes_;
     unreadable_ = unreadable;
     saveFailureReported_ = false;
@@ -102,8 +137,15 @@ void UserDefaults::setObject(Value value, std::string key) {
         std::lock_guard lock(mutex_);
         // Storing nothing removes the key, as on the phone: a reader then gets its default
         // instead of a null it never expects.
-        if (value.isNull()) store_.remove(key);
-        else store_.set(std::move(key), std::move(value));
+        // Storing what is there already changes nothing: no save is arranged for it.
+        if (value.isNull()) {
+            if (!store_.remove(key)) return;
+        } else if (Value* existing = store_.find(key)) {
+            if (sameAsStored(*existing, value)) return;
+            *existing = std::move(value);
+        } else {
+            store_.set(std::move(key), std::move(value));
+        }
         ++changes_;
     }
     changed();
@@ -112,7 +154,7 @@ void UserDefaults::setObject(Value value, std::string key) {
 void UserDefaults::removeObjectForKey(std::string_view key) {
     {
         std::lock_guard lock(mutex_);
-        store_.remove(key);
+        if (!store_.remove(key)) return;
         ++changes_;
     }
     changed();
@@ -145,8 +187,16 @@ bool UserDefaults::synchronize() {
     {
         std::lock_guard lock(mutex_);
         if (unreadable_) return false;
+        // Nothing changed since the file was read or written: the file is the store.
+        if (changes_ == savedChanges_) return true;
         json = Value(store_).toJSON(true);
         changes = changes_;
+        // Changes that undid each other (a key removed and set back) leave the file as
+        // it is too.
+        if (json == savedJson_) {
+            savedChanges_ = changes;
+            return true;
+        }
     }
     const std::string path = filePath();
     const bool saved = paths::createDirectories(folderOf(path)) && paths::writeFileAtomically(path, json);
@@ -154,6 +204,7 @@ bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (saved) {
         savedChanges_ = changes;
+        savedJson_ = std::move(json);
         saveFailureReported_ = false;
     } else if (!saveFailureReported_) {
         // Once: a full disk would otherwise be reported at every change.
@@ -174,6 +225,7 @@ void UserDefaults::resetForTests() {
     paths::removeItem(filePath());
     std::lock_guard lock(mutex_);
     store_ = Dictionary();
+    savedJson_.clear();
     savedChanges_ = changes_;
     unreadable_ = false;
     saveFailureReported_ = false;

@@ -39,15 +39,18 @@ public:
     Array arrayForKey(std::string_view key) const;            // empty unless an array
     Dictionary dictionaryForKey(std::string_view key) const;  // empty unless a dictionary
 
-    void setObject(Value value, std::string key);  // a null value removes the key
+    // A null value removes the key; a value the store already holds, written the same
+    // (1 and true are not), is no change.
+    void setObject(Value value, std::string key);
     void setBool(bool value, std::string key) { setObject(Value(value), std::move(key)); }
     void setInteger(int64_t value, std::string key) { setObject(Value(value), std::move(key)); }
     void setDouble(double value, std::string key) { setObject(Value(value), std::move(key)); }
     void removeObjectForKey(std::string_view key);
 
     // Writes the store to disk now; false (old file kept) when it cannot, or when the
-    // file could not be read at launch. The first failure after a success is reported
-    // on standard error.
+    // file could not be read at launch. Writes nothing, and succeeds, when the file
+    // already holds what the store does (nothing changed since it was read or written).
+    // The first failure after a success is reported on standard error.
     bool synchronize();
     // Saves the changes not yet saved, if any: the application calls it when it goes
     // to the background and when it ends.
@@ -73,6 +76,8 @@ private:
     // is writing is still saved later.
     uint64_t changes_ = 0;
     uint64_t savedChanges_ = 0;
+    // The file's text as last read or written; empty when there is none.
+    std::string savedJson_;
     // The file was there but could not be read: the store runs empty and never saves.
     bool unreadable_ = false;
     bool saveFailureReported_ = false;

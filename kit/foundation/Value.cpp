@@ -162,6 +162,12 @@ std::optional<Value> Value::parseJSON(std::string_view bytes, std::string* error
     return LenientJsonReader::read(bytes, error);
 }
 
+std::optional<Value> Value::parseJSON(const std::string& bytes, std::string* error) {
+    if (bytes.capacity() - bytes.size() < StrictJsonReader::padding) return parseJSON(std::string_view(bytes), error);
+    if (auto strict = StrictJsonReader::readPadded(bytes)) return strict;
+    return LenientJsonReader::read(bytes, error);
+}
+
 std::string Value::toJSON(bool pretty) const { return JsonWriter::write(*this, pretty); }
 
 }  // namespace kit

@@ -97,6 +97,12 @@ public:
     // and are written back as true and false. A key repeated in an object keeps its
     // first place and its last value.
     static std::optional<Value> parseJSON(std::string_view bytes, std::string* error = nullptr);
+    // The same; a text with room for the reader's padding after it (a reply buffer
+    // reserved with it, see StrictJsonReader::padding) is read where it is, uncopied.
+    static std::optional<Value> parseJSON(const std::string& bytes, std::string* error = nullptr);
+    static std::optional<Value> parseJSON(const char* bytes, std::string* error = nullptr) {
+        return parseJSON(std::string_view(bytes), error);
+    }
     std::string toJSON(bool pretty = false) const;
 
 private:

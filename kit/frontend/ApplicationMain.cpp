@@ -8,8 +8,9 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/frontend/WindowFrontEnd.h"
-#include "kit/ui/Application.h"
 #include "kit/frontend/Driver.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/TextLayout.h"
 
 namespace kit {
 
@@ -39,6 +40,8 @@ TimeInterval consoleStartTime() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
+    // Fonts load while the launch reads its settings and builds its screens.
+    TextLayout::warmUp();
     FrontEnd wanted = FrontEnd::Any;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -1,6 +1,6 @@
 #include "kit/frontend/WindowFrontEnd.h"
 
-#include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,9 +16,6 @@
 #include "kit/frontend/Driver.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Window.h"
-
-// Last: Xlib's macros (None, Bool, Status...) would clash with names in the headers above.
-#include <SDL_syswm.h>
 
 namespace kit::render {
 
@@ -63,33 +60,39 @@ std::string windowTitle() {
     return name ? name->asString() : std::string();
 }
 
-// The X server connection SDL reads its events from, or -1 on another video driver.
-int displayConnection(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
-    return ConnectionNumber(info.info.x11.display);
+// The window system's library, loaded once, beside the executable; its entry or
+// nullptr with the reason.
+OpenDesktopWindow desktopWindowLibrary(std::string& error) {
+    static std::string failure;
+    static OpenDesktopWindow entry = [] () -> OpenDesktopWindow {
+        std::string path = kDesktopWindowLibrary;
+        char self[4096];
+        if (ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0) {
+            std::string exe(self, size_t(n));
+            path = exe.substr(0, exe.rfind('/') + 1) + kDesktopWindowLibrary;
+        }
+        // Kept loaded for the whole process: SDL leaves threads and handlers behind.
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = dlerror();
+            return nullptr;
+        }
+        auto open = reinterpret_cast<OpenDesktopWindow>(dlsym(library, kOpenDesktopWindowSymbol));
+        if (!open) failure = path + " has no " + kOpenDesktopWindowSymbol;
+        return open;
+    }();
+    if (!entry) error = failure;
+    return entry;
 }
 
 }  // namespace
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    // Without a display SDL falls back to drivers that draw nowhere.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy") {
-        SDL_Quit();
-        error = "no display to show a window on";
-        return nullptr;
-    }
+    OpenDesktopWindow openDesktop = desktopWindowLibrary(error);
+    if (!openDesktop) return nullptr;
     std::unique_ptr<WindowFrontEnd> front(new WindowFrontEnd);
     const Device& device = Device::current();
     front->scale_ = device.scale;
-    const int width = int(device.screenSize.width * device.scale);
-    const int height = int(device.screenSize.height * device.scale);
 
     if (const char* path = std::getenv("BUS_WINDOW_SHOT"); path && *path) {
         // Before the window shows, so that a script that waits for the window may signal.
@@ -102,24 +105,11 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
         sigaction(SIGUSR1, &action, nullptr);
     }
 
-    // Resizable, as the phone's height does not fit every desktop; the logical size
-    // keeps the picture whole and maps the mouse back to the phone's pixels. The frame
-    // is drawn in software anyway: copying it to the window needs no GPU, and a
-    // software GL on machines without one would only add threads and start-up time.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    front->window_ = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                      height, SDL_WINDOW_RESIZABLE);
-    if (front->window_) front->sdlRenderer_ = SDL_CreateRenderer(front->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (front->sdlRenderer_) {
-        SDL_RenderSetLogicalSize(front->sdlRenderer_, width, height);
-        front->texture_ =
-            SDL_CreateTexture(front->sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
-    if (!front->texture_) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    front->displayFd_ = displayConnection(front->window_);
+    const int width = int(device.screenSize.width * device.scale);
+    const int height = int(device.screenSize.height * device.scale);
+    front->desktop_.reset(openDesktop(windowTitle().c_str(), width, height, &error));
+    if (!front->desktop_) return nullptr;
+    front->displayFd_ = front->desktop_->connectionFd();
     return front;
 }
 
@@ -129,17 +119,13 @@ WindowFrontEnd::~WindowFrontEnd() {
         ::close(shotFd_);
         shotSignalFd = -1;
     }
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
 }
 
 void WindowFrontEnd::run(Driver& driver) {
     driver_ = &driver;
     RunLoop& loop = RunLoop::main();
-    // Text arrives as SDL_TEXTINPUT, composed by the desktop's input method (Chinese).
-    SDL_StartTextInput();
+    // Text arrives composed by the desktop's input method (Chinese).
+    desktop_->startTextInput();
     if (displayFd_ >= 0) loop.watchFd(displayFd_, RunLoop::Read, [this](int, int) { pumpEvents(); });
     if (shotFd_ >= 0) loop.watchFd(shotFd_, RunLoop::Read, [this](int, int) { writeShot(); });
     // Without the X connection to wait on, input is polled at the frame rate.
@@ -155,7 +141,7 @@ void WindowFrontEnd::run(Driver& driver) {
     if (frameTimer_) frameTimer_->invalidate();
     if (displayFd_ >= 0) loop.unwatchFd(displayFd_);
     if (shotFd_ >= 0) loop.unwatchFd(shotFd_);
-    SDL_StopTextInput();
+    desktop_->stopTextInput();
     driver_ = nullptr;
 }
 
@@ -164,61 +150,51 @@ void WindowFrontEnd::pumpEvents() {
     // into this again; the outer sweep goes on with the events that are left.
     if (pumping_) return;
     pumping_ = true;
-    SDL_Event event;
-    while (!quit_ && SDL_PollEvent(&event)) handle(event);
+    DesktopEvent event;
+    while (!quit_ && desktop_->poll(event)) handle(event);
     pumping_ = false;
 }
 
 Point WindowFrontEnd::pointAt(int x, int y) const { return {x / scale_, y / scale_}; }
 
-void WindowFrontEnd::handle(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT: quit(); break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button != SDL_BUTTON_LEFT) break;
+void WindowFrontEnd::handle(const DesktopEvent& event) {
+    using Kind = DesktopEvent::Kind;
+    switch (event.kind) {
+        case Kind::Quit: quit(); break;
+        case Kind::TouchDown:
             touching_ = true;
-            driver_->touchDown(pointAt(event.button.x, event.button.y));
+            driver_->touchDown(pointAt(event.x, event.y));
             break;
-        case SDL_MOUSEMOTION:
-            mouseX_ = event.motion.x;
-            mouseY_ = event.motion.y;
-            if (touching_) driver_->touchMove(pointAt(event.motion.x, event.motion.y));
+        case Kind::TouchMove:
+            mouseX_ = event.x;
+            mouseY_ = event.y;
+            if (touching_) driver_->touchMove(pointAt(event.x, event.y));
             break;
-        case SDL_MOUSEWHEEL: {
-            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-            if (notches != 0) driver_->pinch(pointAt(mouseX_, mouseY_), std::exp2(notches * kZoomLevelsPerNotch));
+        case Kind::Wheel:
+            driver_->pinch(pointAt(mouseX_, mouseY_), std::exp2(event.notches * kZoomLevelsPerNotch));
             break;
-        }
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button != SDL_BUTTON_LEFT || !touching_) break;
+        case Kind::TouchUp:
+            if (!touching_) break;
             touching_ = false;
-            driver_->touchUp(pointAt(event.button.x, event.button.y));
+            driver_->touchUp(pointAt(event.x, event.y));
             break;
-        case SDL_TEXTINPUT: driver_->type(event.text.text); break;
-        case SDL_KEYDOWN: handleKey(event.key.keysym); break;
-        case SDL_WINDOWEVENT:
-            // Uncovered or resized: the desktop needs the picture again.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                frameDue_ = true;
-            break;
-        default: break;
+        case Kind::Text: driver_->type(event.text); break;
+        case Kind::Key: handleKey(event.key); break;
+        case Kind::Exposed: frameDue_ = true; break;
     }
 }
 
-void WindowFrontEnd::handleKey(const SDL_Keysym& key) {
-    const bool ctrl = key.mod & KMOD_CTRL;
-    switch (key.sym) {
-        case SDLK_F1: driver_->shake(); break;
-        case SDLK_s:
-            if (ctrl) driver_->shake();
-            break;
-        case SDLK_F2: driver_->background(); break;
-        case SDLK_F3: driver_->foreground(); break;
-        case SDLK_ESCAPE: quit(); break;
-        case SDLK_BACKSPACE: driver_->deleteBackward(); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: driver_->type("\n"); break;
-        default: break;
+void WindowFrontEnd::handleKey(DesktopEvent::Key key) {
+    using Key = DesktopEvent::Key;
+    switch (key) {
+        case Key::F1:
+        case Key::CtrlS: driver_->shake(); break;
+        case Key::F2: driver_->background(); break;
+        case Key::F3: driver_->foreground(); break;
+        case Key::Escape: quit(); break;
+        case Key::Backspace: driver_->deleteBackward(); break;
+        case Key::Return: driver_->type("\n"); break;
+        case Key::Other: break;
     }
 }
 
@@ -252,17 +228,19 @@ void WindowFrontEnd::refresh() {
 }
 
 void WindowFrontEnd::present() {
+    const uint8_t* pixels = nullptr;
+    int stride = 0;
+    ImagePtr frame;
     if (auto window = Application::shared().keyWindow()) {
         // Not kept: the renderer draws the next frame into the same pixels.
-        auto frame = renderer_.renderWindow(*window, scale_);
-        SDL_UpdateTexture(texture_, nullptr, frame->data(), frame->stride());
+        frame = renderer_.renderWindow(*window, scale_);
+        pixels = reinterpret_cast<const uint8_t*>(frame->data());
+        stride = frame->stride();
     }
     // After drawing: laying out for the frame may itself count as a change.
     drawnGeneration_ = View::displayGeneration();
     drawnScene_ = Scene::current();
-    SDL_RenderClear(sdlRenderer_);
-    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
+    desktop_->show(pixels, stride);
 }
 
 void WindowFrontEnd::writeShot() {

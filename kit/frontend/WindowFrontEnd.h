@@ -8,21 +8,17 @@
 // The mouse wheel pinches the map under the pointer: away from the rider zooms in.
 // Keys: F1 or Ctrl+S shakes the phone, F2 sends the application to the background and
 // F3 brings it back; Escape or closing the window quits. With env BUS_WINDOW_SHOT set,
-// SIGUSR1 writes the current frame there as a PNG (for scripted checks).
+// SIGUSR1 writes the current frame there as a PNG (for scripted checks). The desktop's
+// window system (SDL2) is a library loaded when the window opens, never before.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kit/frontend/DesktopWindow.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-union SDL_Event;
-struct SDL_Keysym;
 
 namespace kit {
 
@@ -35,7 +31,7 @@ namespace render {
 class WindowFrontEnd {
 public:
     // Opens the window, or returns nullptr with the reason in error when there is no
-    // display to open it on.
+    // display to open it on, or the window system's library cannot be loaded.
     static std::unique_ptr<WindowFrontEnd> open(std::string& error);
     ~WindowFrontEnd();
     WindowFrontEnd(const WindowFrontEnd&) = delete;
@@ -61,8 +57,8 @@ private:
     WindowFrontEnd() = default;
 
     void pumpEvents();
-    void handle(const SDL_Event& event);
-    void handleKey(const SDL_Keysym& key);
+    void handle(const DesktopEvent& event);
+    void handleKey(DesktopEvent::Key key);
     void quit();
     Point pointAt(int x, int y) const;
     // Draws a frame when what is drawn has changed or an animation runs, and keeps
@@ -71,9 +67,7 @@ private:
     void present();
     void writeShot();
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<DesktopWindow> desktop_;
     int displayFd_ = -1;  // the X server connection; -1 on other video drivers
     int shotFd_ = -1;     // signalled by SIGUSR1
     std::string shotPath_;

@@ -91,7 +91,7 @@ void CalloutView::paintContent(GraphicsContext& g, const Rect& b) const {
     bubble.lineTo({body.minX(), body.minY() + r});
     bubble.arcToPoint({body.minX(), body.minY()}, {body.minX() + r, body.minY()}, r);
     bubble.close();
-    g.drawPathShadow(bubble, {0, 1}, 4, Color(0, 0, 0, 0.35));
+    g.drawPathShadow(bubble, {0, 1}, 4, Color(0, 0, 0, 0.35), shadow_);
     drawing::fill(g, bubble, Color::white());
 
     const Rect text = textRect();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/ui/Font.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -47,6 +48,8 @@ private:
     Font titleFont_;
     Font subtitleFont_;
     double arrowX_ = 0;
+    // Drawn again in every frame of the map under it, blurred only when the bubble changes.
+    mutable ShadowCache shadow_;
 };
 
 }  // namespace kit

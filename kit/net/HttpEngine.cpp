@@ -16,6 +16,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/Reachability.h"
 
@@ -143,6 +144,14 @@ size_t maxReplyBytes() {
     return size_t(bytes > 0 ? bytes : kDefaultMaxReplyBytes);
 }
 
+// Room for the JSON reader's padding stays after a reply's bytes, so that it reads
+// them where they are instead of copying them (see Value::parseJSON). Growing by
+// doubling keeps appending linear.
+void reserveWithPadding(std::string& response, size_t more) {
+    const size_t needed = response.size() + more + StrictJsonReader::padding;
+    if (response.capacity() < needed) response.reserve(std::max(needed, 2 * response.capacity()));
+}
+
 bool initializeCurlOnce() {
     static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return initialized;
@@ -258,7 +267,8 @@ struct HttpEngine::Impl {
     };
 
     HttpEngine& engine;
-    CURLM* multi = nullptr;  // none when libcurl could not be set up: every request fails then
+    CURLM* multi = nullptr;  // none before the first transfer, or when libcurl could not be set up
+    bool setUpTried = false;
     // curl's own deadlines (connect phases, retries) run on real time, as its I/O
     // does; only the request timeout is on the Clock, so a virtual clock that
     // stands still never stalls a transfer.
@@ -268,8 +278,14 @@ struct HttpEngine::Impl {
     // Gone with the engine: a block that destroys the engine stops the work after it.
     std::shared_ptr<int> lifetime = std::make_shared<int>();
 
-    explicit Impl(HttpEngine& owner) : engine(owner) {
-        if (!initializeCurlOnce()) return;
+    explicit Impl(HttpEngine& owner) : engine(owner) {}
+
+    // libcurl (and the TLS library under it) is set up at the first request that goes to
+    // the network, not at launch: a launch that sends nothing, or only answers stubbed in
+    // tests, never pays for it.
+    bool setUpTransfers() {
+        if (std::exchange(setUpTried, true)) return multi != nullptr;
+        if (!initializeCurlOnce()) return false;
         curlTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         multi = curl_multi_init();
         bool ready = curlTimerFd >= 0 && multi &&
@@ -279,13 +295,14 @@ struct HttpEngine::Impl {
                      curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
         if (!ready) {
             if (multi) curl_multi_cleanup(std::exchange(multi, nullptr));
-            return;
+            return false;
         }
         RunLoop::main().watchFd(curlTimerFd, RunLoop::Read, [this](int fd, int) {
             uint64_t expirations;
             [[maybe_unused]] auto n = ::read(fd, &expirations, sizeof expirations);
             act(CURL_SOCKET_TIMEOUT, 0);
         });
+        return true;
     }
 
     ~Impl() {
@@ -339,6 +356,7 @@ struct HttpEngine::Impl {
             std::string().swap(entry.response);
             return 0;
         }
+        reserveWithPadding(entry.response, length);
         entry.response.append(data, length);
         return length;
     }
@@ -447,7 +465,8 @@ struct HttpEngine::Impl {
                 finish(answered, HttpError::withCode(HttpError::DataLengthExceedsMaximum));
                 return;
             }
-            answered->response = response.body;
+            reserveWithPadding(answered->response, response.body.size());
+            answered->response.append(response.body);
             finish(answered, statusError(response.status));
         });
     }
@@ -456,7 +475,7 @@ struct HttpEngine::Impl {
     // of it (then the caller ends the transfer).
     std::optional<HttpError> start(Entry& entry) {
         const HttpOperation& operation = *entry.operation;
-        if (!multi || !(entry.easy = curl_easy_init())) return HttpError::withCode(HttpError::Unknown);
+        if (!setUpTransfers() || !(entry.easy = curl_easy_init())) return HttpError::withCode(HttpError::Unknown);
         CURL* easy = entry.easy;
         // The URL first: when curl refuses it (too long for it), that is the error to tell.
         if (curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)

@@ -297,10 +297,8 @@ Size GraphicsContext::drawText(std::string_view text, const Rect& rect, const Fo
     bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||
                      mode == LineBreakMode::TruncateTail;
     int fitting = std::max(1, int(std::floor(rect.height() / font.lineHeight() + 1e-6)));
-    PangoLayout* layout = TextLayout::prepare(font, text, rect.width(), mode, truncates ? fitting : 0, runs);
-    if (alignment == TextAlignment::Center) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    if (alignment == TextAlignment::Right) pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-    if (alignment == TextAlignment::Justified) pango_layout_set_justify(layout, TRUE);
+    PangoLayout* layout =
+        TextLayout::prepare(font, text, rect.width(), mode, truncates ? fitting : 0, runs, alignment);
     Size drawn = TextLayout::extent(layout, fitting);
     composite([&] {
         cairo_save(cr_);
@@ -395,6 +393,77 @@ void GraphicsContext::drawPathShadow(const Path& path, Size offset, double blur,
     cairo_new_path(cr_);
     paintShadowMask(mask, {double(left), double(top)}, offset, blur, color);
     cairo_surface_destroy(mask);
+}
+
+ShadowCache::~ShadowCache() {
+    if (mask_) cairo_surface_destroy(mask_);
+}
+
+void GraphicsContext::drawPathShadow(const Path& path, Size offset, double blur, const Color& color,
+                                     ShadowCache& cache) {
+    if (color.a <= 0 || path.empty()) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double wholeX = std::floor(m.x0), wholeY = std::floor(m.y0);
+    const double transform[6] = {m.xx, m.yx, m.xy, m.yy, m.x0 - wholeX, m.y0 - wholeY};
+    if (!cache.mask_ || cache.blur_ != blur || !std::equal(transform, transform + 6, cache.transform_) ||
+        !(cache.path_ == path)) {
+        if (cache.mask_) cairo_surface_destroy(std::exchange(cache.mask_, nullptr));
+        // The whole blurred outline, wherever the target ends: it may be drawn again
+        // where more of it shows.
+        cairo_matrix_t local = m;
+        local.x0 = transform[4];
+        local.y0 = transform[5];
+        cairo_save(cr_);
+        cairo_set_matrix(cr_, &local);
+        cairo_new_path(cr_);
+        addPath(path);
+        double x1, y1, x2, y2;
+        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+        double corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
+        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+        for (auto& corner : corners) {
+            cairo_user_to_device(cr_, &corner[0], &corner[1]);
+            minX = std::min(minX, corner[0]);
+            minY = std::min(minY, corner[1]);
+            maxX = std::max(maxX, corner[0]);
+            maxY = std::max(maxY, corner[1]);
+        }
+        const double spread = 3 * std::ceil(std::max(0.0, blur) * scale_ / 2) + 1;
+        const int left = int(std::floor(minX - spread)), top = int(std::floor(minY - spread));
+        const int width = int(std::ceil(maxX + spread)) - left, height = int(std::ceil(maxY + spread)) - top;
+        cairo_path_t* outline = width > 0 && height > 0 ? cairo_copy_path(cr_) : nullptr;
+        cairo_new_path(cr_);
+        cairo_restore(cr_);
+        if (!outline) return;
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        cairo_t* c = cairo_create(mask);
+        cairo_matrix_t shifted = local;
+        shifted.x0 -= left;
+        shifted.y0 -= top;
+        cairo_set_matrix(c, &shifted);
+        cairo_append_path(c, outline);
+        cairo_path_destroy(outline);
+        cairo_fill(c);
+        cairo_destroy(c);
+        cairo_surface_flush(mask);
+        const int radius = int(std::lround(blur * scale_ / 2));
+        if (radius > 0)
+            boxBlur(cairo_image_surface_get_data(mask), width, height, cairo_image_surface_get_stride(mask), radius);
+        cairo_surface_mark_dirty(mask);
+        cache.mask_ = mask;
+        cache.left_ = left;
+        cache.top_ = top;
+        cache.path_ = path;
+        cache.blur_ = blur;
+        std::copy(transform, transform + 6, cache.transform_);
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(cr_, cache.mask_, wholeX + cache.left_ + offset.width * scale_,
+                       wholeY + cache.top_ + offset.height * scale_);
+    cairo_restore(cr_);
 }
 
 void GraphicsContext::paintShadowMask(cairo_surface_t* mask, Point origin, Size offset, double blur,

@@ -35,6 +35,27 @@ enum class PathDrawingMode { Fill, EvenOddFill, Stroke, FillStroke };
 enum class LineJoin { Miter, Round, Bevel };
 enum class LineCap { Butt, Round, Square };
 
+// A path's blurred shadow, kept between frames by the view that casts it: blurring is
+// most of a soft shadow's cost, and the same outline drawn at the same scale, moved by
+// whole pixels only, casts the same shadow.
+class ShadowCache {
+public:
+    ShadowCache() = default;
+    ~ShadowCache();
+    ShadowCache(const ShadowCache&) = delete;
+    ShadowCache& operator=(const ShadowCache&) = delete;
+
+private:
+    friend class GraphicsContext;
+    Path path_;
+    double blur_ = 0;
+    // The user-to-device transform without its whole-pixel translation.
+    double transform_[6] = {};
+    // The blurred coverage, and its top left in device pixels from that translation.
+    _cairo_surface* mask_ = nullptr;
+    int left_ = 0, top_ = 0;
+};
+
 class GraphicsContext {
 public:
     // Draws into the image's pixels (the image must outlive the context), in points of
@@ -101,6 +122,8 @@ public:
     // Only the shadow the filled path casts, not the path itself: what a layer with a
     // shadow draws beneath its content. Offset in points (y down), blur as setShadow.
     void drawPathShadow(const Path& path, Size offset, double blur, const Color& color);
+    // The same, blurred once and drawn from the cache while nothing it depends on changed.
+    void drawPathShadow(const Path& path, Size offset, double blur, const Color& color, ShadowCache& cache);
 
     // Fills the clip with colours along the line from start to end; nothing beyond its ends.
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end);

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kit {
 
@@ -14,29 +18,97 @@ namespace {
 // Wider than any screen: such a width means "do not wrap".
 constexpr double kUnbounded = 100000;
 
-struct Shared {
-    PangoContext* context;
-    PangoLayout* layout;
-    std::unordered_map<std::string, PangoFontDescription*> descriptions;
-    std::unordered_map<std::string, TextLayout::Metrics> metrics;
+// Layouts kept for the texts drawn and measured lately. Shaping a text (finding its
+// glyphs and breaking its lines) is most of what drawing it costs, and a frame draws the
+// same labels in the same fonts and widths as the frame before: each keeps its layout,
+// already shaped, until one of those changes. About a few screens' worth of texts.
+constexpr size_t kKeptLayouts = 768;
+
+// Everything a layout's lines depend on.
+struct LayoutKey {
+    std::string text;
+    std::string font;
+    int width;  // Pango units; -1 unwrapped
+    LineBreakMode mode;
+    int maxLines;
+    TextAlignment alignment;
+    struct Run {
+        size_t begin, end;
+        std::optional<Color> color;
+        std::string font;  // empty: the text's font
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+    bool operator==(const LayoutKey&) const = default;
 };
 
-// Lives for the whole process, like the fonts it caches.
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const noexcept {
+        size_t h = std::hash<std::string_view>()(k.text);
+        auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<std::string_view>()(k.font));
+        mix(size_t(k.width));
+        mix(size_t(k.mode) | size_t(k.maxLines) << 8 | size_t(k.alignment) << 40);
+        for (const auto& run : k.runs) mix(run.begin * 31 + run.end);
+        return h;
+    }
+};
+
+struct Shared {
+    PangoContext* context;
+    std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    std::unordered_map<std::string, TextLayout::Metrics> metrics;
+    // Most recently used first.
+    std::list<std::pair<LayoutKey, PangoLayout*>> kept;
+    std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash> keptByKey;
+    uint64_t layoutsSetUp = 0;
+};
+
+// The font map and context, and a first text laid out in the system font, regular and
+// bold: that loads fontconfig's configuration and caches and opens the fonts, most of a
+// cold start's cost.
+Shared* makeShared(bool warm) {
+    auto* s = new Shared;
+    PangoFontMap* map = pango_cairo_font_map_new();
+    s->context = pango_font_map_create_context(map);
+    g_object_unref(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(s->context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(s->context, 72);
+    pango_context_set_round_glyph_positions(s->context, FALSE);
+    if (warm) {
+        PangoLayout* sample = pango_layout_new(s->context);
+        pango_layout_set_text(sample, "公交 Bus 0123", -1);
+        for (bool bold : {false, true}) {
+            PangoFontDescription* d = pango_font_description_new();
+            pango_font_description_set_family(d, Font(17).family().c_str());
+            pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_font_description_set_absolute_size(d, 17 * PANGO_SCALE);
+            pango_layout_set_font_description(sample, d);
+            pango_font_description_free(d);
+            PangoRectangle logical;
+            pango_layout_get_extents(sample, nullptr, &logical);
+        }
+        g_object_unref(sample);
+    }
+    return s;
+}
+
+// Started by warmUp(), at most once, on the main thread.
+std::future<Shared*>& warming() {
+    static std::future<Shared*> pending;
+    return pending;
+}
+
+// Lives for the whole process, like the fonts it caches. Made on another thread when
+// warmUp() ran; nothing touches it there once it is handed over.
 Shared& shared() {
     static Shared* s = [] {
-        auto* s = new Shared;
-        PangoFontMap* map = pango_cairo_font_map_new();
-        s->context = pango_font_map_create_context(map);
-        g_object_unref(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(s->context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(s->context, 72);
-        pango_context_set_round_glyph_positions(s->context, FALSE);
-        s->layout = pango_layout_new(s->context);
-        return s;
+        auto& pending = warming();
+        return pending.valid() ? pending.get() : makeShared(false);
     }();
     return *s;
 }
@@ -85,9 +157,19 @@ PangoAttrList* attributeList(const TextRuns& runs, size_t textSize) {
 
 }  // namespace
 
-PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
-                                 int maxLines, const TextRuns& runs) {
-    PangoLayout* layout = shared().layout;
+namespace {
+
+LayoutKey keyFor(const Font& font, std::string_view text, int width, LineBreakMode mode, int maxLines,
+                 const TextRuns& runs, TextAlignment alignment) {
+    LayoutKey k{std::string(text), key(font), width, mode, maxLines, alignment, {}};
+    k.runs.reserve(runs.size());
+    for (const auto& run : runs) k.runs.push_back({run.begin, run.end, run.color, run.font ? key(*run.font) : ""});
+    return k;
+}
+
+// Sets the layout up for the text from scratch; Pango shapes it at the first question.
+void setUp(PangoLayout* layout, const Font& font, std::string_view text, int width, LineBreakMode mode, int maxLines,
+           const TextRuns& runs, TextAlignment alignment) {
     pango_layout_set_font_description(layout, description(font));
     PangoAttrList* list = nullptr;
     if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
@@ -101,8 +183,7 @@ PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double
     // Also clears the runs of the text laid out before.
     pango_layout_set_attributes(layout, list);
     if (list) pango_attr_list_unref(list);
-    bool wraps = width > 0 && width < kUnbounded;
-    pango_layout_set_width(layout, wraps ? int(std::lround(width * PANGO_SCALE)) : -1);
+    pango_layout_set_width(layout, width);
     // Word wrapping still breaks a word longer than the line, as the phone does.
     pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     // Without a line limit there is no last line to truncate and the text just wraps;
@@ -116,9 +197,47 @@ PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double
     pango_layout_set_ellipsize(layout, ellipsize);
     // A negative height counts lines; it only takes effect with an ellipsis.
     pango_layout_set_height(layout, maxLines > 0 ? -maxLines : -1);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(layout, FALSE);
+    PangoAlignment align = PANGO_ALIGN_LEFT;
+    if (alignment == TextAlignment::Center) align = PANGO_ALIGN_CENTER;
+    if (alignment == TextAlignment::Right) align = PANGO_ALIGN_RIGHT;
+    pango_layout_set_alignment(layout, align);
+    pango_layout_set_justify(layout, alignment == TextAlignment::Justified);
+}
+
+}  // namespace
+
+PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
+                                 int maxLines, const TextRuns& runs, TextAlignment alignment) {
+    Shared& s = shared();
+    const bool wraps = width > 0 && width < kUnbounded;
+    const int pangoWidth = wraps ? int(std::lround(width * PANGO_SCALE)) : -1;
+    LayoutKey k = keyFor(font, text, pangoWidth, mode, maxLines, runs, alignment);
+    if (auto found = s.keptByKey.find(k); found != s.keptByKey.end()) {
+        s.kept.splice(s.kept.begin(), s.kept, found->second);
+        return found->second->second;
+    }
+    PangoLayout* layout;
+    if (s.kept.size() >= kKeptLayouts) {
+        // The least recently used layout takes the new text.
+        auto last = std::prev(s.kept.end());
+        s.keptByKey.erase(last->first);
+        layout = last->second;
+        s.kept.erase(last);
+    } else {
+        layout = pango_layout_new(s.context);
+    }
+    setUp(layout, font, text, pangoWidth, mode, maxLines, runs, alignment);
+    ++s.layoutsSetUp;
+    s.kept.emplace_front(std::move(k), layout);
+    s.keptByKey.emplace(s.kept.front().first, s.kept.begin());
     return layout;
+}
+
+uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }
+
+void TextLayout::warmUp() {
+    auto& pending = warming();
+    if (!pending.valid()) pending = std::async(std::launch::async, [] { return makeShared(true); });
 }
 
 Size TextLayout::extent(PangoLayout* layout, int maxLines) {

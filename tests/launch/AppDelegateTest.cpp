@@ -2,7 +2,9 @@
 // application state, alerts, callback URLs, foreground and background.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -365,6 +367,44 @@ TEST_F(AppDelegateTest, SettingsSurviveARestartAndACorruptFileIsSetAside) {
     Public::setCityName("广州", "862307");
     relaunch();
     EXPECT_EQ(Public::cityName(), "广州") << "the write after the corrupt file is kept";
+}
+
+// A launch that changes nothing and its quit leave the settings file alone: every write
+// is an fsync and a rename on the phone's flash. The folder's writes are counted by the
+// kernel, however the store arranges its saves.
+TEST_F(AppDelegateTest, AWarmLaunchAndQuitWriteNoSettingsFile) {
+    launch();
+    ASSERT_TRUE(awaitRequests(4));
+    settle();
+    kit::RunLoop::main().runFor(kit::UserDefaults::saveDelay);
+    driver->quit();
+    resetProcessState();
+    kit::UserDefaults::standard().reload();
+    const std::string folder = kit::UserDefaults::filePath().substr(0, kit::UserDefaults::filePath().rfind('/'));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE), 0);
+
+    simulator.clearRequests();
+    launch();
+    ASSERT_TRUE(awaitRequests(4));
+    settle();
+    kit::RunLoop::main().runFor(kit::UserDefaults::saveDelay);
+    app().enterBackground();
+    app().enterForeground();
+    driver->quit();
+
+    std::vector<std::string> written;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            written.push_back(event->len ? event->name : folder);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_TRUE(written.empty()) << written.size() << " writes, the first to " << written.front();
 }
 
 // The rider's settings file is there but cannot be read: the application runs on empty

@@ -233,6 +233,54 @@ TEST_F(UserDefaultsTest, SaveChangesWritesOnlyWhenSomethingChanged) {
     EXPECT_EQ(onDisk(), Value::dictionary());
 }
 
+// Launch code stores what is already there (a version, a flag) and synchronizes often:
+// none of that may cost a write, and a value written differently is a change.
+TEST_F(UserDefaultsTest, NothingIsWrittenWhenTheFileAlreadyHoldsTheStore) {
+    defaults.setObject(Value::dictionary({{"version", "3.1"}, {"url", "u"}}), "lastVersion");
+    defaults.setInteger(1, "count");
+    defaults.setDouble(0.0, "ratio");
+    ASSERT_TRUE(defaults.synchronize());
+    const std::string written = paths::readFile(UserDefaults::filePath()).value();
+    // A marker in the file tells whether it was written again.
+    const std::string marked = written + "\n";
+    ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), marked));
+    auto unchanged = [&] { return paths::readFile(UserDefaults::filePath()) == marked; };
+
+    defaults.setObject(Value::dictionary({{"version", "3.1"}, {"url", "u"}}), "lastVersion");
+    defaults.setInteger(1, "count");
+    defaults.setDouble(0.0, "ratio");
+    defaults.removeObjectForKey("absent");
+    defaults.setObject(Value(), "absent");
+    EXPECT_TRUE(defaults.synchronize());
+    RunLoop::main().runFor(UserDefaults::saveDelay);
+    defaults.saveChanges();
+    EXPECT_TRUE(unchanged()) << "equal values";
+
+    // Removed and set back, in its place, before the save: the file already holds the result.
+    defaults.removeObjectForKey("ratio");
+    defaults.setDouble(0.0, "ratio");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(unchanged()) << "a change undone";
+
+    struct Case {
+        const char* what;
+        Value value;
+        const char* key;
+    } changes[] = {
+        {"true where 1 was", Value(true), "count"},
+        {"1.0 where 1 was", Value(1.0), "count"},
+        {"the same keys in another order", Value::dictionary({{"url", "u"}, {"version", "3.1"}}), "lastVersion"},
+    };
+    for (const Case& c : changes) {
+        ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), marked));
+        defaults.setObject(c.value, c.key);
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_FALSE(unchanged()) << c.what;
+        defaults.reload();
+        EXPECT_EQ(defaults.valueForKey(c.key).toJSON(), c.value.toJSON()) << c.what;
+    }
+}
+
 // --- Files that cannot be read or written ----------------------------------------------
 
 // A file that is there but cannot be read is never taken for a missing one: the store
@@ -306,6 +354,7 @@ TEST_F(UserDefaultsTest, AFailedSaveIsReportedOnceUntilASaveSucceeds) {
     // A new failure after a success is news again.
     paths::removeItem(folder());
     ASSERT_TRUE(paths::writeFileAtomically(folder(), "in the way"));
+    defaults.setObject("北京", "cityName");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(defaults.synchronize());
     said = ::testing::internal::GetCapturedStderr();

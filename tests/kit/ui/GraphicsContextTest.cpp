@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
+#include "kit/ui/TextLayout.h"
 
 using namespace kit;
 
@@ -120,6 +123,51 @@ TEST(GraphicsContext, ShadowsFallBelowTheShape) {
     expectColorNear(soft->pixel(30, 30), Color::white());
 }
 
+// A view that casts the same shadow in every frame keeps it blurred. Drawn from the
+// cache it must be the shadow drawn afresh: moved by whole pixels, by part of a pixel,
+// and partly off the target, where the fresh one blurs only what can show.
+TEST(GraphicsContext, ACachedPathShadowIsTheShadowDrawnAfresh) {
+    const Path bubble = Path::roundedRect({0, 0, 30, 16}, 6);
+    struct Case {
+        const char* name;
+        Point at;
+    } cases[] = {
+        {"inside", {10, 10}},
+        {"moved by whole pixels", {13.5, 7}},
+        {"moved by part of a pixel", {10.3, 10.2}},
+        {"partly off the left and top", {-12, -9}},
+        {"partly off the right and bottom", {45, 38}},
+    };
+    ShadowCache cache;
+    for (bool primed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (primed ? ", the cache made elsewhere" : ""));
+            auto draw = [&](bool cached) {
+                return GraphicsContext::render({60, 50}, 2, [&](GraphicsContext& g) {
+                    g.translate(c.at.x, c.at.y);
+                    if (cached) g.drawPathShadow(bubble, {0, 1}, 4, Color(0, 0, 0, 0.35), cache);
+                    else g.drawPathShadow(bubble, {0, 1}, 4, Color(0, 0, 0, 0.35));
+                });
+            };
+            auto fresh = draw(false);
+            auto cached = draw(true);
+            ASSERT_EQ(pixels(*cached).size(), pixels(*fresh).size());
+            const auto want = pixels(*fresh), got = pixels(*cached);
+            int differing = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+                if (std::abs(want[i].a - got[i].a) > 0.5 / 255) ++differing;
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(std::count_if(got.begin(), got.end(), [](const Color& p) { return p.a > 0; }), 0);
+        }
+    }
+    // Another outline is blurred anew, not drawn from the old one.
+    auto other = GraphicsContext::render({60, 50}, 2, [&](GraphicsContext& g) {
+        g.drawPathShadow(Path::rect({0, 0, 4, 4}), {0, 0}, 0, Color::black(), cache);
+    });
+    EXPECT_GT(alphaAt(*other, 2, 2), 0.9);
+    EXPECT_EQ(alphaAt(*other, 20, 20), 0);
+}
+
 TEST(GraphicsContext, LinearGradientFillsOnlyBetweenItsEnds) {
     auto image = GraphicsContext::render({4, 20}, 1, [](GraphicsContext& g) {
         g.drawLinearGradient({{0, Color::white()}, {1, Color::white(1, 0)}}, {0, 0}, {0, 10});
@@ -215,6 +263,44 @@ TEST(GraphicsContext, TextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(drawn.height, std::ceil(font.lineHeight()));
     for (int y = 21; y < 60; ++y)
         for (int x = 0; x < 60; ++x) ASSERT_EQ(alphaAt(*cut, x, y), 0) << x << "," << y;
+}
+
+// A frame draws mostly what the frame before drew: the same text in the same font,
+// width and alignment is shaped once and drawn the same from then on, while any of
+// those changing lays the text out anew.
+TEST(GraphicsContext, TextIsShapedOnceUntilWhatItDependsOnChanges) {
+    Font font(15);
+    auto draw = [&](std::string_view text, double width, TextAlignment alignment) {
+        return GraphicsContext::render({120, 30}, 2, [&](GraphicsContext& g) {
+            g.setFillColor(Color::black());
+            g.drawText(text, {0, 0, width, 20}, font, alignment, LineBreakMode::TruncateTail);
+        });
+    };
+    // Of its own in this process, which may have drawn other texts before.
+    const std::string text = "约2分5秒 " + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    auto first = draw(text, 110, TextAlignment::Left);
+    const uint64_t setUp = TextLayout::layoutsSetUp();
+    auto again = draw(text, 110, TextAlignment::Left);
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp) << "drawn again without shaping";
+    EXPECT_EQ(pixels(*again), pixels(*first));
+
+    struct Change {
+        const char* name;
+        std::string text;
+        double width;
+        TextAlignment alignment;
+    } changes[] = {
+        {"text", text + "!", 110, TextAlignment::Left},
+        {"width", text, 40, TextAlignment::Left},
+        {"alignment", text, 110, TextAlignment::Right},
+    };
+    for (const Change& c : changes) {
+        const uint64_t before = TextLayout::layoutsSetUp();
+        auto changed = draw(c.text, c.width, c.alignment);
+        EXPECT_EQ(TextLayout::layoutsSetUp(), before + 1) << c.name;
+        EXPECT_NE(pixels(*changed), pixels(*first)) << c.name;
+    }
+    EXPECT_EQ(pixels(*draw(text, 110, TextAlignment::Left)), pixels(*first)) << "the first layout is still right";
 }
 
 TEST(GraphicsContext, EmptyImagesAreHarmless) {
