@@ -5,6 +5,7 @@
 // car-service password scramble. No state of its own: values live in the user-defaults
 // store, and every write there is synchronized at once.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,10 @@ public:
     static std::string qqNumber();
     // 32 lower-case hexadecimal digits.
     static std::string md5FromData(std::string_view bytes);
+    // A chunk's check value for the resumable uploads: the XOR of its whole little-endian
+    // 32-bit words (1 to 3 trailing bytes take no part), 0 for no bytes. Catches damage
+    // in transit, not tampering: it has no key.
+    static int32_t transform(std::string_view bytes);
     // Only the length is checked: exactly 11 characters (UTF-16 units).
     static bool validateMobile(std::string_view text);
     // The car-service password as the server expects it: for each UTF-16 unit of the
