@@ -127,11 +127,11 @@ void ImageHTTPUploadManager::sendImage(const std::shared_ptr<PMImage>& image) {
         {"xor", Value(std::to_string(transform(chunk.bytes)))},
     });
     std::weak_ptr<ImageHTTPUploadManager> weak = weakSelf<ImageHTTPUploadManager>();
-    request_ = TarvexEngine::shareEngine()->upload(uploadURL(), fields, RequestOptions{}, chunk.bytes,
-                                                   [weak, image, sentOffset](const ApiResult& result) {
-                                                       if (auto self = weak.lock())
-                                                           self->handleAnswer(image, sentOffset, result);
-                                                   });
+    request_ = TarvexEngine::shareEngine()->pathURL(uploadURL(), fields, "POST", RequestOptions{}, this, chunk.bytes,
+                                                    [weak, image, sentOffset](const ApiResult& result) {
+                                                        if (auto self = weak.lock())
+                                                            self->handleAnswer(image, sentOffset, result);
+                                                    });
 }
 
 void ImageHTTPUploadManager::handleAnswer(const std::shared_ptr<PMImage>& image, int64_t sentOffset,
