@@ -19,3 +19,8 @@ ScreenLinks::StationPairScreen& ScreenLinks::stationToStation() {
     static StationPairScreen link;
     return link;
 }
+
+ScreenLinks::PlainScreen& ScreenLinks::reportPlatform() {
+    static PlainScreen link;
+    return link;
+}

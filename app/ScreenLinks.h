@@ -30,4 +30,7 @@ struct ScreenLinks {
     static ShareSheet& share();
     // The station-to-station form with one station filled in, as start or as end.
     static StationPairScreen& stationToStation();
+    // The incident-report platform's entry screen (the more tab opens it).
+    using PlainScreen = std::function<std::shared_ptr<kit::ViewController>()>;
+    static PlainScreen& reportPlatform();
 };

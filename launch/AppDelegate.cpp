@@ -34,6 +34,8 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Window.h"
 #include "more/SettingViewController.h"
+#include "report/ImageHTTPUploadManager.h"
+#include "report/ReportPlatform.h"
 #include "transfer/StationTransferViewController.h"
 #include "transfer/TransferViewController.h"
 #include "util/DictionaryHelpers.h"
@@ -83,6 +85,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     Connect::sharedConnect();
 
+    // Photos left waiting by an earlier run start uploading now, whatever the network.
+    ImageHTTPUploadManager::sharedManager();
+
     makePhotoPath();
 
     // The map platform takes its time to start; the launch does not wait for it.
@@ -100,6 +105,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     window_ = kit::make<kit::Window>(kit::Device::current().screenBounds());
     window_->setBackgroundColor(kit::Color::white());
+
+    installReportPlatform();
 
     // The lines through a station open the station-to-station form, which they cannot see.
     ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {
@@ -223,6 +230,8 @@ void AppDelegate::feedbackCheckFinished(const kit::Notification& notification) {
 void AppDelegate::makePhotoPath() {
     std::string path = kit::paths::documents() + "/photos";
     if (!kit::paths::fileExists(path)) kit::paths::createDirectories(path);
+    // A photo write cut short by the end of the process leaves only its temporary file.
+    kit::paths::removeTemporaryFiles(path);
 }
 
 // --- Push notifications ---

@@ -22,6 +22,7 @@
 #include "sim/FeedbackOperations.h"
 #include "sim/LineOperations.h"
 #include "sim/NoticeOperations.h"
+#include "sim/ReportOperations.h"
 #include "sim/RequestThreads.h"
 #include "sim/Routes.h"
 #include "sim/StationOperations.h"
@@ -146,9 +147,11 @@ struct Simulator::Impl {
         installTileOperations(routes, world.city());
         installTransitOperations(routes);
         installControl();
+        installReportOperations(routes, control, reports);
     }
 
     World world;
+    std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -295,6 +298,7 @@ struct Simulator::Impl {
             for (auto& l : listeners) setRefusing(*l, false);
         }
         world.reset();
+        reports->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -534,6 +538,8 @@ void Simulator::releaseHeld(size_t count) { impl_->releaseHeld(count); }
 bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return impl_->setRefusing(hostKey, refusing); }
 
 World& Simulator::world() { return impl_->world; }
+
+ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 

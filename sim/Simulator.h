@@ -19,6 +19,7 @@
 //   POST /_sim/store     {"version": "2.4.0"} the store's release ("" none)
 //   POST /_sim/feedback  {"newReplies": 2}
 //   POST /_sim/refuse    {"host": "mirrorCU", "refuse": true} stop or resume listening
+//   /_sim/reports, /_sim/photos, /_sim/photofault: the report platform's (ReportOperations.h)
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,8 @@
 #include "sim/World.h"
 
 namespace sim {
+
+class ReportPlatform;
 
 class Simulator {
 public:
@@ -78,6 +81,8 @@ public:
     bool setRefusing(std::string_view hostKey, bool refusing);
 
     World& world();
+    // The report platform's reports and photos (ReportOperations.h).
+    ReportPlatform& reportPlatform();
     const City& city() const;
     void setNow(double t);
     int64_t bumpVersion(std::string_view dataset);

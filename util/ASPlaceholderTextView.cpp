@@ -1,8 +1,12 @@
 #include "util/ASPlaceholderTextView.h"
 
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayoutClass.h"
 
 namespace {
+
+// Forms lay it out from their layout files (the report form's description).
+const kit::LayoutClass<ASPlaceholderTextView> layoutClass("ASPlaceholderTextView");
 
 // Where the text view's own first line starts.
 constexpr double textOffset = 8;

@@ -137,7 +137,9 @@ std::optional<std::string> readFile(const std::string& path) {
     return std::move(contents.bytes);
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool replace) {
     std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
@@ -158,12 +160,23 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     // mkstemp makes the file private; stored data is not secret and other tools read it.
     ok = ok && check(fchmod(fd, 0644) == 0) && check(fsync(fd) == 0);
     ok = check(::close(fd) == 0) && ok;
-    ok = ok && check(std::rename(temp.c_str(), path.c_str()) == 0);
+    if (replace) ok = ok && check(std::rename(temp.c_str(), path.c_str()) == 0);
+    else ok = ok && check(::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0);
     if (!ok) {
         ::unlink(temp.c_str());
         errno = error;
     }
     return ok;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    return writeThroughTemporary(path, bytes, true);
+}
+
+bool writeNewFileAtomically(const std::string& path, std::string_view bytes) {
+    return writeThroughTemporary(path, bytes, false);
 }
 
 void removeTemporaryFiles(const std::string& folder) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 
+#include "kit/foundation/ConsoleCommands.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/location/LocationSource.h"
@@ -15,13 +16,16 @@
 #include "kit/map/TileLoader.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
+#include "kit/services/ImagePickerController.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Telephony.h"
 #include "kit/ui/ActionSheetStringPicker.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/PickerView.h"
+#include "kit/ui/StatusBarNotice.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -213,6 +217,11 @@ void Driver::launch(Value launchOptions) {
 std::string Driver::screenText() {
     Screen screen;
     std::string out;
+    // Over the status bar, above everything the windows show.
+    if (const std::string& notice = StatusBarNotice::text(); !notice.empty()) {
+        const Rect strip(0, 0, Device::current().screenBounds().size.width, Device::current().statusBarHeight);
+        out += "StatusBarNotice " + strip.toString() + " \"" + notice + "\"\n";
+    }
     const auto& entries = screen.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
@@ -523,6 +532,41 @@ void Driver::registerBuiltInCommands() {
                                             : services::SpeechRecognizer::deliverResult(args);
         return done(heard, "nothing is listening");
     });
+    // The camera picker on screen takes the photo of a file, turned as the camera held
+    // it (up when not said), or is cancelled.
+    registerCommand("camera", [done](const std::string& args) {
+        if (args == "cancel") return done(services::ImagePickerController::deliverCancel(), "no camera on screen");
+        static const std::map<std::string, ImageOrientation> kOrientations{
+            {"up", ImageOrientation::Up},
+            {"down", ImageOrientation::Down},
+            {"left", ImageOrientation::Left},
+            {"right", ImageOrientation::Right},
+        };
+        std::string path = args;
+        ImageOrientation orientation = ImageOrientation::Up;
+        if (auto space = args.rfind(' '); space != std::string::npos) {
+            if (auto named = kOrientations.find(args.substr(space + 1)); named != kOrientations.end()) {
+                orientation = named->second;
+                path = text::trim(args.substr(0, space), " \t");
+            }
+        }
+        if (path.empty()) return done(false, "camera FILE [up|down|left|right] or camera cancel");
+        auto photo = services::ImagePickerController::photoFromFile(path, orientation);
+        if (!photo) return done(false, "no PNG or JPEG image in " + path);
+        return done(services::ImagePickerController::deliverPhoto(photo), "no camera on screen");
+    });
+    // What the device has: `device camera on|off`.
+    registerCommand("device", [done](const std::string& args) {
+        if (args != "camera on" && args != "camera off") return done(false, "device camera on or device camera off");
+        services::ImagePickerController::setCameraAvailable(args == "camera on");
+        return done(true, "");
+    });
+    // The URLs the application opened (a call, a store page), oldest first, one a line.
+    registerCommand("urls", [](const std::string&) {
+        std::string out;
+        for (const auto& url : Application::shared().openedURLs()) out += (out.empty() ? "" : "\n") + url;
+        return out.empty() ? std::string("(none)") : out;
+    });
     registerCommand("shot", [this, done](const std::string& path) {
         return done(!path.empty() && shot(path), path.empty() ? "shot needs a file name" : "could not write " + path);
     });
@@ -589,8 +633,14 @@ std::optional<std::string> Driver::runCommand(const std::string& line) {
     std::string name = trimmed.substr(0, space);
     std::string args = space == std::string::npos ? "" : text::trim(trimmed.substr(space + 1), " \t");
     auto command = commands_.find(name);
-    if (command == commands_.end()) return "error: unknown command " + name;
-    std::string result = command->second(args);
+    std::string result;
+    if (command != commands_.end()) {
+        result = command->second(args);
+    } else if (auto offered = ConsoleCommands::run(name, args)) {
+        result = std::move(*offered);
+    } else {
+        return "error: unknown command " + name;
+    }
     settle();
     return result;
 }

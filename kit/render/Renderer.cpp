@@ -5,6 +5,7 @@
 
 #include "kit/ui/Application.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/StatusBarNotice.h"
 #include "kit/ui/Window.h"
 
 namespace kit::render {
@@ -190,6 +191,16 @@ void Renderer::drawWindow(const Window& window, GraphicsContext& context) {
     auto& application = Application::shared();
     if (!application.isStatusBarHidden())
         statusBar_.draw(context, {screen.width, Device::current().statusBarHeight}, application.statusBarStyle());
+    // A notice covers the status bar whether it shows or not, as the phone's does.
+    if (const std::string& notice = StatusBarNotice::text(); !notice.empty()) {
+        const double height = Device::current().statusBarHeight;
+        context.setFillColor(Color::black());
+        context.fillRect({0, 0, screen.width, height});
+        const Font font = Font::systemFont(12);
+        context.setFillColor(Color::white());
+        context.drawText(notice, {0, (height - font.lineHeight()) / 2, screen.width, font.lineHeight()}, font,
+                         TextAlignment::Center, LineBreakMode::TruncateTail);
+    }
     if (!window.isKeyWindow()) return;
     for (const auto& alert : std::vector(application.visibleAlerts())) {
         alert->layoutIfNeeded();

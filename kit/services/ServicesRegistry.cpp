@@ -3,6 +3,7 @@
 #include "kit/location/LocationSource.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/FeedbackClient.h"
+#include "kit/services/ImagePickerController.h"
 #include "kit/services/MapPlatform.h"
 #include "kit/services/PushClient.h"
 #include "kit/services/SpeechRecognizer.h"
@@ -24,6 +25,7 @@ void ServicesRegistry::resetForTests() {
     FeedbackClient::resetForTests();
     LocationSource::resetForTests();
     CallLog::resetForTests();
+    ImagePickerController::resetForTests();
 }
 
 }  // namespace kit::services
