@@ -1,5 +1,6 @@
 #include "bus/EleStationGuide.h"
 
+#include "core/PublicMigration.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
@@ -9,7 +10,7 @@ namespace eleStationGuide {
 
 std::shared_ptr<kit::Button> show(const std::weak_ptr<kit::Object>& owner, std::function<void()> tapped) {
     auto window = kit::Application::shared().keyWindow();
-    if (!kit::UserDefaults::standard().boolForKey("kUDGuideEle") || !window) return nullptr;
+    if (!kit::UserDefaults::standard().boolForKey(kGuideEleKey) || !window) return nullptr;
     const kit::Device& device = kit::Device::current();
     const double appHeight = device.applicationFrame().height();
     auto guide = kit::Button::button(kit::ButtonType::Custom);
@@ -25,7 +26,7 @@ std::shared_ptr<kit::Button> show(const std::weak_ptr<kit::Object>& owner, std::
 
 void hide(std::shared_ptr<kit::Button> guide) {
     auto& defaults = kit::UserDefaults::standard();
-    defaults.setBool(false, "kUDGuideEle");
+    defaults.setBool(false, kGuideEleKey);
     defaults.synchronize();
     if (!guide) return;
     kit::View::animate(1.0, [guide] { guide->setAlpha(0); }, [guide](bool) { guide->removeFromSuperview(); });

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/ASTableViewController.h"
 #include "bus/BusViewController.h"
 #include "bus/EleStationGuide.h"
 #include "bus/EleStationMenu.h"
 #include "bus/EleStationView.h"
+#include "bus/SelecteStationViewController.h"
 #include "core/Car.h"
 #include "core/LocationManager.h"
 #include "core/PublicMessages.h"
@@ -70,10 +72,10 @@ void EleStationViewController::viewDidLoad() {
     liveLine_->setRequester(weakSelf());
     liveLine_->addObserver(weakSelf<EleStationViewController>());
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.post("updateData", Value(sub()->name()));
+    center.post(kUpdateDataNotification, Value(sub()->name()));
     // Observers go with the board: the center holds it weakly.
-    center.addObserver(self<EleStationViewController>(), "offRemind", &EleStationViewController::startOffRemind);
-    center.addObserver(self<EleStationViewController>(), "refreshData", &EleStationViewController::refreshData);
+    center.addObserver(self<EleStationViewController>(), kOffRemindNotification, &EleStationViewController::startOffRemind);
+    center.addObserver(self<EleStationViewController>(), kRefreshDataNotification, &EleStationViewController::refreshData);
     Public::event("eleStation");
 
     setupTitle();
@@ -106,7 +108,7 @@ void EleStationViewController::viewDidLoad() {
 
 void EleStationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 void EleStationViewController::didMoveToParentViewController(kit::ViewController* parent) {
@@ -185,7 +187,7 @@ void EleStationViewController::liveLineDidChange(LiveLine&, LiveLineChange chang
     if (change == Direction) setCurrentDirection(selectedDirection_);
     // The bus map follows the live line itself; the notice stays for whoever listens.
     if ((change == Refreshed || change == LineData) && busMapOnTop())
-        kit::NotificationCenter::defaultCenter().post("updateCarNotificationName");
+        kit::NotificationCenter::defaultCenter().post(kUpdateCarNotification);
 }
 
 void EleStationViewController::liveLineDidAnswer(LiveLine&, bool) {

@@ -41,8 +41,6 @@ inline constexpr const char* kUpdateDataNotification = "updateData";
 // Makes an open board refresh at once (the application delegate posts it when the
 // application becomes active).
 inline constexpr const char* kRefreshDataNotification = "refreshData";
-// Settings key of the get-off reminder's last position.
-inline constexpr const char* kLastLocationKey = "lastLocation";
 
 class EleStationViewController : public kit::ViewController,
                                  public kit::TableViewDataSource,

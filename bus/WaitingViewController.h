@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/LiveLine.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TableViewController.h"
 
-// Settings keys of the reminders: which of the two is on, and the index of its lead.
-inline constexpr const char* kTimeSwitchKey = "timeSwitch";
-inline constexpr const char* kDistanceSwitchKey = "distanceSwitch";
-inline constexpr const char* kTimesIndexKey = "timesIndex";
-inline constexpr const char* kDistancesIndexKey = "distancesIndex";
 
 class WaitingViewController : public kit::TableViewController {
     KIT_OBJECT;

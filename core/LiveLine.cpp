@@ -21,7 +21,7 @@ namespace {
 // The arriving-now reminder takes a bus on its way from the station before the
 // waiting station when it is due in less than this.
 constexpr double kArrivingSeconds = 60;
-// The advance reminder's lead by the stored "timesIndex".
+// The advance reminder's lead by the stored kTimesIndexKey.
 constexpr double kLeadSeconds[] = {60, 120, 180, 300, 600};
 // The get-off reminder: near enough to the station, and what counts as the same fix again.
 constexpr int64_t kOffRemindMetres = 1000;
@@ -32,7 +32,7 @@ std::string degrees(double value) { return kit::text::format("%.6f", value); }
 
 bool remindersOn() {
     auto& defaults = kit::UserDefaults::standard();
-    return defaults.boolForKey("timeSwitch") || defaults.boolForKey("distanceSwitch");
+    return defaults.boolForKey(kTimeSwitchKey) || defaults.boolForKey(kDistanceSwitchKey);
 }
 
 // A reminder as a local notification due now, marked as the line's own.
@@ -53,7 +53,7 @@ void checkOffRemind(const kit::Location& fix, const kit::Location& target, const
     const kit::Coordinate2D mapped = Public::baiduCoorForWgs84(fix.coordinate());
     const kit::Location here(mapped.latitude, mapped.longitude);
     auto& defaults = kit::UserDefaults::standard();
-    const Value last = defaults.valueForKey("lastLocation");
+    const Value last = defaults.valueForKey(kLastLocationKey);
     if (last.isDictionary()) {
         const kit::Location before = locationFromDictionary(last);
         if (int64_t(before.distanceFromLocation(here)) < kRepeatMetres &&
@@ -61,7 +61,7 @@ void checkOffRemind(const kit::Location& fix, const kit::Location& target, const
             return;
     }
     if (int64_t(here.distanceFromLocation(target)) > kOffRemindMetres) return;
-    defaults.setObject(dictionaryValue(here), "lastLocation");
+    defaults.setObject(dictionaryValue(here), kLastLocationKey);
     defaults.synchronize();
     raiseReminder(kMsgTypeOffRemind, stationName + "即将到达,请做好准备");
 }
@@ -381,8 +381,8 @@ void LiveLine::sendChangeDirection() {
 
 void LiveLine::reloadRemind() {
     auto& defaults = kit::UserDefaults::standard();
-    const bool timeMode = defaults.boolForKey("timeSwitch");
-    if (!timeMode && !defaults.boolForKey("distanceSwitch")) return;
+    const bool timeMode = defaults.boolForKey(kTimeSwitchKey);
+    if (!timeMode && !defaults.boolForKey(kDistanceSwitchKey)) return;
     // A bus that has not left yet (key 0, the placeholder among them) is nobody to
     // wait for, and neither is one at a station the line does not have: they neither
     // raise a reminder nor keep a real bus from one.
@@ -406,7 +406,7 @@ void LiveLine::reloadRemind() {
     std::shared_ptr<Car> winner;
     double best = 100000;
     if (timeMode) {
-        const int64_t index = defaults.integerForKey("timesIndex");
+        const int64_t index = defaults.integerForKey(kTimesIndexKey);
         const double lead = index >= 0 && index < int64_t(std::size(kLeadSeconds)) ? kLeadSeconds[index] : 60;
         for (const auto& car : buses) {
             // A bus past the waiting station is coming to nobody here, however short
@@ -453,7 +453,7 @@ void LiveLine::startOffRemind(const std::shared_ptr<Station>& station) {
     auto locator = LocationManager::sharedManager();
     locator->stopUpdatingLocation();
     auto& defaults = kit::UserDefaults::standard();
-    defaults.removeObjectForKey("lastLocation");
+    defaults.removeObjectForKey(kLastLocationKey);
     defaults.synchronize();
     sub_->setClockStation(station);
 

@@ -50,6 +50,13 @@ public:
 // User-info "msgtype" of the reminders' local notifications.
 inline constexpr int kMsgTypeWaitingRemind = 9999;
 inline constexpr int kMsgTypeOffRemind = 9998;
+// Settings keys of the reminders: which of the two is on, and the index of its lead.
+inline constexpr const char* kTimeSwitchKey = "timeSwitch";
+inline constexpr const char* kDistanceSwitchKey = "distanceSwitch";
+inline constexpr const char* kTimesIndexKey = "timesIndex";
+inline constexpr const char* kDistancesIndexKey = "distancesIndex";
+// Settings key of the get-off reminder's last position.
+inline constexpr const char* kLastLocationKey = "lastLocation";
 // User-info key of the reminders the live line raises itself. The application delegate
 // advances the board's reminder flags for waiting reminders from elsewhere only: the
 // line has set its flags already when it raises one.

@@ -1,5 +1,6 @@
 #include "report/AlarmListViewController.h"
 
+#include "app/ASTableViewController.h"
 #include "core/PublicStatistics.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Application.h"
@@ -18,7 +19,7 @@ void AlarmListViewController::viewDidLoad() {
 
 void AlarmListViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
-    kit::NotificationCenter::defaultCenter().post("hideCustomTabBar");
+    kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
 }
 
 std::function<void(kit::Control&)> AlarmListViewController::actionNamed(const std::string& name) {
