@@ -267,6 +267,9 @@ TEST_F(StationTabTest, TheAnswerToTheLatestTextWinsWhicheverArrivesLast) {
         simulator.setFault("getmatchedstations", held);
         ASSERT_TRUE(driver->tap("@searchBar").ok);
         ASSERT_TRUE(driver->type("华强"));
+        // The two requests travel on connections of their own: the second is typed only
+        // once the first has arrived, so that the hold takes "华强".
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return calls("getmatchedstations").size() >= 1; }));
         ASSERT_TRUE(driver->type("站"));
         ASSERT_TRUE(awaitRequests(2));
         ASSERT_EQ(calls("getmatchedstations").size(), 2u);
