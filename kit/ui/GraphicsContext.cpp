@@ -55,6 +55,25 @@ void boxBlur(unsigned char* data, int width, int height, int stride, int radius)
     }
 }
 
+// The box, in device pixels, that the fill of the current path covers.
+struct DeviceBox {
+    double minX, minY, maxX, maxY;
+};
+DeviceBox deviceFillBox(cairo_t* cr) {
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    double corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
+    DeviceBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (auto& corner : corners) {
+        cairo_user_to_device(cr, &corner[0], &corner[1]);
+        box.minX = std::min(box.minX, corner[0]);
+        box.minY = std::min(box.minY, corner[1]);
+        box.maxX = std::max(box.maxX, corner[0]);
+        box.maxY = std::max(box.maxY, corner[1]);
+    }
+    return box;
+}
+
 }  // namespace
 
 GraphicsContext::GraphicsContext(Image& image)
@@ -354,17 +373,7 @@ void GraphicsContext::drawPathShadow(const Path& path, Size offset, double blur,
     // Only the pixels the blurred path can reach get a mask, not the whole target.
     cairo_new_path(cr_);
     addPath(path);
-    double x1, y1, x2, y2;
-    cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-    double corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (auto& corner : corners) {
-        cairo_user_to_device(cr_, &corner[0], &corner[1]);
-        minX = std::min(minX, corner[0]);
-        minY = std::min(minY, corner[1]);
-        maxX = std::max(maxX, corner[0]);
-        maxY = std::max(maxY, corner[1]);
-    }
+    const auto [minX, minY, maxX, maxY] = deviceFillBox(cr_);
     // Three box passes spread the coverage by three radii. Coverage farther off the
     // target than the spread and the offset can carry never shows.
     double spread = 3 * std::ceil(std::max(0.0, blur) * scale_ / 2) + 1;
@@ -418,17 +427,7 @@ void GraphicsContext::drawPathShadow(const Path& path, Size offset, double blur,
         cairo_set_matrix(cr_, &local);
         cairo_new_path(cr_);
         addPath(path);
-        double x1, y1, x2, y2;
-        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-        double corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
-        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-        for (auto& corner : corners) {
-            cairo_user_to_device(cr_, &corner[0], &corner[1]);
-            minX = std::min(minX, corner[0]);
-            minY = std::min(minY, corner[1]);
-            maxX = std::max(maxX, corner[0]);
-            maxY = std::max(maxY, corner[1]);
-        }
+        const auto [minX, minY, maxX, maxY] = deviceFillBox(cr_);
         const double spread = 3 * std::ceil(std::max(0.0, blur) * scale_ / 2) + 1;
         const int left = int(std::floor(minX - spread)), top = int(std::floor(minY - spread));
         const int width = int(std::ceil(maxX + spread)) - left, height = int(std::ceil(maxY + spread)) - top;
