@@ -1,0 +1,3 @@
+#include "more/FeedbackChatViewController.h"
+
+void FeedbackChatViewController::setAppkey(const std::string&) {}
