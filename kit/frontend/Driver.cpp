@@ -16,7 +16,10 @@
 #include "kit/map/TileLoader.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
+#include "kit/frontend/ShareCommands.h"
 #include "kit/services/ImagePickerController.h"
+#include "kit/services/MailComposeViewController.h"
+#include "kit/services/MessageComposeViewController.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Telephony.h"
 #include "kit/ui/ActionSheetStringPicker.h"
@@ -205,7 +208,10 @@ std::shared_ptr<Button> buttonTitled(const std::shared_ptr<View>& view, const st
 
 }  // namespace
 
-Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) { registerBuiltInCommands(); }
+Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) {
+    registerBuiltInCommands();
+    registerShareCommands(*this);
+}
 
 void Driver::settle() { RunLoop::main().runFor(0); }
 
@@ -555,10 +561,16 @@ void Driver::registerBuiltInCommands() {
         if (!photo) return done(false, "no PNG or JPEG image in " + path);
         return done(services::ImagePickerController::deliverPhoto(photo), "no camera on screen");
     });
-    // What the device has: `device camera on|off`.
+    // What the device has: `device camera|mail|sms on|off` (a mail account for mail).
     registerCommand("device", [done](const std::string& args) {
-        if (args != "camera on" && args != "camera off") return done(false, "device camera on or device camera off");
-        services::ImagePickerController::setCameraAvailable(args == "camera on");
+        const auto space = args.find(' ');
+        const std::string what = args.substr(0, space);
+        const std::string state = space == std::string::npos ? "" : args.substr(space + 1);
+        if ((state != "on" && state != "off") || (what != "camera" && what != "mail" && what != "sms"))
+            return done(false, "device camera|mail|sms on|off");
+        if (what == "camera") services::ImagePickerController::setCameraAvailable(state == "on");
+        else if (what == "mail") services::MailComposeViewController::setCanSendMail(state == "on");
+        else services::MessageComposeViewController::setCanSendText(state == "on");
         return done(true, "");
     });
     // The URLs the application opened (a call, a store page), oldest first, one a line.

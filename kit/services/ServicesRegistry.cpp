@@ -4,7 +4,9 @@
 #include "kit/services/CallLog.h"
 #include "kit/services/FeedbackClient.h"
 #include "kit/services/ImagePickerController.h"
+#include "kit/services/MailComposeViewController.h"
 #include "kit/services/MapPlatform.h"
+#include "kit/services/MessageComposeViewController.h"
 #include "kit/services/PushClient.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Statistics.h"
@@ -26,6 +28,8 @@ void ServicesRegistry::resetForTests() {
     LocationSource::resetForTests();
     CallLog::resetForTests();
     ImagePickerController::resetForTests();
+    MailComposeViewController::resetForTests();
+    MessageComposeViewController::resetForTests();
 }
 
 }  // namespace kit::services

@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Settings.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/CallbackUrl.h"
+#include "kit/ui/Application.h"
 
 namespace kit::services {
 
@@ -15,6 +17,7 @@ struct State {
     std::string appId;
     bool installed = true;
     bool supportsApi = true;
+    std::vector<WeChatSendMessageRequest> sent;
 };
 
 State& state() {
@@ -59,11 +62,29 @@ std::string WeChatClient::getWXAppInstallUrl() {
     return Settings::shared().string("wechat.installURL");
 }
 
-bool WeChatClient::sendReq(std::string_view text, std::string_view imageData, int scene) {
-    CallLog::record("WeChatClient.sendReq",
-                    {text, std::to_string(imageData.size()) + " bytes", std::to_string(scene)});
+bool WeChatClient::sendReq(const WeChatSendMessageRequest& request) {
+    CallLog::record("WeChatClient.sendReq", {request.bText ? "text" : "media", request.text,
+                                             std::to_string(request.message.imageData.size()) + " bytes",
+                                             std::to_string(request.scene)});
+    std::string appId;
+    {
+        std::lock_guard lock(state().mutex);
+        if (!state().installed || !state().supportsApi) return false;
+        state().sent.push_back(request);
+        appId = state().appId;
+    }
+    // WeChat shares and comes back to the application with its answer.
+    if (!appId.empty()) {
+        dispatch::main([url = appId + "://response?type=send&errCode=0"] {
+            Application::shared().openURLFromOtherApp(url, "com.tencent.xin");
+        });
+    }
+    return true;
+}
+
+std::vector<WeChatSendMessageRequest> WeChatClient::sentRequests() {
     std::lock_guard lock(state().mutex);
-    return state().installed && state().supportsApi;
+    return state().sent;
 }
 
 void WeChatClient::setWXAppInstalled(bool installed) {
@@ -81,6 +102,7 @@ void WeChatClient::resetForTests() {
     state().appId.clear();
     state().installed = true;
     state().supportsApi = true;
+    state().sent.clear();
 }
 
 }  // namespace kit::services

@@ -1,15 +1,34 @@
 #pragma once
 // Stand-in for the WeChat share client. WeChat answers through the callback URL
 // "<appId>://response?type=send&errCode=<n>" (or "://request?..."); whether it is
-// installed and supports the interface is simulated state.
+// installed and supports the interface is simulated state. A request it takes is
+// shared at once, and WeChat then answers through that callback URL, opened in the
+// application on the next run-loop turn.
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/services/WeChatDelegate.h"
 
 namespace kit::services {
+
+// What a share to WeChat carries: a text, or a media message (title, description,
+// thumbnail and image bytes) when the text-only flag is off.
+struct WeChatMediaMessage {
+    std::string title;
+    std::string description;
+    std::string thumbData;  // a small picture that stands for the message
+    std::string imageData;  // the image object's bytes; empty for none
+};
+
+struct WeChatSendMessageRequest {
+    bool bText = false;  // only the text is shared
+    std::string text;
+    WeChatMediaMessage message;
+    int scene = 0;  // 0 a chat, 1 the timeline, 2 favourites
+};
 
 class WeChatClient {
 public:
@@ -21,8 +40,10 @@ public:
     static bool isWXAppSupportApi();
     // Where to install WeChat (settings "wechat.installURL").
     static std::string getWXAppInstallUrl();
-    // scene 1 is the timeline. False when WeChat cannot take the request.
-    static bool sendReq(std::string_view text, std::string_view imageData, int scene);
+    // False when WeChat cannot take the request (missing, or too old for the interface).
+    static bool sendReq(const WeChatSendMessageRequest& request);
+    // The requests WeChat took, oldest first.
+    static std::vector<WeChatSendMessageRequest> sentRequests();
 
     static void setWXAppInstalled(bool installed);
     static void setWXAppSupportApi(bool supported);

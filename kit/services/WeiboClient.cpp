@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Settings.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/CallbackUrl.h"
+#include "kit/ui/Application.h"
 
 namespace kit::services {
 
@@ -14,6 +16,7 @@ struct State {
     std::mutex mutex;
     std::string appKey;
     bool installed = true;
+    std::vector<WeiboMessage> sent;
 };
 
 State& state() {
@@ -52,10 +55,28 @@ bool WeiboClient::isAppInstalled() {
     return state().installed;
 }
 
-bool WeiboClient::sendRequest(std::string_view text, std::string_view imageData) {
-    CallLog::record("WeiboClient.sendRequest", {text, std::to_string(imageData.size()) + " bytes"});
+bool WeiboClient::sendRequest(const WeiboMessage& message) {
+    CallLog::record("WeiboClient.sendRequest",
+                    {message.text, message.imageData ? std::to_string(message.imageData->size()) + " bytes" : "no image"});
+    std::string scheme;
+    {
+        std::lock_guard lock(state().mutex);
+        if (!state().installed) return false;
+        state().sent.push_back(message);
+        scheme = state().appKey.empty() ? std::string() : "wb" + state().appKey;
+    }
+    // Weibo shares and comes back to the application with its answer.
+    if (!scheme.empty()) {
+        dispatch::main([url = scheme + "://response?type=send&statusCode=0"] {
+            Application::shared().openURLFromOtherApp(url, "com.sina.weibo");
+        });
+    }
+    return true;
+}
+
+std::vector<WeiboMessage> WeiboClient::sentMessages() {
     std::lock_guard lock(state().mutex);
-    return state().installed;
+    return state().sent;
 }
 
 void WeiboClient::setAppInstalled(bool installed) {
@@ -67,6 +88,7 @@ void WeiboClient::resetForTests() {
     std::lock_guard lock(state().mutex);
     state().appKey.clear();
     state().installed = true;
+    state().sent.clear();
 }
 
 }  // namespace kit::services

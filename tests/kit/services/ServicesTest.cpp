@@ -152,11 +152,14 @@ TEST_F(Services, WeiboRequestsUnregisteredClientAndGoneDelegate) {
     EXPECT_TRUE(WeiboClient::handleOpenURL("wb123456789://response?type=send&statusCode=0", gone));
 
     EXPECT_EQ(WeiboClient::appInstallURL(), "https://weibo.example/install");
-    EXPECT_TRUE(WeiboClient::sendRequest("候车中", "\x89PNG"));
+    EXPECT_TRUE(WeiboClient::sendRequest({"候车中", "\x89PNG"}));
     WeiboClient::setAppInstalled(false);
     EXPECT_FALSE(WeiboClient::isAppInstalled());
-    EXPECT_FALSE(WeiboClient::sendRequest("候车中", ""));
-    EXPECT_EQ(CallLog::entries().back(), "WeiboClient.sendRequest(候车中, 0 bytes)");
+    EXPECT_FALSE(WeiboClient::sendRequest({"候车中", std::nullopt}));
+    EXPECT_EQ(CallLog::entries().back(), "WeiboClient.sendRequest(候车中, no image)");
+    // Only what Weibo took was shared.
+    ASSERT_EQ(WeiboClient::sentMessages().size(), 1u);
+    EXPECT_EQ(WeiboClient::sentMessages()[0].imageData, "\x89PNG");
 }
 
 TEST_F(Services, WeChatCallbackUrlsBecomeResponses) {
@@ -188,16 +191,18 @@ TEST_F(Services, WeChatCallbackUrlsBecomeResponses) {
 
 TEST_F(Services, WeChatAvailabilityDecidesWhetherARequestGoesOut) {
     EXPECT_EQ(WeChatClient::getWXAppInstallUrl(), "https://wechat.example/install");
-    EXPECT_TRUE(WeChatClient::sendReq("候车中", "jpeg", 1));
+    WeChatSendMessageRequest request{.bText = true, .text = "候车中", .message = {.imageData = "jpeg"}, .scene = 1};
+    EXPECT_TRUE(WeChatClient::sendReq(request));
     WeChatClient::setWXAppSupportApi(false);
     EXPECT_TRUE(WeChatClient::isWXAppInstalled());
     EXPECT_FALSE(WeChatClient::isWXAppSupportApi());
-    EXPECT_FALSE(WeChatClient::sendReq("候车中", "", 1));
+    EXPECT_FALSE(WeChatClient::sendReq(request));
+    ASSERT_EQ(WeChatClient::sentRequests().size(), 1u);
     WeChatClient::setWXAppSupportApi(true);
     WeChatClient::setWXAppInstalled(false);
     EXPECT_FALSE(WeChatClient::isWXAppSupportApi());  // an absent application supports nothing
     EXPECT_EQ(CallLog::entries().front(), "WeChatClient.getWXAppInstallUrl()");
-    EXPECT_EQ(CallLog::entries()[1], "WeChatClient.sendReq(候车中, 4 bytes, 1)");
+    EXPECT_EQ(CallLog::entries()[1], "WeChatClient.sendReq(text, 候车中, 4 bytes, 1)");
 }
 
 TEST_F(Services, StatisticsOnlineParametersComeFromSettingsAfterAnUpdate) {
