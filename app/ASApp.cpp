@@ -1,5 +1,7 @@
 #include "app/ASApp.h"
 
+#include <cctype>
+
 #include "core/PublicVersion.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
@@ -30,6 +32,14 @@ std::string ASApp::commentURL() const {
     if (kit::Device::current().systemVersionNumber() < 7)
         return store + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + storeId;
     return store + "/app/id" + storeId;
+}
+
+bool ASApp::isWebOrStoreURL(const std::string& url) {
+    const auto colon = url.find("://");
+    if (colon == std::string::npos || url.size() == colon + 3) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" || scheme == "itms-apps";
 }
 
 std::string ASApp::localVersion() const { return kit::UserDefaults::standard().stringForKey(kVersionKey); }

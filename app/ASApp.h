@@ -25,6 +25,11 @@ public:
     // The store changed its review link with system 7.
     std::string commentURL() const;
 
+    // Whether an address that came from stored or served data may be opened: only web
+    // pages and the application store, never another application's scheme (a call, a
+    // message) that such data could smuggle in.
+    static bool isWebOrStoreURL(const std::string& url);
+
     std::string localVersion() const;  // the version the user defaults remember
     std::string appVersion() const;    // the bundle's build version
     std::string appName() const;

@@ -33,4 +33,6 @@ struct ScreenLinks {
     // The incident-report platform's entry screen (the more tab opens it).
     using PlainScreen = std::function<std::shared_ptr<kit::ViewController>()>;
     static PlainScreen& reportPlatform();
+    // The waiting-reminder settings (the more tab opens them).
+    static PlainScreen& waitingSettings();
 };

@@ -9,6 +9,10 @@
 inline constexpr const char* kCityNumberKey = "cityNumber";
 inline constexpr const char* kCityNameKey = "cityName";
 
+// Posted by the home screen once the rider has changed the city; the more tab's entries
+// depend on the city.
+inline constexpr const char* kReloadDataNotification = "reloadData";
+
 namespace Public {
 
 // The current city, "860515" (深圳) until one is chosen.

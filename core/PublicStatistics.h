@@ -5,6 +5,9 @@
 
 #include "kit/foundation/Value.h"
 
+// Deployment setting: the statistics client's key, which the feedback service shares.
+inline constexpr const char* kStatisticsAppKeySetting = "statistics.appKey";
+
 namespace Public {
 
 void event(std::string_view name);
