@@ -8,11 +8,13 @@
 #include "bus/EleStationViewController.h"
 #include "bus/HomeViewController.h"
 #include "bus/StationViewController.h"
+#include "bus/WaitingViewController.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
 #include "core/PublicLook.h"
 #include "core/PublicMigration.h"
+#include "core/PublicStatistics.h"
 #include "core/PublicVersion.h"
 #include "core/TarvexEngine.h"
 #include "kit/foundation/Dispatch.h"
@@ -34,6 +36,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Window.h"
 #include "more/SettingViewController.h"
+#include "more/ShareView.h"
 #include "report/ImageHTTPUploadManager.h"
 #include "report/ReportPlatform.h"
 #include "transfer/StationTransferViewController.h"
@@ -45,8 +48,7 @@ using kit::Value;
 namespace {
 
 // Deployment settings of the outside clients the launch starts; the feedback client
-// shares the statistics key.
-constexpr const char* kStatisticsAppKeySetting = "statistics.appKey";
+// shares the statistics key (core/PublicStatistics.h).
 constexpr const char* kWeiboAppKeySetting = "weibo.appKey";
 constexpr const char* kWeChatAppIdSetting = "wechat.appId";
 
@@ -114,6 +116,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
         if (asStart) form->setStartNode(station);
         else form->setEndNode(station);
         return std::static_pointer_cast<kit::ViewController>(form);
+    };
+
+    // The board's menu shares through the more tab's share sheet; the more tab opens the
+    // reminders' settings of the line screens.
+    ScreenLinks::share() = [](const std::string& body, const std::shared_ptr<kit::Image>& image,
+                              kit::ViewController& presenter) {
+        ShareView::sharedView()->showWithBody(body, image, presenter);
+    };
+    ScreenLinks::waitingSettings() = [] {
+        return std::static_pointer_cast<kit::ViewController>(kit::make<WaitingViewController>(kit::TableViewStyle::Grouped));
     };
 
     tabBarController_ = kit::make<ASTableViewController>();
@@ -340,7 +352,8 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& alertView, int buttonInde
     auto& app = kit::Application::shared();
     switch (alertView.tag()) {
         case kAlertTagUpdate:
-            app.openURL(versionUrl_);
+            // The address is the store's answer: only a web page or the store is opened.
+            if (ASApp::isWebOrStoreURL(versionUrl_)) app.openURL(versionUrl_);
             break;
         case kAlertTagInstallWeibo:
             app.openURL(kit::services::WeiboClient::appInstallURL());
