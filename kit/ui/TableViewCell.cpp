@@ -119,7 +119,9 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 }
 
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
-    if (accessoryView_) accessoryView_->removeFromSuperview();
+    // A reused cell may still name a view that another cell has taken meanwhile (a table
+    // reloaded with its accessories swapped between rows): that view stays where it is.
+    if (accessoryView_ && accessoryView_->superview().get() == this) accessoryView_->removeFromSuperview();
     accessoryView_ = std::move(view);
     if (accessoryView_) addSubview(accessoryView_);
     if (detailButton_) detailButton_->setHidden(accessoryView_ != nullptr);

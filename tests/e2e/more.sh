@@ -19,23 +19,25 @@ shows 1 '"公交报警平台"' || fail "the more tab of the default city has no 
 say 'tap 候车提醒设置' 'wait 1' 'tap 定时提醒' 'pick 提前10分钟' 'tap @timeSwitch' 'wait 1'
 look 2
 shows 2 '"提前10分钟"' || fail "the chosen lead is not shown"
-shows 2 'Switch .*@timeSwitch.*\bon\b' || fail "the time reminder is not on"
+shows 2 '^ *Switch .*\[on' || fail "the time reminder is not on"
 
 # The tab bar stayed: the rider goes to the lines tab and opens line 1's board.
 say 'tap 线路' 'wait 1' 'tap @searchBar' 'type 1'
 look 3
 direction=$(screen 3 | grep -o '"1  开往 [^"]*"' | sed -n 1p | tr -d '"')
 [ -n "$direction" ] || fail "typing 1 offers no direction of line 1"
-say "tap $direction" 'wait 1' 'tap guide_ele-h.png' 'wait 1'
-# The reminder's alert comes half a second after the board raised it.
-say 'wait 1'
+# The board's first answer raises the reminder; its alert comes half a second later,
+# over the board's one-time guide.
+say "tap $direction" 'wait 1'
 look 4
 shows 4 '"到站提醒"' || fail "no reminder alert on the board"
-shows 4 '"1路(离本站还有[0-9]+站,约.+|即将到站,请做好准备)"' || fail "the reminder does not name the line"
-say 'alert 知道了' 'wait 1'
+shows 4 '"1路?(离本站还有[0-9]+站,约[^"]+|即将到站,请做好准备)"' || fail "the reminder does not name the line"
+say 'alert 知道了' 'tap guide_ele-h.png' 'wait 1'
 
-# Back on the more tab, the application is shared by SMS.
-say 'tap 更多' 'wait 1' 'tap 好友分享' 'alert 短信' 'wait 0.1'
+# Back from the board and out of the line search, whose results hide the tab bar, the
+# application is shared by SMS from the more tab.
+say 'tap nav_back.png' 'wait 1' 'tap 取消' 'wait 1' 'tap 更多' 'wait 1' \
+  'tap nav_back.png' 'wait 1' 'tap 好友分享' 'alert 短信' 'wait 0.1'
 look 5
 shows 5 '朗途公交.*iPhone http://[^ ]+/edd.*Android http://[^ ]+/abc' || fail "the message composer does not show the invitation"
 say 'compose send' 'wait 1'

@@ -191,7 +191,11 @@ TEST_F(Services, WeChatCallbackUrlsBecomeResponses) {
 
 TEST_F(Services, WeChatAvailabilityDecidesWhetherARequestGoesOut) {
     EXPECT_EQ(WeChatClient::getWXAppInstallUrl(), "https://wechat.example/install");
-    WeChatSendMessageRequest request{.bText = true, .text = "候车中", .message = {.imageData = "jpeg"}, .scene = 1};
+    WeChatSendMessageRequest request;
+    request.bText = true;
+    request.text = "候车中";
+    request.message.imageData = "jpeg";
+    request.scene = 1;
     EXPECT_TRUE(WeChatClient::sendReq(request));
     WeChatClient::setWXAppSupportApi(false);
     EXPECT_TRUE(WeChatClient::isWXAppInstalled());

@@ -469,6 +469,21 @@ TEST_F(Cells, Value1PutsTheDetailAtTheRightBeforeTheAccessory) {
     EXPECT_EQ(custom->frame(), Rect(270, 7, 40, 30));
 }
 
+TEST_F(Cells, AccessoriesSwappedBetweenReusedCellsStayWhereTheyWerePutLast) {
+    // A reload that hands each row the other row's cell: the first row takes the second
+    // row's switch before the second row's cell is given the first's.
+    auto first = cell(TableViewCellStyle::Value1);
+    auto second = cell(TableViewCellStyle::Value1);
+    auto a = make<View>(Rect{0, 0, 51, 31});
+    auto b = make<View>(Rect{0, 0, 51, 31});
+    first->setAccessoryView(a);
+    second->setAccessoryView(b);
+    second->setAccessoryView(a);
+    first->setAccessoryView(b);
+    EXPECT_EQ(a->superview(), second);
+    EXPECT_EQ(b->superview(), first);
+}
+
 TEST_F(Cells, SelectionLightsTheLabelsAndShowsTheSelectedBackground) {
     auto c = cell(TableViewCellStyle::Default);
     auto selectedBackground = make<View>();
