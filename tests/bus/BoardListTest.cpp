@@ -314,7 +314,8 @@ TEST_F(BoardListTest, TheMenuOpensTheBusMapAndTheLinkedScreens) {
     EXPECT_EQ(menu->superview(), kit::Application::shared().keyWindow());
     kit::PopupMenu::dismissCurrent();
 
-    // Screens of features not built yet: their entries do nothing.
+    // Links still empty: their entries do nothing. (The launch fills the share link.)
+    ScreenLinks::share() = nullptr;
     for (const char* title : {"评价", "纠错", "分享"}) {
         ASSERT_TRUE(driver->tap("nav_list.png").ok);
         ASSERT_TRUE(driver->tap(title).ok);
