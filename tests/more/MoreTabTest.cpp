@@ -356,13 +356,17 @@ TEST_F(MoreTabTest, EntriesOpenTheirScreensAndTheTabBarComesBackOnReturn) {
 TEST_F(MoreTabTest, AReminderSwitchedOnFromTheMoreTabIsRaisedOnTheBoard) {
     showMoreTab();
     tap("候车提醒设置");
+    // The lead first: the table is built again after the pick, and the switch stays.
+    tap("定时提醒");
+    ASSERT_TRUE(driver->pick("提前2分钟").ok);
+    driver->wait(1);
     tap("@timeSwitch");
     EXPECT_TRUE(defaults().boolForKey("timeSwitch"));
+    EXPECT_EQ(defaults().integerForKey("timesIndex"), 1);
     moreStack()->popViewController(false);
     tap("线路");
 
-    // A bus three stations away, due in 100 seconds; the lead is two minutes.
-    defaults().setInteger(1, "timesIndex");
+    // A bus three stations away, due in 100 seconds, within the two minutes.
     auto sub = board_testing::madeLine(12, 6);
     auto board = open(sub);
     sub->setCars({board_testing::madeCar(*sub, 7, 3, 1, 100)});
