@@ -17,6 +17,7 @@
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
 #include "kit/frontend/ShareCommands.h"
+#include "kit/frontend/ScrollCommands.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/services/MailComposeViewController.h"
 #include "kit/services/MessageComposeViewController.h"
@@ -211,6 +212,7 @@ std::shared_ptr<Button> buttonTitled(const std::shared_ptr<View>& view, const st
 Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) {
     registerBuiltInCommands();
     registerShareCommands(*this);
+    registerScrollCommands(*this);
 }
 
 void Driver::settle() { RunLoop::main().runFor(0); }
