@@ -29,3 +29,8 @@ ScreenLinks::PlainScreen& ScreenLinks::waitingSettings() {
     static PlainScreen link;
     return link;
 }
+
+ScreenLinks::PlainScreen& ScreenLinks::carService() {
+    static PlainScreen link;
+    return link;
+}

@@ -35,4 +35,6 @@ struct ScreenLinks {
     static PlainScreen& reportPlatform();
     // The waiting-reminder settings (the more tab opens them).
     static PlainScreen& waitingSettings();
+    // The car service's home screen (the lines tab offers it in the default city).
+    static PlainScreen& carService();
 };

@@ -8,9 +8,10 @@
 // Settings keys of the current city.
 inline constexpr const char* kCityNumberKey = "cityNumber";
 inline constexpr const char* kCityNameKey = "cityName";
-
-// Posted by the home screen once the rider has changed the city; the more tab's entries
-// depend on the city.
+// Posted (object none) by the home screen once the rider has changed the city, in this
+// order: the first has no observer; on the second the more tab, whose entries depend
+// on the city, rebuilds them.
+inline constexpr const char* kStationChangeCityNotification = "StationChangeCity";
 inline constexpr const char* kReloadDataNotification = "reloadData";
 
 namespace Public {
