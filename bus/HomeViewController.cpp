@@ -1,25 +1,38 @@
 #include "bus/HomeViewController.h"
 
 #include "app/ASTableViewController.h"
+#include "app/ScreenLinks.h"
 #include "bus/EleStationViewController.h"
 #include "bus/LineListViewController.h"
 #include "bus/LineOpener.h"
 #include "core/Cache.h"
+#include "core/CityLookup.h"
+#include "core/Db.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
 #include "core/PublicCity.h"
+#include "core/PublicDevice.h"
+#include "core/PublicLook.h"
 #include "core/PublicMessages.h"
+#include "core/PublicMigration.h"
 #include "core/PublicStatistics.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/ui/ActionSheetStringPicker.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/LayoutLoader.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
 #include "util/ArrayHelpers.h"
 #include "util/DictionaryHelpers.h"
 #include "util/ImageHelpers.h"
@@ -34,6 +47,16 @@ constexpr double tableX = 10;
 constexpr double tableWidth = 300;
 constexpr double searchBarY = 20;
 constexpr double closedHeaderHeight = 40;
+constexpr int guidePages = 4;
+constexpr double overlayFade = 1.0;
+// Screens taller than this (in points, status bar excluded) get the tall pictures.
+constexpr double shortScreenHeight = 480;
+// "vyx_gudie_<page><suffix>.png": the tall screens' set has the suffix "_h". Written out
+// whole, so that every picture the screen names can be found by its name.
+constexpr const char* guidePictures[2][guidePages] = {
+    {"vyx_gudie_1.png", "vyx_gudie_2.png", "vyx_gudie_3.png", "vyx_gudie_4.png"},
+    {"vyx_gudie_1_h.png", "vyx_gudie_2_h.png", "vyx_gudie_3_h.png", "vyx_gudie_4_h.png"},
+};
 
 double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 
@@ -75,6 +98,7 @@ void HomeViewController::viewDidLoad() {
 
     auto self = this->self<HomeViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(self, kUpdateDataNotification, &HomeViewController::updateData);
+    configureCarServiceEntry();
 
     configureBackground(*this);
     view()->addSubview(headerView_);
@@ -105,18 +129,27 @@ void HomeViewController::viewDidLoad() {
     container->addSubview(hud_);
     hud_->setLabelText("正在查询...");
 
+    addStartView();
+
     cityLabel_->setText(Public::cityName());
     navigationItem()->setTitleView(titleView_);
 
     initSearch();
-
-    std::weak_ptr<HomeViewController> weak = self;
-    FileCache::sharedCache()->onGetAllLinesFromParam(
-        kit::Value(), [weak](const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError*) {
-            auto screen = weak.lock();
-            if (screen && !lines.empty()) screen->lines_ = lines;
-        });
+    loadLines();
     loadData();
+    if (!Public::isSetCity()) lookUpCity();
+}
+
+void HomeViewController::loadLines() {
+    const unsigned request = ++linesRequest_;
+    std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
+    FileCache::sharedCache()->onGetAllLinesFromParam(
+        kit::Value(), [weak, request](const std::vector<std::shared_ptr<SubBus>>& lines, const ApiError*) {
+            auto screen = weak.lock();
+            // The lines of a city the rider has left since would be searched as this city's.
+            if (!screen || request != screen->linesRequest_) return;
+            if (!lines.empty()) screen->lines_ = lines;
+        });
 }
 
 void HomeViewController::viewWillAppear(bool animated) {
@@ -135,6 +168,10 @@ std::function<void(kit::Control&)> HomeViewController::actionNamed(const std::st
     if (name == "showAll:")
         return [weak](kit::Control&) {
             if (auto screen = weak.lock()) screen->showAll();
+        };
+    if (name == "changeCity:")
+        return [weak](kit::Control&) {
+            if (auto screen = weak.lock()) screen->changeCity();
         };
     return nullptr;
 }
@@ -227,6 +264,219 @@ void HomeViewController::push(std::shared_ptr<kit::ViewController> screen) {
         if (!self) return;
         if (auto navigation = self->navigationController()) navigation->pushViewController(screen, true);
     });
+}
+
+// --- The city ---
+
+void HomeViewController::lookUpCity() {
+    lookupHUD_ = kit::ProgressHUD::showHUDAddedTo(view().get(), true);
+    std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
+    // The locator may hand over more than one fix; one lookup is enough.
+    auto asked = std::make_shared<bool>(false);
+    LocationManager::sharedManager()->startUpdatingLocationWithSuccessHandler(
+        [weak, asked](const kit::Location& location) {
+            auto screen = weak.lock();
+            if (!screen || *asked) return;
+            *asked = true;
+            CityLookup::lookUp(Public::baiduCoorForWgs84(location.coordinate()), screen.get(), [weak](bool changed) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                if (changed) screen->updateCity();
+                screen->hideLookupOverlay();
+            });
+        },
+        [weak](const std::optional<kit::LocationError>&) {
+            if (auto screen = weak.lock()) screen->hideLookupOverlay();
+        });
+}
+
+void HomeViewController::hideLookupOverlay() {
+    kit::dispatch::main([weak = weakSelf<HomeViewController>()] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto hud = screen->lookupHUD_.lock()) hud->hide(true);
+    });
+}
+
+void HomeViewController::changeCity() {
+    cities_ = FileCache::sharedCache()->openCities();
+    if (!cities_.isArray() || cities_.size() == 0) return;
+    std::vector<std::string> titles;
+    int current = -1;
+    const std::string number = Public::cityNumber();
+    for (size_t i = 0; i < cities_.size(); ++i) {
+        titles.push_back(textValueForKey(cities_[i], "name", ""));
+        if (current < 0 && textValueForKey(cities_[i], "code", "") == number) current = int(i);
+    }
+    std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
+    kit::ActionSheetStringPicker::showPicker(
+        "", std::move(titles), current < 0 ? 0 : current, weak,
+        [weak](int row) {
+            if (auto screen = weak.lock()) screen->selectCity(row);
+        },
+        nullptr, view().get());
+}
+
+void HomeViewController::selectCity(int row) {
+    if (row < 0 || size_t(row) >= cities_.size()) return;
+    const kit::Value& city = cities_[size_t(row)];
+    const std::string name = textValueForKey(city, "name", "");
+    const std::string code = textValueForKey(city, "code", "");
+    const bool changed = code != Public::cityNumber();
+    Public::setCityName(name, code);
+    if (changed) updateCity();
+}
+
+void HomeViewController::updateCity() {
+    // Named by the file cache, which escapes what a server's code could make a path of.
+    const std::string folder = FileCache::cityFolder();
+    if (!folder.empty() && !kit::paths::fileExists(folder)) kit::paths::createDirectories(folder);
+    loadLines();
+    kit::dispatch::main([weak = weakSelf<HomeViewController>()] {
+        if (auto screen = weak.lock(); screen && screen->cityLabel_) screen->cityLabel_->setText(Public::cityName());
+    });
+    configureCarServiceEntry();
+    loadData();
+    post(kStationChangeCityNotification);
+    post(kReloadDataNotification);
+}
+
+void HomeViewController::configureCarServiceEntry() {
+    if (!Public::isDefaultCity()) {
+        navigationItem()->setRightBarButtonItem(nullptr);
+        return;
+    }
+    std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
+    configureRightBarButtonItemImage(*this, kit::Image::named("vyx_home.png"), [weak](kit::Control&) {
+        if (auto screen = weak.lock()) screen->onVyx();
+    });
+}
+
+void HomeViewController::onVyx() {
+    const auto& carService = ScreenLinks::carService();
+    if (!carService) return;
+    auto home = carService();
+    if (!home) return;
+    presentViewController(Public::navigationControllerFromRootViewController(home), true);
+}
+
+// --- Overlays over the window ---
+
+kit::Rect HomeViewController::overlayFrame() const {
+    const kit::Device& device = kit::Device::current();
+    return {0, 0, device.screenSize.width, device.applicationFrame().height() + device.statusBarHeight};
+}
+
+void HomeViewController::attachToWindow(std::shared_ptr<kit::View> overlay) {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->addSubview(overlay);
+        return;
+    }
+    kit::dispatch::main([overlay] {
+        // Gone already when it was closed before the window came.
+        if (overlay->superview()) return;
+        if (auto window = kit::Application::shared().keyWindow()) window->addSubview(overlay);
+    });
+}
+
+void HomeViewController::addStartView() {
+    if (!kit::UserDefaults::standard().boolForKey(kVyxFirstKey)) return;
+    const kit::Rect frame = overlayFrame();
+    const bool tall = kit::Device::current().applicationFrame().height() > shortScreenHeight;
+    startView_ = kit::make<kit::View>(frame);
+    startView_->setName("startView");
+    auto pages = kit::make<kit::ScrollView>(frame);
+    pages->setPagingEnabled(true);
+    pages->setContentSize({frame.width() * guidePages, frame.height()});
+    pages->setShowsHorizontalScrollIndicator(false);
+    pages->setShowsVerticalScrollIndicator(false);
+    pages->setBounces(false);
+    startView_->addSubview(pages);
+    for (int i = 1; i <= guidePages; ++i) {
+        const kit::Rect page{frame.width() * (i - 1), 0, frame.width(), frame.height()};
+        pages->addSubview(imageViewWithFrame(page, kit::Image::named(guidePictures[tall ? 1 : 0][i - 1])));
+        if (i < guidePages) continue;
+        auto close = kit::Button::button(kit::ButtonType::Custom);
+        close->setFrame(page);
+        close->setName("hideStartView");
+        close->setAccessibilityLabel("开始使用");
+        close->addTarget(
+            weakSelf<HomeViewController>(),
+            [weak = weakSelf<HomeViewController>()](kit::Control&) {
+                if (auto screen = weak.lock()) screen->hideStartView();
+            },
+            kit::ControlEventTouchUpInside);
+        pages->addSubview(close);
+    }
+    attachToWindow(startView_);
+}
+
+void HomeViewController::hideStartView() {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(false, kVyxFirstKey);
+    defaults.synchronize();
+    auto guide = startView_;
+    if (!guide || !guide->superview()) return;
+    kit::View::animate(overlayFade, [guide] { guide->setAlpha(0); },
+                       [guide](bool) {
+                           guide->removeFromSuperview();
+                           guide->setAlpha(1);
+                       });
+}
+
+void HomeViewController::addUpdateView() {
+    const bool tall = kit::Device::current().applicationFrame().height() > shortScreenHeight;
+    updateView_ = kit::make<kit::View>(overlayFrame());
+    auto picture = kit::Image::named(tall ? "Default-568h.png" : "Default.png");
+    const kit::Size size = picture ? picture->size() : kit::Size();
+    const kit::Point centre = updateView_->bounds().center();
+    auto launchPicture = imageViewWithFrame(
+        {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height}, picture);
+    updateView_->addSubview(launchPicture);
+    auto spinner = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
+    const kit::Size spin = spinner->frame().size;
+    spinner->setFrame({centre.x - spin.width / 2, centre.y - spin.height / 2, spin.width, spin.height});
+    spinner->setHidesWhenStopped(true);
+    spinner->startAnimating();
+    updateView_->addSubview(spinner);
+    attachToWindow(updateView_);
+
+    std::weak_ptr<HomeViewController> weak = weakSelf<HomeViewController>();
+    kit::dispatch::async(kit::dispatch::Priority::High, [weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        const kit::Value parameters = kit::Value::dictionary(
+            {{"method", "get_incr_static_data"}, {"lastmodified", Db::sharedDb()->getLastModified()}});
+        TarvexEngine::shareEngine()->pathURL(TarvexEngine::busOperationURL(), parameters, "GET",
+                                             RequestOptions{.showErrorDefaultMessage = false}, screen.get(),
+                                             [](const ApiResult& result) {
+                                                 if (result.ok() && result.data().isDictionary())
+                                                     Db::sharedDb()->updateAllData(result.data(), [] {});
+                                             });
+        kit::dispatch::main([weak] {
+            if (auto screen = weak.lock()) screen->updateHomeView();
+        });
+    });
+}
+
+void HomeViewController::updateHomeView() {
+    // Read as the lines tab once listed them; nothing uses the names now.
+    (void)Db::sharedDb()->selectFromSQL(
+        "SELECT DISTINCT name FROM lines WHERE isopen = 1 UNION SELECT DISTINCT original_name FROM lines "
+        "WHERE isopen = 1 AND original_name <> '' ORDER BY name");
+    kit::dispatch::main([weak = weakSelf<HomeViewController>()] {
+        if (auto screen = weak.lock()) screen->hideUpdateView();
+    });
+}
+
+void HomeViewController::hideUpdateView() {
+    auto overlay = updateView_;
+    if (!overlay) return;
+    kit::View::animate(overlayFade, [overlay] { overlay->setAlpha(0); },
+                       [overlay](bool) {
+                           overlay->removeFromSuperview();
+                           overlay->setAlpha(1);
+                       });
 }
 
 // --- Search ---

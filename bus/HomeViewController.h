@@ -3,6 +3,9 @@
 // part of a line name and picks a direction from the matching lines of the city, or
 // picks one of the lines used most in this city; the line is fetched through the file
 // cache and opens on the arrival board, as its stations, or as a list to choose from.
+// The screen also holds the city in use: found from the position on a first run,
+// chosen by the rider from the cities with real-time service; the car-service entry
+// in the default city; and a picture guide shown once over the whole window.
 
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "core/SubBus.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Value.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/SearchBar.h"
@@ -53,6 +57,25 @@ public:
     // open_lines and close_lines: the lines whose name holds the text, in the order of lines.
     void filteredLineNameForSearchText(const std::string& searchText, const std::string& scope);
 
+    // The city picker over the cities with real-time service, turned to the current city.
+    void changeCity();
+    // The picker's choice: the row of cities().
+    void selectCity(int row);
+    // After the city changed: its folder, its lines, the label, the car-service entry,
+    // its history, and the rest of the application told.
+    void updateCity();
+    // The car service's home, presented over the tabs.
+    void onVyx();
+    // The picture guide over the window, while it is still to be shown.
+    void addStartView();
+    // The guide's last page: never shown again, and faded away.
+    void hideStartView();
+    // An overlay that brings the local line store up to date behind the launch picture.
+    // Nothing shows it.
+    void addUpdateView();
+    void updateHomeView();
+    void hideUpdateView();
+
     std::function<void(kit::Control&)> actionNamed(const std::string& name) override;
 
     const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
@@ -67,6 +90,9 @@ public:
     const std::shared_ptr<kit::View>& titleView() const { return titleView_; }
     const std::shared_ptr<kit::Label>& cityLabel() const { return cityLabel_; }
     const std::shared_ptr<kit::ProgressHUD>& progressHUD() const { return hud_; }
+    const kit::Value& cities() const { return cities_; }
+    const std::shared_ptr<kit::View>& startView() const { return startView_; }
+    const std::shared_ptr<kit::View>& updateView() const { return updateView_; }
 
     // The main table (history) and the search display's results table.
     int numberOfSections(kit::TableView& tableView) override;
@@ -97,6 +123,18 @@ private:
     void push(std::shared_ptr<kit::ViewController> screen);
     // Systems before 7 only: the system tab bar and the content above it.
     void makeTabBarHidden(bool hidden);
+    // The lines of the city in use, from the file cache; an answer that a later
+    // request (after a change of city) has overtaken is dropped.
+    void loadLines();
+    // The right bar button: the car-service entry, in the default city only.
+    void configureCarServiceEntry();
+    // A first run: the city from the position, behind an overlay.
+    void lookUpCity();
+    void hideLookupOverlay();
+    // To the window once the application has one (the first tab loads before it is shown).
+    void attachToWindow(std::shared_ptr<kit::View> overlay);
+    // Both overlays: as large as the window less the status bar, plus the bar's height.
+    kit::Rect overlayFrame() const;
 
     std::shared_ptr<kit::TableView> tableView_;
     std::vector<std::shared_ptr<SubBus>> datas_;
@@ -110,4 +148,9 @@ private:
     std::shared_ptr<kit::View> titleView_;
     std::shared_ptr<kit::Label> cityLabel_;
     std::shared_ptr<kit::ProgressHUD> hud_;
+    kit::Value cities_ = kit::Value::array();
+    std::shared_ptr<kit::View> startView_;
+    std::shared_ptr<kit::View> updateView_;
+    std::weak_ptr<kit::ProgressHUD> lookupHUD_;
+    unsigned linesRequest_ = 0;
 };
