@@ -11,7 +11,9 @@
 //     the board without its next refresh;
 //   - the board kept a bus at a station its line does not have, or its next refresh
 //     would name more buses than the diagram shows;
-//   - a text the models, the board's rows or an error hand on is not valid UTF-8.
+//   - a text the models, the board's rows or an error hand on is not valid UTF-8;
+//   - the city lookup stored a city from a reply the client failed, or named a city
+//     folder outside the documents folder.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +31,7 @@
 #include "bus/EleStationViewController.h"
 #include "bus/WaitingViewController.h"
 #include "core/Car.h"
+#include "core/CityLookup.h"
 #include "core/FileCache.h"
 #include "core/LiveLine.h"
 #include "core/PublicCity.h"
@@ -164,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_world::reply.assign(reinterpret_cast<const char*>(data), size);
     // The same input behaves the same whatever ran before it.
     fuzz_world::clock->set(kStart);
+    // Every input finds the rider on a first run, before the lookup stored a city.
+    kit::UserDefaults::standard().removeObjectForKey(kCityNameKey);
+    kit::UserDefaults::standard().removeObjectForKey(kCityNumberKey);
     const std::string documents = kit::paths::documents();
     const std::string city = kit::paths::join(documents, Public::cityNumber());
     std::filesystem::remove_all(documents);
@@ -177,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The file cache's requests first, then the client's two reply modes.
     constexpr size_t kFileCacheRequests = 5;
-    std::vector<Answers> answers(kFileCacheRequests + 2);
+    std::vector<Answers> answers(kFileCacheRequests + 3);
     size_t next = 0;
     auto cache = FileCache::sharedCache();
     for (const char* type : {"type_id", "type_name"}) {
@@ -217,6 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             });
     }
 
+    // The city lookup of a first run takes the bytes as its answer.
+    bool cityChanged = false;
+    CityLookup::lookUp({22.5, 114.0}, nullptr, [&answer = answers[next++], &cityChanged](bool changed) {
+        answer.answer(nullptr);
+        cityChanged = changed;
+    });
+
     // Stubbed replies arrive on the next turn of the run loop; a second of virtual time
     // is ample, and far from the requests' timeout.
     kit::RunLoop::main().runFor(1.0);
@@ -231,6 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The arrival board takes the bytes as a refresh's answer, then as a change of
     // waiting station's; it unwraps the reply as the client's first mode did.
     const bool clientFailed = answers[kFileCacheRequests].failed;
+    if (clientFailed && (Public::isSetCity() || cityChanged)) violated("a failed lookup stored a city");
+    if (const std::string name = FileCache::folderNameForCity(Public::cityNumber());
+        name == "." || name == ".." || name.find('/') != std::string::npos)
+        violated("a city code named a folder outside the documents folder");
+    requireUtf8(Public::cityName());
     auto board = kit::make<EleStationViewController>();
     auto line = boardLine();
     board->setSub(line);

@@ -56,7 +56,16 @@ grep -q '"127.0.0.1:18620"' "$work/settings.json" && fail "the simulator does no
 # The bus API's address, for control requests.
 port=$(sed -n 's/^127\.0\.0\.1://p' "$work/addresses")
 export BUS_SETTINGS=$work/settings.json BUS_RESOURCES=$RESOURCES BUS_SANDBOX=$work/sandbox TZ=Asia/Shanghai
-mkdir -p "$BUS_SANDBOX"
+
+# The sandbox as a rider's runs after the first leave it: the default city stored and
+# the lines tab's guide closed, so that neither the city lookup's overlay nor the guide
+# covers the screen. Runs about the first launch start on an empty sandbox instead.
+after_first_run() {
+  mkdir -p "$BUS_SANDBOX/Library/Preferences"
+  printf '{"cityName": "深圳", "cityNumber": "860515", "isVyxFirst": false}' \
+    > "$BUS_SANDBOX/Library/Preferences/defaults.json"
+}
+after_first_run
 
 # sim_control PATH JSON: a control request to the simulator (its /_sim/... paths).
 sim_control() {

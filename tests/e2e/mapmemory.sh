@@ -32,7 +32,7 @@ run() {
   sim_control /_sim/reset '{}'
   sim_control /_sim/time "{\"now\": $service_time}"
   [ "$fault" = none ] || sim_control /_sim/fault "{\"key\": \"/tiles/\", \"kind\": \"$fault\", \"sticky\": true}"
-  rm -rf "$BUS_SANDBOX" && mkdir -p "$BUS_SANDBOX"
+  rm -rf "$BUS_SANDBOX" && after_first_run
   start_console "$name"
   say 'tap @searchBar' 'type 1'
   look 1

@@ -43,6 +43,7 @@ protected:
     }
 
     kit::Driver& launch(kit::Value options = {}) {
+        if (!firstRun) asAfterTheFirstRun();
         driver = std::make_unique<kit::Driver>([] { return kit::make<AppDelegate>(); });
         driver->launch(std::move(options));
         return *driver;
@@ -50,6 +51,19 @@ protected:
     // As for a rider who has already seen the one-time guide over the arrival board, for
     // tests about other things than the guide.
     static void guideAlreadySeen() { kit::UserDefaults::standard().setBool(false, "kUDGuideEle"); }
+    // As every run after a rider's first: a city is stored (the default one, unless the
+    // test stored its own) and the lines tab's guide was closed, so that neither the
+    // city lookup nor the guide stands in front of what a test is about. Tests of the
+    // first run set firstRun before they launch.
+    static void asAfterTheFirstRun() {
+        auto& defaults = kit::UserDefaults::standard();
+        if (!defaults.objectForKey("cityName") && !defaults.objectForKey("cityNumber")) {
+            defaults.setObject("深圳", "cityName");
+            defaults.setObject("860515", "cityNumber");
+        }
+        if (!defaults.objectForKey("isVyxFirst")) defaults.setBool(false, "isVyxFirst");
+    }
+    bool firstRun = false;
     // A new process on the same sandbox: settings are read again from disk.
     kit::Driver& relaunch(kit::Value options = {}) {
         resetProcessState();
