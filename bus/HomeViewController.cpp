@@ -29,7 +29,7 @@
 #include "kit/ui/LayoutLoader.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/ScrollView.h"
+#include "kit/ui/PagingScrollView.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
@@ -385,8 +385,7 @@ void HomeViewController::addStartView() {
     const bool tall = kit::Device::current().applicationFrame().height() > shortScreenHeight;
     startView_ = kit::make<kit::View>(frame);
     startView_->setName("startView");
-    auto pages = kit::make<kit::ScrollView>(frame);
-    pages->setPagingEnabled(true);
+    auto pages = kit::make<kit::PagingScrollView>(frame);
     pages->setContentSize({frame.width() * guidePages, frame.height()});
     pages->setShowsHorizontalScrollIndicator(false);
     pages->setShowsVerticalScrollIndicator(false);
