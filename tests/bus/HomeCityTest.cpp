@@ -93,8 +93,16 @@ protected:
         return guide && guide->superview() == kit::Application::shared().keyWindow();
     }
     // Pages to the last page, as a rider swipes, and taps its button.
+    // The first page by a finger dragged from right to left (the window's mouse), the
+    // others by the console's swipe.
     void closeGuide() {
-        for (int page = 0; page < 3; ++page) EXPECT_EQ(driver->runCommand("scroll 320 0")->rfind("ok", 0), 0u);
+        EXPECT_TRUE(driver->touchDown({300, 300}));
+        EXPECT_TRUE(driver->touchMove({160, 305}));
+        EXPECT_TRUE(driver->touchMove({40, 310}));
+        EXPECT_TRUE(driver->touchUp({40, 310}));
+        auto pages = std::dynamic_pointer_cast<kit::ScrollView>(home()->startView()->subviews().at(0));
+        EXPECT_EQ(pages->contentOffset(), kit::Point(320, 0));
+        for (int page = 1; page < 3; ++page) EXPECT_EQ(driver->runCommand("scroll 320 0"), "ok offset " + std::to_string(320 * (page + 1)) + " 0");
         tap("开始使用");
     }
 

@@ -10,36 +10,38 @@ set -euo pipefail
 BUS=$1 SIM=$2 RESOURCES=$3
 . "$(dirname "$0")/common.sh"
 
+# The car-service button at the right of the navigation bar.
+car_button='Button \(282, 31, 32, 22\)'
 rm -rf "$BUS_SANDBOX" && mkdir -p "$BUS_SANDBOX"
 start_console city
 say 'wait 0.5'
 look 1
-shows 1 'ImageView .*vyx_gudie_1_h\.png' || fail "the first launch shows no guide"
+shows 1 'PagingScrollView \(0, 0, 320, 568\)' || fail "the first launch shows no guide over the window"
 grep -q 'getcity' "$work/sim.log" && fail "the city was looked up before there was a position"
 
 say 'location 23.1291 113.2644' 'wait 0.5' 'scroll 320 0' 'scroll 320 0' 'scroll 320 0' 'tap 开始使用' 'wait 1.5'
 look 2
 grep -q 'GET /v1/bus/getcity ' "$work/sim.log" || fail "the city was not looked up"
-shows 2 'vyx_gudie' && fail "the guide is still up after it was closed"
+shows 2 'PagingScrollView' && fail "the guide is still up after it was closed"
 shows 2 'Label .*"广州"' || fail "the city label does not show 广州"
-shows 2 'vyx_home\.png' && fail "the car button shows outside the default city"
+shows 2 "$car_button" && fail "the car button shows outside the default city"
 grep -q '"isVyxFirst": *false' "$BUS_SANDBOX/Library/Preferences/defaults.json" || fail "the closed guide was not saved"
 
 say 'tap @cityButton' 'pick 深圳' 'wait 1'
 look 3
 shows 3 'Label .*"深圳"' || fail "the city label does not show 深圳 after choosing it"
-shows 3 'vyx_home\.png' || fail "the car button does not come back in the default city"
+shows 3 "$car_button" || fail "the car button does not come back in the default city"
 say 'tap @cityButton' 'pick 北京' 'wait 1'
 look 4
 shows 4 'Label .*"北京"' || fail "the city label does not show 北京 after choosing it"
-shows 4 'vyx_home\.png' && fail "the car button stays after leaving the default city"
+shows 4 "$car_button" && fail "the car button stays after leaving the default city"
 end_console
 grep -c 'get_all_lines' "$work/sim.log" | grep -qx 4 || fail "each city's lines were not fetched once: $(grep -c get_all_lines "$work/sim.log")"
 
 # A second launch: the chosen city, no guide, no lookup.
 lookups=$(grep -c 'getcity' "$work/sim.log")
 printf 'wait 0.5\nscreen\nquit\n' | "$BUS" --console > "$work/second.log"
-grep -q 'vyx_gudie' "$work/second.log" && fail "the guide came back at the second launch"
+grep -q 'PagingScrollView' "$work/second.log" && fail "the guide came back at the second launch"
 grep -q 'Label .*"北京"' "$work/second.log" || fail "the second launch forgot the city"
 [ "$(grep -c 'getcity' "$work/sim.log")" = "$lookups" ] || fail "a stored city was looked up again"
 echo ok
