@@ -16,6 +16,7 @@
 #include "core/PublicMessages.h"
 #include "core/PublicMigration.h"
 #include "core/PublicStatistics.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Text.h"
@@ -78,6 +79,15 @@ bool isText(const kit::Notification& notification) {
 }
 
 void post(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
+
+// The guide shows once per installation: its pictures (each of a whole screen) are
+// read for it alone, rather than kept in the bundle's image cache for the whole run.
+std::shared_ptr<kit::Image> guidePicture(const std::string& name) {
+    const std::string folder = kit::paths::join(kit::Bundle::main().resourcePath(), "images");
+    auto image = kit::Image::fromFile(kit::paths::join(folder, name.substr(0, name.rfind('.')) + "@2x.png"));
+    if (image) image->setName(name);
+    return image;
+}
 
 }  // namespace
 
@@ -393,7 +403,7 @@ void HomeViewController::addStartView() {
     startView_->addSubview(pages);
     for (int i = 1; i <= guidePages; ++i) {
         const kit::Rect page{frame.width() * (i - 1), 0, frame.width(), frame.height()};
-        pages->addSubview(imageViewWithFrame(page, kit::Image::named(guidePictures[tall ? 1 : 0][i - 1])));
+        pages->addSubview(imageViewWithFrame(page, guidePicture(guidePictures[tall ? 1 : 0][i - 1])));
         if (i < guidePages) continue;
         auto close = kit::Button::button(kit::ButtonType::Custom);
         close->setFrame(page);
@@ -417,9 +427,12 @@ void HomeViewController::hideStartView() {
     auto guide = startView_;
     if (!guide || !guide->superview()) return;
     kit::View::animate(overlayFade, [guide] { guide->setAlpha(0); },
-                       [guide](bool) {
+                       [guide, weak = weakSelf<HomeViewController>()](bool) {
                            guide->removeFromSuperview();
                            guide->setAlpha(1);
+                           // Shown no more: its pictures go with it.
+                           if (auto screen = weak.lock(); screen && screen->startView_ == guide)
+                               screen->startView_.reset();
                        });
 }
 

@@ -307,6 +307,7 @@ TEST_F(HomeCityTest, TheGuideShowsOnceOverTheWindowAndFadesWhenClosed) {
     EXPECT_EQ(home()->startView()->frame(), kit::Rect(0, 0, 320, 568));
     EXPECT_FALSE(driver->tap("开始使用").ok) << "the button is on the last page only";
 
+    auto guide = home()->startView();
     closeGuide();
     EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("isVyxFirst"));
     const auto saved = Value::parseJSON(kit::paths::readFile(kit::UserDefaults::filePath()).value_or(""));
@@ -317,7 +318,8 @@ TEST_F(HomeCityTest, TheGuideShowsOnceOverTheWindowAndFadesWhenClosed) {
     EXPECT_TRUE(guideOnWindow());
     driver->wait(0.2);
     EXPECT_FALSE(guideOnWindow());
-    EXPECT_EQ(home()->startView()->alpha(), 1);
+    EXPECT_EQ(guide->alpha(), 1);
+    EXPECT_FALSE(home()->startView()) << "its pictures are let go";
 
     relaunch();
     pass();
