@@ -4,7 +4,8 @@
 # shows its picture guide over the window; the rider swipes to the guide's last page
 # and closes it. Located in Guangzhou, the tab serves Guangzhou without the car button;
 # choosing the default city from the picker brings the button back, another city takes
-# it away again. A second launch shows neither the guide nor a lookup.
+# it away again, and the more tab's entries follow. A second launch shows neither the
+# guide nor a lookup.
 #   city.sh BUS BUS_SIM RESOURCES
 set -euo pipefail
 BUS=$1 SIM=$2 RESOURCES=$3
@@ -31,10 +32,17 @@ say 'tap @cityButton' 'pick 深圳' 'wait 1'
 look 3
 shows 3 'Label .*"深圳"' || fail "the city label does not show 深圳 after choosing it"
 shows 3 "$car_button" || fail "the car button does not come back in the default city"
-say 'tap @cityButton' 'pick 北京' 'wait 1'
+# The more tab's entries follow the city: the report platform in the default city only.
+say 'tap 更多' 'wait 1'
 look 4
-shows 4 'Label .*"北京"' || fail "the city label does not show 北京 after choosing it"
-shows 4 "$car_button" && fail "the car button stays after leaving the default city"
+shows 4 '"公交报警平台"' || fail "the more tab has no report platform in the default city"
+say 'tap 线路' 'wait 1' 'tap @cityButton' 'pick 北京' 'wait 1'
+look 5
+shows 5 'Label .*"北京"' || fail "the city label does not show 北京 after choosing it"
+shows 5 "$car_button" && fail "the car button stays after leaving the default city"
+say 'tap 更多' 'wait 1'
+look 6
+shows 6 '"公交报警平台"' && fail "the more tab kept the report platform in another city"
 end_console
 grep -c 'get_all_lines' "$work/sim.log" | grep -qx 4 || fail "each city's lines were not fetched once: $(grep -c get_all_lines "$work/sim.log")"
 
