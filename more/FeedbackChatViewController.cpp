@@ -81,6 +81,7 @@ void FeedbackChatViewController::viewDidLoad() {
     mTextField_->setFont(kit::Font::systemFont(14));
     mTextField_->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     mTextField_->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self.lock()));
+    mTextField_->setAccessibilityLabel("反馈内容");
     mToolBar_->addSubview(mTextField_);
 
     setFeedbackClient();

@@ -36,9 +36,10 @@ void drawBackground(GraphicsContext& g) {
     fillStrokes(g, {{{0, 16}, {16, 0}}}, 1);
 }
 
+// 58 points wide: beside a field of the bar's width less 74 at x 6, with 10 to the edge.
 void drawSend(GraphicsContext& g) {
     g.setFillColor(Color::rgb255(46, 139, 214));
-    g.addPath(Path::roundedRect({0.5, 0.5, 59, 29}, 5));
+    g.addPath(Path::roundedRect({0.5, 0.5, 57, 29}, 5));
     g.fillPath();
 }
 
@@ -141,7 +142,7 @@ const DrawingSet feedback({
     {"feedback_talk", {45, 30}, drawTalk},
     {"feedback_reply", {45, 30}, drawReply},
     {"background", {16, 16}, drawBackground},
-    {"send", {60, 30}, drawSend},
+    {"send", {58, 30}, drawSend},
     {"subway", kMapSize, drawSubway},
     {"subway_bg_tip", {30, 30}, drawTip},
     {"subway_plus_default", {44, 44}, [](GraphicsContext& g) { drawZoomButton(g, true, true); }},
