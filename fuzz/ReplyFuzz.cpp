@@ -14,11 +14,15 @@
 //   - a text the models, the board's rows or an error hand on is not valid UTF-8;
 //   - the city lookup stored a city from a reply the client failed, or named a city
 //     folder outside the documents folder.
+//   - a fetch or a post of the feedback conversation did not end in exactly one call of
+//     its delegate, a failed fetch changed the conversation, the conversation stopped
+//     being the one list, or a message's bubble left its bounds.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -46,7 +50,10 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/AttributedLabel.h"
 #include "kit/ui/Label.h"
+#include "kit/services/FeedbackClient.h"
 #include "kit/ui/Window.h"
+#include "more/FeedbackBubbleCell.h"
+#include "more/FeedbackChatViewController.h"
 
 namespace {
 
@@ -149,12 +156,65 @@ struct Answers {
     }
 };
 
+// What the feedback conversation's delegate heard.
+struct FeedbackAnswers : kit::services::FeedbackDataDelegate {
+    void fetchFinished(const std::optional<kit::services::FeedbackError>& error) override {
+        ++fetches;
+        fetchFailed = error.has_value();
+        if (error) requireUtf8(error->debugDescription());
+    }
+    void postFinished(const std::optional<kit::services::FeedbackError>& error) override {
+        ++posts;
+        if (error) requireUtf8(error->debugDescription());
+    }
+    int fetches = 0;
+    int posts = 0;
+    bool fetchFailed = false;
+};
+
+std::shared_ptr<kit::Window> fuzzWindow;
+
+void exerciseFeedback() {
+    auto client = kit::services::FeedbackClient::sharedInstance();
+    const auto list = client->conversation();
+    const auto before = *list;
+    auto answers = std::make_shared<FeedbackAnswers>();
+    client->setAppkey("5f3c2a9e81b04d67c2e9a013", answers);
+    client->fetch();
+    client->post(Value::dictionary({{"content", "[深圳]你好"}}));
+    kit::RunLoop::main().runFor(1.0);
+    if (answers->fetches != 1 || answers->posts != 1) violated("a feedback request did not end in exactly one call");
+    if (client->conversation() != list) violated("the conversation is no longer the one list");
+    if (answers->fetchFailed && *list != before) violated("a failed fetch changed the conversation");
+
+    // The screen shows what the bytes made of the conversation, bubble by bubble.
+    auto chat = kit::make<FeedbackChatViewController>();
+    chat->setAppkey("5f3c2a9e81b04d67c2e9a013");
+    fuzzWindow->addSubview(chat->view());
+    chat->refreshTrigger();
+    kit::RunLoop::main().runFor(1.5);
+    chat->view()->layoutIfNeeded();
+    for (const auto& row : chat->tableView()->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<FeedbackBubbleCell>(row);
+        if (!cell) violated("a row of the conversation is not a bubble");
+        cell->layoutSubviews();
+        requireUtf8(cell->contentLabel()->text());
+        requireUtf8(cell->timeLabel()->text());
+        const kit::Rect bubble = cell->talkImageView()->frame();
+        if (!(bubble.width() >= 20 && bubble.width() <= FeedbackBubbleCell::kTextWidth + 20) ||
+            !std::isfinite(bubble.height()))
+            violated("a bubble left its bounds");
+    }
+    chat->view()->removeFromSuperview();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_world::start("reply", kStart);
     static auto window = kit::make<kit::Window>();
     window->makeKeyAndVisible();
+    fuzzWindow = window;
     Public::initApp();
     auto& defaults = kit::UserDefaults::standard();
     // The board's guide would wait for a tap; its reminders are evaluated after every answer.
@@ -270,5 +330,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             violated("a failed reply changed the board");
         exercise(*board);
     }
+    exerciseFeedback();
     return 0;
 }

@@ -143,7 +143,7 @@ struct Simulator::Impl {
         installStationOperations(routes);
         installNoticeOperations(routes);
         installStoreOperations(routes);
-        installFeedbackOperations(routes);
+        installFeedbackOperations(routes, control, feedback);
         installTileOperations(routes, world.city());
         installTransitOperations(routes);
         installControl();
@@ -152,6 +152,7 @@ struct Simulator::Impl {
 
     World world;
     std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
+    std::shared_ptr<FeedbackDesk> feedback = std::make_shared<FeedbackDesk>();
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -299,6 +300,7 @@ struct Simulator::Impl {
         }
         world.reset();
         reports->reset();
+        feedback->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -540,6 +542,8 @@ bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return im
 World& Simulator::world() { return impl_->world; }
 
 ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
+
+FeedbackDesk& Simulator::feedbackDesk() { return *impl_->feedback; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 

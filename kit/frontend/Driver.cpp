@@ -11,6 +11,7 @@
 #include "kit/foundation/ConsoleCommands.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/frontend/ZoomCommands.h"
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/map/TileLoader.h"
@@ -213,6 +214,7 @@ Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDeleg
     registerBuiltInCommands();
     registerShareCommands(*this);
     registerScrollCommands(*this);
+    registerZoomCommands(*this);
 }
 
 void Driver::settle() { RunLoop::main().runFor(0); }

@@ -6,8 +6,11 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/Text.h"
 #include "kit/net/HttpEngine.h"
+#include "kit/net/HttpError.h"
 #include "kit/services/CallLog.h"
 
 namespace kit::services {
@@ -29,11 +32,111 @@ void postFinished(Value userInfo) {
     NotificationCenter::defaultCenter().post(FeedbackClient::checkFinishedNotification, {}, std::move(userInfo));
 }
 
+std::shared_ptr<FeedbackClient>& sharedSlot() {
+    static std::shared_ptr<FeedbackClient> client;
+    return client;
+}
+
+std::string serviceURL(std::string_view path) {
+    return "http://" + Settings::shared().string("hosts.feedback") + std::string(path);
+}
+
+FeedbackError errorFrom(const net::HttpError& error) { return {error.code, error.description}; }
+
+FeedbackError badReply() { return errorFrom(net::HttpError::withCode(net::HttpError::BadServerResponse)); }
+
+// The conversation of a fetch's answer: its items that are dictionaries, in the order
+// sent; nothing when the answer is not {"conversation": [...]}.
+std::optional<FeedbackClient::Conversation> conversationIn(const std::string& body) {
+    const auto reply = Value::parseJSON(body);
+    if (!reply || !reply->isDictionary()) return std::nullopt;
+    const Value* list = reply->find("conversation");
+    if (!list || !list->isArray()) return std::nullopt;
+    FeedbackClient::Conversation items;
+    for (const Value& item : list->asArray())
+        if (item.isDictionary()) items.push_back(item);
+    return items;
+}
+
 }  // namespace
+
+std::string FeedbackError::debugDescription() const {
+    return text::format("Error Domain=FeedbackErrorDomain Code=%d \"%s\"", code, description.c_str());
+}
+
+FeedbackClient::FeedbackClient() = default;
+
+std::shared_ptr<FeedbackClient> FeedbackClient::sharedInstance() {
+    auto& client = sharedSlot();
+    if (!client) client = make<FeedbackClient>();
+    return client;
+}
+
+void FeedbackClient::setAppkey(std::string appkey, std::weak_ptr<FeedbackDataDelegate> delegate) {
+    appkey_ = std::move(appkey);
+    delegate_ = std::move(delegate);
+}
+
+void FeedbackClient::finish(bool isFetch, const std::optional<FeedbackError>& error) {
+    auto delegate = delegate_.lock();
+    if (!delegate) return;
+    if (isFetch) delegate->fetchFinished(error);
+    else delegate->postFinished(error);
+}
+
+void FeedbackClient::fetch() {
+    CallLog::record("FeedbackClient.fetch", {appkey_});
+    auto operation = make<net::HttpOperation>(serviceURL("/feedback/conversation"),
+                                              Value::dictionary({{"appkey", appkey_}, {"uid", deviceId()}}), "GET");
+    const uint64_t sent = ++fetchesSent_;
+    std::weak_ptr<FeedbackClient> weak = self<FeedbackClient>();
+    operation->onCompletion([weak, sent](net::HttpOperation& op) {
+        auto client = weak.lock();
+        if (!client) return;
+        auto items = conversationIn(op.responseData());
+        if (!items) return client->finish(true, badReply());
+        if (sent == client->fetchesSent_) *client->conversation_ = std::move(*items);
+        client->finish(true, std::nullopt);
+    });
+    operation->onError([weak](net::HttpOperation&, const net::HttpError& error) {
+        if (auto client = weak.lock()) client->finish(true, errorFrom(error));
+    });
+    engine().enqueue(operation);
+}
+
+void FeedbackClient::post(const Value& message) {
+    const Value* content = message.isDictionary() ? message.find("content") : nullptr;
+    CallLog::record("FeedbackClient.post", {content && content->isString() ? content->asString() : ""});
+    std::weak_ptr<FeedbackClient> weak = self<FeedbackClient>();
+    if (!content || !content->isString()) {
+        // Failures are reported later, as a request's would be, never inside the call.
+        RunLoop::main().post([weak] {
+            if (auto client = weak.lock())
+                client->finish(false, FeedbackError{net::HttpError::Unknown, "反馈内容无效"});
+        });
+        return;
+    }
+    auto operation = make<net::HttpOperation>(
+        serviceURL("/feedback/post"),
+        Value::dictionary({{"appkey", appkey_}, {"uid", deviceId()}, {"content", content->asString()}}), "POST");
+    operation->onCompletion([weak](net::HttpOperation& op) {
+        auto client = weak.lock();
+        if (!client) return;
+        // Only the service's word that it kept the message is success.
+        const auto reply = Value::parseJSON(op.responseData());
+        const Value* ok = reply && reply->isDictionary() ? reply->find("ok") : nullptr;
+        if (!ok || !ok->isBool() || !ok->asBool()) return client->finish(false, badReply());
+        client->finish(false, std::nullopt);
+    });
+    operation->onError([weak](net::HttpOperation&, const net::HttpError& error) {
+        if (auto client = weak.lock()) client->finish(false, errorFrom(error));
+    });
+    engine().enqueue(operation);
+}
 
 void FeedbackClient::checkReplies(std::string_view appKey) {
     CallLog::record("FeedbackClient.checkReplies", {appKey});
-    const std::string url = "http://" + Settings::shared().string("hosts.feedback") + "/feedback/check";
+    const std::string url = serviceURL("/feedback/check");
     auto operation = make<net::HttpOperation>(
         url, Value::dictionary({{"appkey", appKey}, {"uid", deviceId()}}), "GET");
     // Only an answer is news: a failed check posts nothing, so what was known stays.
@@ -62,6 +165,9 @@ std::string FeedbackClient::deviceId() {
 }
 
 // A fresh engine for the next test registers itself with the run loop it will find.
-void FeedbackClient::resetForTests() { delete std::exchange(engineSlot(), nullptr); }
+void FeedbackClient::resetForTests() {
+    sharedSlot().reset();
+    delete std::exchange(engineSlot(), nullptr);
+}
 
 }  // namespace kit::services

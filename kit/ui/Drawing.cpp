@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include "kit/ui/GraphicsContext.h"
 
@@ -67,8 +68,43 @@ Rect imageRect(ContentMode mode, Size image, const Rect& b) {
     return b;
 }
 
+namespace {
+
+// One piece of an axis: the source span in the image's points and where it goes.
+struct Span {
+    double from, to, at, till;
+};
+
+// The caps keep their length and the point between them takes the rest; a target too
+// short for both caps shrinks the whole axis evenly.
+std::vector<Span> spans(double length, int cap, double origin, double target) {
+    if (cap <= 0) return {{0, length, origin, origin + target}};
+    const double rightCap = length - cap - 1;
+    const double middle = target - cap - rightCap;
+    if (middle < 0) return {{0, length, origin, origin + target}};
+    return {{0, double(cap), origin, origin + cap},
+            {double(cap), cap + 1.0, origin + cap, origin + cap + middle},
+            {cap + 1.0, length, origin + target - rightCap, origin + target}};
+}
+
+}  // namespace
+
 void drawImage(GraphicsContext& g, const ImagePtr& image, const Rect& rect) {
-    if (image && !rect.isEmpty()) g.drawImage(*image, rect);
+    if (!image || rect.isEmpty()) return;
+    if (!image->isStretchable() || image->orientation() != ImageOrientation::Up) {
+        g.drawImage(*image, rect);
+        return;
+    }
+    // Piece by piece, each from its own pixels, so no cap bleeds into the stretched part.
+    const Size size = image->size();
+    const double scale = image->scale();
+    for (const Span& x : spans(size.width, image->leftCapWidth(), rect.x(), rect.width())) {
+        for (const Span& y : spans(size.height, image->topCapHeight(), rect.y(), rect.height())) {
+            if (x.till <= x.at || y.till <= y.at) continue;
+            g.drawImagePart(*image, {x.from * scale, y.from * scale, (x.to - x.from) * scale, (y.to - y.from) * scale},
+                            {x.at, y.at, x.till - x.at, y.till - y.at});
+        }
+    }
 }
 
 void drawLine(GraphicsContext& g, std::string_view text, const Rect& rect, const Font& font, const Color& color,

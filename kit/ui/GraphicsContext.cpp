@@ -282,13 +282,29 @@ void GraphicsContext::drawImagePixels(const Image& image, const Rect& rect) {
     paintImage(image, {rect.width() / w, 0, 0, -rect.height() / h, rect.x(), rect.maxY()}, rect);
 }
 
-void GraphicsContext::paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect) {
+void GraphicsContext::drawImagePart(const Image& image, const Rect& pixels, const Rect& rect) {
+    const Rect whole(0, 0, image.pixelWidth(), image.pixelHeight());
+    const Rect part = pixels.intersection(whole);
+    if (part.isEmpty() || rect.isEmpty()) return;
+    paintImage(image,
+               AffineTransform::scale(rect.width() / part.width(), rect.height() / part.height())
+                   .concat(AffineTransform::translation(rect.x(), rect.y())),
+               rect, &part);
+}
+
+void GraphicsContext::paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect,
+                                 const Rect* part) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || rect.isEmpty()) return;
     // An opaque image is drawn as such, which spares the compositing its blending.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(image.data())),
         image.isOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
         image.stride());
+    if (part) {
+        cairo_surface_t* whole = surface;
+        surface = cairo_surface_create_for_rectangle(whole, part->x(), part->y(), part->width(), part->height());
+        cairo_surface_destroy(whole);  // the part keeps it alive
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t m = toCairo(pixelsToUser.inverted());
     cairo_pattern_set_matrix(pattern, &m);

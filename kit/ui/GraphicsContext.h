@@ -134,6 +134,10 @@ public:
     // phone's bitmap contexts draw images (upright there, upside down in a context with
     // the origin at the top).
     void drawImagePixels(const Image& image, const Rect& rect);
+    // A part of the stored pixels (a rectangle in pixels) scaled into the rectangle;
+    // the pixels around the part never bleed into its edges. Stretchable images are
+    // drawn piece by piece this way.
+    void drawImagePart(const Image& image, const Rect& pixels, const Rect& rect);
 
     // Text in the fill colour, wrapped within the rectangle's width and cut at its
     // height (the last line that fits gets an ellipsis in the truncating modes).
@@ -155,7 +159,9 @@ private:
     };
 
     void setSource(const Color& c);
-    void paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect);
+    // part: only those pixels (their own edges repeat outward), else the whole image.
+    void paintImage(const Image& image, const AffineTransform& pixelsToUser, const Rect& rect,
+                    const Rect* part = nullptr);
     // Runs draw, with the shadow of what it draws beneath when a shadow is set.
     // Runs draw, and when a shadow or an alpha below 1 is set, composites what it drew
     // as one layer: its shadow beneath, then the layer at the alpha.

@@ -417,4 +417,13 @@ std::shared_ptr<Image> Image::scaledTo(Size size, double scale) const {
     return GraphicsContext::render(size, scale, [&](GraphicsContext& g) { g.drawImage(*this, {{0, 0}, size}); });
 }
 
+std::shared_ptr<const Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
+    auto copy = std::make_shared<Image>(*this);
+    const Size points = size();
+    // A cap that leaves no column (or row) to stretch is no cap.
+    copy->leftCapWidth_ = leftCapWidth > 0 && leftCapWidth + 1 <= points.width ? leftCapWidth : 0;
+    copy->topCapHeight_ = topCapHeight > 0 && topCapHeight + 1 <= points.height ? topCapHeight : 0;
+    return copy;
+}
+
 }  // namespace kit

@@ -76,6 +76,15 @@ public:
     // Redrawn at the given size in points (and scale).
     std::shared_ptr<Image> scaledTo(Size size, double scale = 1) const;
 
+    // The same picture, drawn larger by stretching only between its caps: the left
+    // leftCapWidth points and the right (width - leftCapWidth - 1) keep their width, the
+    // one point column between them stretches; the same for the top cap and rows. A cap
+    // of 0 stretches that whole axis. Bubbles and panels grow around their text this way.
+    std::shared_ptr<const Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+    int leftCapWidth() const { return leftCapWidth_; }
+    int topCapHeight() const { return topCapHeight_; }
+    bool isStretchable() const { return leftCapWidth_ > 0 || topCapHeight_ > 0; }
+
 private:
     // Pixels a decoder is about to write whole are not zero-filled first. Large
     // bitmaps are mapped from the system on their own, so that every one given back
@@ -119,6 +128,8 @@ private:
     bool opaque_ = false;
     std::vector<uint32_t, UninitializedAllocator<uint32_t>> pixels_;
     std::string name_;
+    int leftCapWidth_ = 0;
+    int topCapHeight_ = 0;
 };
 
 using ImagePtr = std::shared_ptr<const Image>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kit/ui/LayoutClass.h"
 #include "kit/ui/LayoutProperties.h"
@@ -69,15 +70,23 @@ Point ScrollView::clampedOffset(Point offset) const {
 void ScrollView::setZoomScale(double scale, bool animated) {
     scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
     if (scale == zoomScale_) return;
-    zoomScale_ = scale;
+    const double ratio = scale / std::exchange(zoomScale_, scale);
     auto d = delegate();
     auto zoomed = d ? d->viewForZoomingInScrollView(*this) : nullptr;
     if (!zoomed) return;
-    auto apply = [&] { zoomed->setTransform(AffineTransform::scale(scale, scale)); };
+    // The view scales about its centre: it is moved back to the content's origin, and
+    // the point in the middle of what shows stays in the middle, as a pinch keeps it.
+    const Size base = zoomed->bounds().size;
+    const Size visible = bounds().size;
+    const Point middle = {contentOffset().x + visible.width / 2, contentOffset().y + visible.height / 2};
+    auto apply = [&] {
+        zoomed->setTransform(AffineTransform::scale(scale, scale));
+        zoomed->setCenter({base.width * scale / 2, base.height * scale / 2});
+    };
     if (animated) View::animate(scrollAnimationDuration, apply);
     else apply();
-    Size base = zoomed->bounds().size;
     setContentSize({base.width * scale, base.height * scale});
+    setContentOffset(clampedOffset({middle.x * ratio - visible.width / 2, middle.y * ratio - visible.height / 2}));
     if (auto current = delegate()) current->scrollViewDidZoom(*this);
 }
 

@@ -74,7 +74,8 @@ public:
     bool isDecelerating() const { return decelerating_; }
 
     double zoomScale() const { return zoomScale_; }
-    // Clamped to the limits; scales the delegate's zooming view and the content size.
+    // Clamped to the limits; scales the delegate's zooming view (kept at the content's
+    // origin) and the content size, keeping the middle of what shows in the middle.
     void setZoomScale(double scale, bool animated = false);
     double minimumZoomScale() const { return minimumZoomScale_; }
     void setMinimumZoomScale(double s) { minimumZoomScale_ = s; }

@@ -28,9 +28,10 @@ std::string readAll(const fs::path& path) {
     return out.str();
 }
 
-// The "name.png" literals in the application's sources and layout files.
+// The "name.png" literals in the application's sources and layout files; a name that
+// asks for the double-scale file itself ("name@2x.png") counts as "name.png".
 std::set<std::string> namesInSources() {
-    static const std::regex literal(R"re("([A-Za-z0-9_\-]+\.png)")re");
+    static const std::regex literal(R"re("([A-Za-z0-9_\-]+)(@2x)?\.png")re");
     std::set<std::string> names;
     for (const char* folder :
          {"launch", "app", "core", "util", "bus", "transfer", "more", "carservice", "report", "resources/layouts"}) {
@@ -41,7 +42,7 @@ std::set<std::string> namesInSources() {
             if (ext != ".cpp" && ext != ".h" && ext != ".json") continue;
             std::string text = readAll(entry.path());
             for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
-                names.insert((*it)[1]);
+                names.insert((*it)[1].str() + ".png");
         }
     }
     return names;

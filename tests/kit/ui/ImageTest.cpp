@@ -10,6 +10,8 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
+#include "kit/ui/Drawing.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
 
 using namespace kit;
@@ -176,6 +178,39 @@ TEST(Image, ScaledToRedrawsAtTheNewSize) {
     expectColorNear(big->pixel(0, 0), Color::red());
     expectColorNear(big->pixel(15, 15), Color::green());
     expectColorNear(big->pixel(15, 0), Color::green());
+}
+
+TEST(Image, AStretchableImageGrowsOnlyBetweenItsCaps) {
+    // Two red columns, the green one that stretches, two blue ones.
+    auto image = Image::filled({5, 3}, Color::green());
+    const uint32_t red = Image::filled({1, 1}, Color::red())->data()[0];
+    const uint32_t blue = Image::filled({1, 1}, Color::blue())->data()[0];
+    for (int y = 0; y < 3; ++y)
+        for (int x : {0, 1, 3, 4}) image->data()[y * 5 + x] = x < 2 ? red : blue;
+    auto stretchable = image->stretchableImage(2, 0);
+    EXPECT_EQ(stretchable->leftCapWidth(), 2);
+    EXPECT_EQ(stretchable->topCapHeight(), 0);
+    EXPECT_EQ(image->leftCapWidth(), 0) << "the original stays as it was";
+    EXPECT_EQ(image->stretchableImage(5, 3)->leftCapWidth(), 0) << "a cap that leaves nothing to stretch is none";
+
+    struct Case {
+        std::shared_ptr<const Image> image;
+        Color at1, at10, at30, at38;
+    };
+    // A plain stretch spreads each column; the stretchable one keeps its caps 2 points wide.
+    const Case cases[] = {
+        {image, Color::red(), Color::red(), Color::blue(), Color::blue()},
+        {stretchable, Color::red(), Color::green(), Color::green(), Color::blue()},
+    };
+    for (const Case& c : cases) {
+        auto drawn = GraphicsContext::render({40, 6}, 1, [&](GraphicsContext& g) {
+            drawing::drawImage(g, c.image, {0, 0, 40, 6});
+        });
+        expectColorNear(drawn->pixel(1, 3), c.at1);
+        expectColorNear(drawn->pixel(10, 3), c.at10);
+        expectColorNear(drawn->pixel(30, 3), c.at30);
+        expectColorNear(drawn->pixel(38, 3), c.at38);
+    }
 }
 
 namespace {

@@ -164,6 +164,21 @@ TEST_F(Scrolling, ZoomingIsClampedAndScalesTheDelegatesView) {
     EXPECT_EQ(delegate->log, (Log{"willZoom", "zoom", "endZoom 15"}));
 }
 
+TEST_F(Scrolling, ZoomingKeepsTheViewAtTheOriginAndTheMiddleInTheMiddle) {
+    // A 320 x 1000 picture in the 320 x 400 window, scrolled so that y 500 is in the middle.
+    delegate->zoomed = make<View>(Rect{0, 0, 320, 1000});
+    scroll->setMaximumZoomScale(4);
+    scroll->setContentOffset({0, 300});
+    scroll->setZoomScale(2);
+    EXPECT_EQ(delegate->zoomed->frame(), Rect(0, 0, 640, 2000));
+    EXPECT_EQ(scroll->contentOffset(), Point(160, 800)) << "picture point (160, 500) stays in the middle";
+    // Near an edge the offset stays within the content.
+    scroll->setContentOffset({0, 0});
+    scroll->setZoomScale(1);
+    EXPECT_EQ(delegate->zoomed->frame(), Rect(0, 0, 320, 1000));
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+}
+
 TEST_F(Scrolling, NothingZoomsWithoutAZoomingView) {
     scroll->setMaximumZoomScale(3);
     scroll->pinchBy(2);
