@@ -18,6 +18,7 @@
 
 #include "kit/foundation/Settings.h"
 #include "sim/CityOperations.h"
+#include "sim/CommunityOperations.h"
 #include "sim/FaultTable.h"
 #include "sim/FeedbackOperations.h"
 #include "sim/LineOperations.h"
@@ -141,7 +142,8 @@ struct Simulator::Impl {
         installCityOperations(routes);
         installLineOperations(routes);
         installStationOperations(routes);
-        installNoticeOperations(routes);
+        installNoticeOperations(routes, community);
+        installCommunityOperations(routes, control, community);
         installStoreOperations(routes);
         installFeedbackOperations(routes);
         installTileOperations(routes, world.city());
@@ -152,6 +154,7 @@ struct Simulator::Impl {
 
     World world;
     std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
+    std::shared_ptr<Community> community = std::make_shared<Community>(world.city());
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -299,6 +302,7 @@ struct Simulator::Impl {
         }
         world.reset();
         reports->reset();
+        community->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -540,6 +544,8 @@ bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return im
 World& Simulator::world() { return impl_->world; }
 
 ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
+
+Community& Simulator::community() { return *impl_->community; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 
