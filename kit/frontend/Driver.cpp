@@ -11,6 +11,7 @@
 #include "kit/foundation/ConsoleCommands.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/frontend/ScrollCommands.h"
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/map/TileLoader.h"
@@ -636,6 +637,7 @@ void Driver::registerBuiltInCommands() {
     registerCommand("carrier", [this, done](const std::string& code) {
         return done(setCarrier(code), "carrier needs a code like 46001, or none");
     });
+    registerScrollCommands(*this);
 }
 
 std::optional<std::string> Driver::runCommand(const std::string& line) {

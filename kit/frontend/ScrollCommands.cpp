@@ -1,0 +1,64 @@
+#include "kit/frontend/ScrollCommands.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "kit/foundation/Text.h"
+#include "kit/frontend/Driver.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double kDefaultPull = 80;
+
+// The last visible scroll view in drawing order, text views left out (their text is
+// typed, not scrolled).
+void frontMost(const std::shared_ptr<View>& view, std::shared_ptr<ScrollView>& found) {
+    if (view->isHidden() || view->alpha() <= 0) return;
+    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && !dynamic_cast<TextView*>(scroll.get()))
+        found = scroll;
+    for (const auto& child : view->subviews()) frontMost(child, found);
+}
+
+std::shared_ptr<ScrollView> scrollViewOnScreen() {
+    std::shared_ptr<ScrollView> found;
+    if (auto window = Application::shared().keyWindow()) frontMost(window, found);
+    return found;
+}
+
+std::string offsetOf(const ScrollView& scroll) {
+    const Point offset = scroll.contentOffset();
+    return text::format("offset (%g, %g)", offset.x, offset.y);
+}
+
+}  // namespace
+
+void registerScrollCommands(Driver& driver) {
+    driver.registerCommand("scroll", [](const std::string& args) -> std::string {
+        double dx = 0, dy = 0;
+        char extra = 0;
+        if (std::sscanf(args.c_str(), "%lf %lf %c", &dx, &dy, &extra) != 2) return "error: scroll DX DY";
+        auto scroll = scrollViewOnScreen();
+        if (!scroll) return "error: no scroll view on screen";
+        scroll->dragBy(dx, dy);
+        return offsetOf(*scroll);
+    });
+    driver.registerCommand("pull", [](const std::string& args) -> std::string {
+        double distance = kDefaultPull;
+        char extra = 0;
+        if (!args.empty() && (std::sscanf(args.c_str(), "%lf %c", &distance, &extra) != 1 || distance <= 0))
+            return "error: pull [POINTS]";
+        auto scroll = scrollViewOnScreen();
+        if (!scroll) return "error: no scroll view on screen";
+        scroll->pullDown(distance);
+        return offsetOf(*scroll);
+    });
+}
+
+}  // namespace kit
