@@ -35,6 +35,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Window.h"
+#include "more/Community.h"
 #include "more/SettingViewController.h"
 #include "more/ShareView.h"
 #include "report/ImageHTTPUploadManager.h"
@@ -109,6 +110,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     window_->setBackgroundColor(kit::Color::white());
 
     installReportPlatform();
+    installCommunity();
 
     // The lines through a station open the station-to-station form, which they cannot see.
     ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {
