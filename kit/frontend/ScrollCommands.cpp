@@ -34,7 +34,8 @@ std::shared_ptr<ScrollView> scrollViewOnScreen() {
 
 std::string offsetOf(const ScrollView& scroll) {
     const Point offset = scroll.contentOffset();
-    return text::format("offset (%g, %g)", offset.x, offset.y);
+    // Adding 0 turns the -0 of an offset at a zero inset into 0.
+    return text::format("offset (%g, %g)", offset.x + 0.0, offset.y + 0.0);
 }
 
 }  // namespace

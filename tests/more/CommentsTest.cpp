@@ -33,7 +33,8 @@ protected:
         auto list = std::dynamic_pointer_cast<CommentViewController>(link(sub));
         EXPECT_TRUE(list);
         show(list);
-        pass(0.1);
+        // The overlay fades once the first page is in.
+        pass(0.5);
         return list;
     }
     std::shared_ptr<CreateCommentViewController> openForm(CommentViewController& list) {
@@ -131,7 +132,9 @@ TEST_F(CommentsTest, RatingsComeTenAPageAndEachPageIsAskedForOnce) {
     hold.sticky = false;
     simulator.setFault("get_score", hold);
     simulator.clearRequests();
-    scrollToEnd(*list);
+    // Only brought into view: the page is held, so nothing may wait for the network.
+    list->tableView()->scrollToRowAtIndexPath({0, rows(*list) - 1}, kit::TableViewScrollPosition::Bottom, false);
+    list->tableView()->layoutIfNeeded();
     ASSERT_TRUE(awaitRequests(1));
     list->tableView()->reloadData();
     list->tableView()->layoutIfNeeded();
@@ -153,6 +156,7 @@ TEST_F(CommentsTest, ASubmittedRatingComesFirstWithoutARequest) {
     auto list = openList(sub);
     const int64_t count = list->sumCount(), sum = list->sumScore();
     auto form = openForm(*list);
+    ASSERT_TRUE(form);
     EXPECT_EQ(form->navigationItem()->title(), sub->name());
     EXPECT_EQ(form->score(), 5);
     EXPECT_EQ(form->textView()->placeholder(), "请输入您的评价");
@@ -214,6 +218,7 @@ TEST_F(CommentsTest, AnEmptyCommentIsRefusedAndAnEmptyNameIsAnonymous) {
     auto sub = direction(lineWithRatings(0));
     auto list = openList(sub);
     auto form = openForm(*list);
+    ASSERT_TRUE(form);
     for (const char* blank : {"", " \t ", "   "}) {
         SCOPED_TRACE(std::string("\"") + blank + "\"");
         testing_support::clearToast();
@@ -245,7 +250,11 @@ TEST_F(CommentsTest, FailedRequestsKeepWhatTheRiderHas) {
         testing_support::clearToast();
         simulator.clearRequests();
         simulator.setFault("get_score", f.fault);
-        auto list = openList(sub);
+        // Pushed without waiting for the network: an unanswered request waits for the
+        // client's timeout.
+        auto list = std::dynamic_pointer_cast<CommentViewController>(ScreenLinks::comments()(sub));
+        ASSERT_TRUE(list);
+        show(list);
         awaitFailure(f);
         EXPECT_EQ(testing_support::toast(), f.clientToast);
         EXPECT_EQ(list->scoreLabel()->text(), "0.0");
@@ -267,6 +276,7 @@ TEST_F(CommentsTest, FailedRequestsKeepWhatTheRiderHas) {
 
     // A failed submission: the form stays with its input, and no list hears of it.
     auto form = openForm(*list);
+    ASSERT_TRUE(form);
     for (const Failure& f : requestFailures()) {
         SCOPED_TRACE(f.name);
         testing_support::clearToast();

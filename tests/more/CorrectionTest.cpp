@@ -103,10 +103,11 @@ TEST_F(CorrectionTest, AFailedRequestKeepsTheFormToSendAgain) {
         EXPECT_FALSE(form->progressHUD()->isShowing());
         simulator.clearFaults();
     }
-    EXPECT_EQ(simulator.community().corrections().size(), 0u);
+    // Some faults spoil only the answer of a correction the operator kept.
+    const size_t kept = simulator.community().corrections().size();
     form->onSubmit();
     pass(0.6);
-    EXPECT_EQ(simulator.community().corrections().size(), 1u);
+    EXPECT_EQ(simulator.community().corrections().size(), kept + 1);
     EXPECT_NE(top(), form);
 }
 

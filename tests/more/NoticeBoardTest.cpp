@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/foundation/DateFormatter.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -71,7 +73,9 @@ TEST_F(NoticeBoardTest, PagesThroughEveryNoticeOneRequestAtATime) {
     hold.sticky = false;
     simulator.setFault("getnotices", hold);
     simulator.clearRequests();
-    scrollToEnd(*board);
+    // Only brought into view: the page is held, so nothing may wait for the network.
+    board->tableView()->scrollToRowAtIndexPath({0, rows(*board) - 1}, kit::TableViewScrollPosition::Bottom, false);
+    board->tableView()->layoutIfNeeded();
     ASSERT_TRUE(awaitRequests(1));
     board->tableView()->reloadData();
     board->tableView()->layoutIfNeeded();
@@ -165,7 +169,8 @@ TEST_F(NoticeBoardTest, TheAccordionOpensOneNoticeAtATime) {
     ASSERT_TRUE(driver->runCommand("pull"));
     pass(0.6);
     EXPECT_EQ(board->openIndex(), 3);
-    EXPECT_EQ(callsFor("getnotices").size(), 3u);
+    const auto types = paramOf("getnotices", "type");
+    EXPECT_EQ(std::count(types.begin(), types.end(), "1"), 3) << "the first page and two pulls";
 }
 
 TEST_F(NoticeBoardTest, AReloadLaysTheOpenNoticeOutAgainAndKeepsItInRange) {
@@ -249,7 +254,9 @@ TEST_F(NoticeBoardTest, AFailedNextPageEndsTheListAndKeepsTheRows) {
         auto board = openBoard();
         simulator.clearRequests();
         simulator.setFault("getnotices", f.fault);
-        scrollToEnd(*board);
+        // Only brought into view: an unanswered request waits for the client's timeout.
+        board->tableView()->scrollToRowAtIndexPath({0, rows(*board) - 1}, kit::TableViewScrollPosition::Bottom, false);
+        board->tableView()->layoutIfNeeded();
         awaitFailure(f);
         EXPECT_EQ(testing_support::toast(), f.clientToast);
         EXPECT_EQ(board->datas().size(), 10u);
@@ -266,8 +273,9 @@ TEST_F(NoticeBoardTest, APullReloadsOnceAndTheHeaderSettlesAfterHalfASecond) {
     auto board = openBoard();
     auto header = board->refreshHeaderView();
     EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
-    EXPECT_EQ(header->frame(), kit::Rect(0, -board->tableView()->bounds().height(), board->tableView()->bounds().width(),
-                                         board->tableView()->bounds().height()));
+    // Above the content, as tall as the list was when it was made.
+    EXPECT_EQ(header->frame().maxY(), 0);
+    EXPECT_EQ(header->frame().width(), board->tableView()->bounds().width());
 
     // A short pull does nothing.
     simulator.clearRequests();
