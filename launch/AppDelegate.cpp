@@ -36,6 +36,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Window.h"
 #include "more/FeedbackCommands.h"
+#include "more/Community.h"
 #include "more/SettingViewController.h"
 #include "more/ShareView.h"
 #include "report/ImageHTTPUploadManager.h"
@@ -111,6 +112,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     installReportPlatform();
     installFeedbackCommands(setting(kStatisticsAppKeySetting));
+    installCommunity();
 
     // The lines through a station open the station-to-station form, which they cannot see.
     ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {

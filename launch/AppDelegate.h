@@ -15,6 +15,7 @@
 #include "kit/services/WeiboDelegate.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "more/NoticeViewController.h"
 
 namespace kit {
 class Timer;
@@ -28,9 +29,6 @@ class ApiResult;
 inline constexpr int kAlertTagUpdate = 9191;
 inline constexpr int kAlertTagInstallWeibo = 9292;
 inline constexpr int kAlertTagStopOffRemind = 9393;
-// Settings key of the notices last listed, newest first, which the notice board keeps;
-// the launch's notice check asks only for notices newer than the first.
-inline constexpr const char* kNoticeCacheKey = "noticeCache";
 // The reminders' "msgtype" values are the board's, which raises them
 // (bus/EleStationViewController.h).
 

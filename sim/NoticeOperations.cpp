@@ -10,7 +10,6 @@ namespace {
 using kit::Value;
 
 constexpr int64_t kNewestNotice = 1714521600;  // 2024-05-01 08:00 local time
-constexpr size_t kNoticeCount = 23;
 constexpr size_t kPageSize = 10;  // the board offers more after a full page
 
 struct NoticeKind {
@@ -33,10 +32,10 @@ std::string fill(std::string pattern, const std::string& name) {
 }
 
 // Newest first, a few days apart, about the default city's lines.
-Value noticeBoard(const City& city) {
+Value noticeBoard(const City& city, size_t count) {
     auto lines = city.linesOf(city.cities().front().code);
     Value notices = Value::array();
-    for (size_t i = 0; i < kNoticeCount; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const NoticeKind& kind = kKinds[i % kKinds.size()];
         const std::string& line = lines[(i * 7) % lines.size()]->name;
         notices.append(Value::dictionary({{"title", fill(kind.title, line)},
@@ -49,13 +48,13 @@ Value noticeBoard(const City& city) {
 
 // type "1": the newest page, or with "looktime" every notice newer than that;
 // type "2": the page of notices older than "looktime".
-Reply notices(const Call& call, World& world) {
+Reply notices(const Call& call, World& world, size_t count) {
     auto looktime = call.number("looktime");
     bool olderPage = call.param("type") == "2";
     bool paged = olderPage || !looktime;
     Value page = Value::array();
     if (olderPage && !looktime) return envelope(page);
-    Value board = noticeBoard(world.city());
+    Value board = noticeBoard(world.city(), count);
     for (const Value& notice : board.asArray()) {
         double t = double(notice["modifytime"].asInt64());
         if (looktime && (olderPage ? t >= *looktime : t <= *looktime)) continue;
@@ -67,6 +66,12 @@ Reply notices(const Call& call, World& world) {
 
 }  // namespace
 
-void installNoticeOperations(Routes& routes) { routes.addOperation(Routes::kBusOperations, "getnotices", notices); }
+void installNoticeOperations(Routes& routes, const std::shared_ptr<Community>& community) {
+    std::weak_ptr<Community> weak = community;
+    routes.addOperation(Routes::kBusOperations, "getnotices", [weak](const Call& call, World& world) {
+        auto c = weak.lock();
+        return notices(call, world, c ? c->noticeCount() : Community::kDefaultNoticeCount);
+    });
+}
 
 }  // namespace sim

@@ -18,6 +18,7 @@
 
 #include "kit/foundation/Settings.h"
 #include "sim/CityOperations.h"
+#include "sim/CommunityOperations.h"
 #include "sim/FaultTable.h"
 #include "sim/FeedbackOperations.h"
 #include "sim/LineOperations.h"
@@ -141,7 +142,8 @@ struct Simulator::Impl {
         installCityOperations(routes);
         installLineOperations(routes);
         installStationOperations(routes);
-        installNoticeOperations(routes);
+        installNoticeOperations(routes, community);
+        installCommunityOperations(routes, control, community);
         installStoreOperations(routes);
         installFeedbackOperations(routes, control, feedback);
         installTileOperations(routes, world.city());
@@ -153,6 +155,7 @@ struct Simulator::Impl {
     World world;
     std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
     std::shared_ptr<FeedbackDesk> feedback = std::make_shared<FeedbackDesk>();
+    std::shared_ptr<Community> community = std::make_shared<Community>(world.city());
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -301,6 +304,7 @@ struct Simulator::Impl {
         world.reset();
         reports->reset();
         feedback->reset();
+        community->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -544,6 +548,7 @@ World& Simulator::world() { return impl_->world; }
 ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
 
 FeedbackDesk& Simulator::feedbackDesk() { return *impl_->feedback; }
+Community& Simulator::community() { return *impl_->community; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 

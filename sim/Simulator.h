@@ -21,6 +21,7 @@
 //   POST /_sim/refuse    {"host": "mirrorCU", "refuse": true} stop or resume listening
 //   /_sim/reports, /_sim/photos, /_sim/photofault: the report platform's (ReportOperations.h)
 //   /_sim/feedback/reply: the feedback desk's (FeedbackOperations.h)
+//   /_sim/notices, /_sim/ratings, /_sim/corrections: the community's (CommunityOperations.h)
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,7 @@
 namespace sim {
 
 class FeedbackDesk;
+class Community;
 class ReportPlatform;
 
 class Simulator {
@@ -87,6 +89,8 @@ public:
     ReportPlatform& reportPlatform();
     // The feedback conversations of the devices (FeedbackOperations.h).
     FeedbackDesk& feedbackDesk();
+    // The notices' count, the ratings and the corrections (CommunityOperations.h).
+    Community& community();
     const City& city() const;
     void setNow(double t);
     int64_t bumpVersion(std::string_view dataset);

@@ -1,7 +1,9 @@
 #pragma once
-// The console's finger on a scrolling view: `scroll DX DY` drags the scroll view under
-// the middle of the screen by DX DY points (positive shows what lies further right or
-// further down), settling on a page where it pages, as a rider's swipe does.
+// Console commands that scroll what the rider sees: `scroll DX DY` drags the scroll view
+// under the middle of the screen (or else the front-most one) by so many points, as a
+// rider's swipe does (a positive DY shows content further down; a paging view settles on
+// a page), and `pull [POINTS]` pulls it down past its top and lets go, as a rider
+// refreshes a list.
 
 namespace kit {
 

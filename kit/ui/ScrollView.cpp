@@ -131,6 +131,18 @@ void ScrollView::dragBy(double dx, double dy) {
     if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }
 
+void ScrollView::pullDown(double distance) {
+    if (!scrollEnabled_ || distance <= 0) return;
+    auto keepAlive = weak_from_this().lock();
+    dragging_ = true;
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+    setContentOffset({contentOffset().x, minimumContentOffset().y - distance});
+    dragging_ = false;
+    if (auto d = delegate()) d->scrollViewDidEndDragging(*this, false);
+    const double top = minimumContentOffset().y;
+    if (contentOffset().y < top) setContentOffset({contentOffset().x, top}, true);
+}
+
 void ScrollView::pinchBy(double factor) {
     auto keepAlive = weak_from_this().lock();
     auto d = delegate();

@@ -91,6 +91,10 @@ public:
     // dy shows content further down), with the delegate's dragging callbacks; with paging,
     // settles on the nearest page. Does nothing while scrolling is disabled.
     void dragBy(double dx, double dy);
+    // The user's pull beyond the top (as the bounce lets a finger): the offset goes
+    // `distance` points above the reachable range while dragging, then, let go, back
+    // to it unless the delegate has made room there (a refresh header loading).
+    void pullDown(double distance);
     // The user's pinch: scales the zoom by the factor within the limits, with the
     // delegate's zooming callbacks. Nothing zooms without the delegate's zooming view.
     void pinchBy(double factor);

@@ -314,7 +314,9 @@ TEST_F(BoardListTest, TheMenuOpensTheBusMapAndTheLinkedScreens) {
     EXPECT_EQ(menu->superview(), kit::Application::shared().keyWindow());
     kit::PopupMenu::dismissCurrent();
 
-    // Links still empty: their entries do nothing. (The launch fills the share link.)
+    // Entries whose links are empty do nothing.
+    ScreenLinks::comments() = nullptr;
+    ScreenLinks::corrections() = nullptr;
     ScreenLinks::share() = nullptr;
     for (const char* title : {"评价", "纠错", "分享"}) {
         ASSERT_TRUE(driver->tap("nav_list.png").ok);

@@ -102,7 +102,7 @@ protected:
         EXPECT_TRUE(driver->touchUp({40, 310}));
         auto pages = std::dynamic_pointer_cast<kit::ScrollView>(home()->startView()->subviews().at(0));
         EXPECT_EQ(pages->contentOffset(), kit::Point(320, 0));
-        for (int page = 1; page < 3; ++page) EXPECT_EQ(driver->runCommand("scroll 320 0"), "ok offset " + std::to_string(320 * (page + 1)) + " 0");
+        for (int page = 1; page < 3; ++page) EXPECT_EQ(driver->runCommand("scroll 320 0"), "offset (" + std::to_string(320 * (page + 1)) + ", 0)");
         tap("开始使用");
     }
 

@@ -236,8 +236,9 @@ TEST_F(StationListTest, TheMenuOpensTheMapAndTheLinkedRatingsAndCorrections) {
     EXPECT_EQ(map->sub(), screen->sub());
     linesTab()->popViewController(false);
 
-    // Ratings are linked, corrections not yet: that entry does nothing.
+    // Ratings are linked, corrections not: that entry does nothing.
     ScreenLinks::comments() = [](const std::shared_ptr<SubBus>& sub) { return kit::make<LinkedScreen>(sub); };
+    ScreenLinks::corrections() = nullptr;
     tap("nav_list.png");
     tap("纠错");
     driver->wait(1);
