@@ -223,9 +223,8 @@ struct Simulator::Impl {
 
     // Waits until the request's turn among the held ones is let go, or the faults are
     // cleared; false when the listener closes first.
-    bool holdUntilReleased(Listener& l, uint64_t clearingsSeen) {
+    bool holdUntilReleased(Listener& l, uint64_t clearingsSeen, uint64_t ticket) {
         std::unique_lock lock(mutex);
-        const uint64_t ticket = heldTickets++;
         released.wait(lock,
                       [&] { return l.closing || clearings != clearingsSeen || releasedTickets > ticket; });
         return !l.closing;
@@ -340,10 +339,14 @@ struct Simulator::Impl {
         faultKeys.emplace_back(FaultTable::kEveryRequest);
         auto fault = faults.take(faultKeys);
         // Logged once its fault is taken: whoever sees the request in the log and then
-        // clears the faults has the request held, and released, as it sees it.
+        // clears the faults has the request held, and released, as it sees it. A held
+        // request takes its turn as it is logged, so held requests are let go in the
+        // order the log shows them.
+        uint64_t heldTicket = 0;
         {
             std::lock_guard lock(mutex);
             log.push_back(call);
+            if (fault && fault->kind == Fault::Kind::Hold) heldTicket = heldTickets++;
         }
         using Kind = Fault::Kind;
         bool open = !fault || fault->delay <= 0 || holdOpen(l, fault->delay);
@@ -351,7 +354,7 @@ struct Simulator::Impl {
             holdUntilCleared(l, clearingsSeen);
             open = false;
         }
-        if (open && fault && fault->kind == Kind::Hold) open = holdUntilReleased(l, clearingsSeen);
+        if (open && fault && fault->kind == Kind::Hold) open = holdUntilReleased(l, clearingsSeen, heldTicket);
         if (!open || (fault && fault->kind == Kind::Drop)) {
             dropConnection(req);
             report(call, 0);

@@ -11,9 +11,12 @@
 #include "bus/BusViewController.h"
 #include "core/Car.h"
 #include "core/FileCache.h"
+#include "core/TarvexEngine.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
 #include "sim/BusValues.h"
 #include "sim/Fault.h"
@@ -47,7 +50,15 @@ bool sameBuses(const std::vector<std::shared_ptr<Car>>& a, const std::vector<std
 
 }  // namespace
 
-class BoardRefreshTest : public BoardTest {};
+class BoardRefreshTest : public BoardTest {
+protected:
+    // The board's requests the client has sent and not yet seen answered.
+    static long boardInFlight() {
+        auto operations = TarvexEngine::shareEngine()->engine().operations();
+        return std::count_if(operations.begin(), operations.end(),
+                             [](const auto& op) { return op->url().find("getnearcarinfo") != std::string::npos; });
+    }
+};
 
 TEST_F(BoardRefreshTest, OpensWithoutAskingThenRefreshesTenSecondsAfterEachAnswer) {
     auto board = openLine();
@@ -336,19 +347,27 @@ TEST_F(BoardRefreshTest, AnAnswerOvertakenByAStationChangeIsDropped) {
         auto station = board->sub()->stations().at(size_t(target));
 
         // Faults are taken by the first key that has one: the refresh takes the
-        // operation's, the change after it the endpoint's.
-        sim::Fault refreshLate = fault(sim::Fault::Kind::Delay);
-        refreshLate.delay = refreshAnsweredFirst ? 0.6 : 1.5;
-        sim::Fault changeLate = fault(sim::Fault::Kind::Delay);
-        changeLate.delay = refreshAnsweredFirst ? 1.5 : 0.6;
-        simulator.setFault("getnearcarinfo", refreshLate);
-        simulator.setFault(sim::Routes::kBusOperations, changeLate);
+        // operation's, the change after it the endpoint's. The simulator holds the
+        // refresh, and the change too when the refresh is to be answered first, and
+        // lets them go in the order the case needs.
+        simulator.setFault("getnearcarinfo", fault(sim::Fault::Kind::Hold));
+        if (refreshAnsweredFirst) simulator.setFault(sim::Routes::kBusOperations, fault(sim::Fault::Kind::Hold));
         driver->wait(10);
         ASSERT_TRUE(awaitRequests(1));
         board->changeStation(station);
         driver->wait(0.3);
         ASSERT_TRUE(awaitRequests(2));
         ASSERT_EQ(boardRequests()[1].param("stationId"), std::to_string(station->key()));
+        // The first answer (the refresh let go, or the change, not held) is handled
+        // before the second is let go.
+        if (refreshAnsweredFirst) {
+            ASSERT_EQ(boardInFlight(), 2) << "both are held";
+            simulator.releaseHeld();
+        }
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return boardInFlight() == 1; }));
+        kit::dispatch::waitForBackgroundWork();
+        driver->wait(0);
+        simulator.releaseHeld();
         settle();
 
         // The buses are those for the new waiting station, as the change's answer gave them.

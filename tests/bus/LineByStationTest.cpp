@@ -381,14 +381,15 @@ TEST_F(LineByStationTest, ALineThatCannotBeOpenedSaysSoAndAnUnknownPlaceGoesAsZe
 TEST_F(LineByStationTest, LeavingEndsTheRefreshCycle) {
     std::weak_ptr<LineByStationViewController> weak = openLines("华强站");
     ASSERT_TRUE(weak.lock());
-    // A refresh still on its way when the rider leaves, and one that would fail.
-    Fault slow;
-    slow.kind = Fault::Kind::Status;
-    slow.delay = 0.3;
-    simulator.setFault("get_line_by_station", slow);
+    // A refresh still on its way when the rider leaves, and one that fails: the
+    // simulator holds it until the rider has left, then drops its connection.
+    Fault silent;
+    silent.kind = Fault::Kind::Timeout;
+    simulator.setFault("get_line_by_station", silent);
     kit::RunLoop::main().runFor(10);
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return calls("get_line_by_station") == 2; }));
     ASSERT_TRUE(driver->tap("nav_back.png").ok);
+    simulator.clearFaults();
     settle();
     pass(60);
     EXPECT_EQ(calls("get_line_by_station"), 2u);

@@ -96,10 +96,10 @@ protected:
 
     void TearDown() override {
         TarvexEngine::shareEngine()->engine().cancelAll();
+        // stop() returns once the server has closed its connections; a connection the
+        // engine keeps is then seen closed by the next request that would take it,
+        // which opens another, so no later test inherits a dead one.
         simulator.stop();
-        // The engine keeps connections alive; let it see them closed with the simulator,
-        // so that no later test inherits a dead one.
-        kit::RunLoop::main().runUntil([] { return false; }, 0.05);
     }
 
     static FileCache& cache() { return *FileCache::sharedCache(); }

@@ -556,9 +556,10 @@ TEST_F(TarvexEngineTest, LeavingAScreenCancelsOnlyItsOwnRequests) {
     auto navigation = kit::make<kit::NavigationController>(home);
     window->setRootViewController(navigation);
     navigation->pushViewController(screen, false);
-    // Slow replies, so every request is still on its way when the screen leaves.
-    simulator.setFault("getnotices", late(fault(Fault::Kind::Delay), 0.3));
-    simulator.setFault("get_track", late(status(500), 0.3));
+    // The simulator holds every request, so each is still on its way when the screen
+    // leaves: the replies until they are let go, the failure until it is dropped.
+    simulator.setFault("getnotices", late(fault(Fault::Kind::Hold), 0));
+    simulator.setFault("get_track", late(fault(Fault::Kind::Timeout), 0));
 
     auto screensReply = operation("getnotices", {}, screen.get());
     auto screensFailure = operation("get_track", {}, screen.get());
@@ -572,6 +573,7 @@ TEST_F(TarvexEngineTest, LeavingAScreenCancelsOnlyItsOwnRequests) {
 
     back(*screen);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    simulator.clearFaults();  // the replies go out, the failure's connection drops
     for (const auto& survivor : survivors) await(*survivor);
     settle();
     EXPECT_EQ(screensReply->calls, 0);
