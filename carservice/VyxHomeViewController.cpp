@@ -95,11 +95,16 @@ void VyxHomeViewController::viewDidLoad() {
 
     if (VyxUser::isLogin()) {
         auto member = VyxUser::sharedUser();
+        const std::string name = member->name();
         const std::string sent = member->password();
         VyxCarApi::login(
-            member->name(), sent, this,
-            [sent](const ApiResult& result) {
+            name, sent, this,
+            [name, sent](const ApiResult& result) {
                 if (!result.ok()) return;
+                // A member who logged out (or another who logged in) while the answer was
+                // on its way stays as they are: the answer is about who was asked for.
+                auto now = VyxUser::sharedUser();
+                if (!VyxUser::isLogin() || now->name() != name || now->password() != sent) return;
                 auto fresh = VyxUser::initWithDict(result.data());
                 fresh->setPassword(sent);
                 fresh->saveLocal();

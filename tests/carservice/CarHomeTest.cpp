@@ -382,6 +382,21 @@ TEST_F(CarHome, AMemberIsLoggedInAgainSilentlyWithTheKeptCredential) {
     EXPECT_TRUE(VyxUser::isLogin());
 }
 
+TEST_F(CarHome, ASilentLoginAnsweredAfterALogoutLeavesTheMemberLoggedOut) {
+    loggedInMember(seedMember());
+    sim::Fault held;
+    held.kind = sim::Fault::Kind::Hold;
+    simulator.setFault("login", held);
+    openHome();
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !carCalls("login").empty(); }));
+    VyxUser::logout();
+    simulator.releaseHeld();
+    settle();
+    EXPECT_FALSE(VyxUser::isLogin());
+    EXPECT_FALSE(car_testing::keptSecret());
+    EXPECT_FALSE(VyxUser::localUser());
+}
+
 TEST_F(CarHome, LeavingDismissesTheCarServiceAndDropsItsSearch) {
     auto home = openHome();
     sim::Fault held;
