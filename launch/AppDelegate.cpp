@@ -9,6 +9,7 @@
 #include "bus/HomeViewController.h"
 #include "bus/StationViewController.h"
 #include "bus/WaitingViewController.h"
+#include "carservice/CarService.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
@@ -113,6 +114,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     installReportPlatform();
     installFeedbackCommands(setting(kStatisticsAppKeySetting));
     installCommunity();
+    installCarService();
 
     // The lines through a station open the station-to-station form, which they cannot see.
     ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {

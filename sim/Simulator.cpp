@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "kit/foundation/Settings.h"
+#include "sim/CarServiceOperations.h"
 #include "sim/CityOperations.h"
 #include "sim/CommunityOperations.h"
 #include "sim/FaultTable.h"
@@ -150,12 +151,14 @@ struct Simulator::Impl {
         installTransitOperations(routes);
         installControl();
         installReportOperations(routes, control, reports);
+        installCarServiceOperations(routes, control, carService);
     }
 
     World world;
     std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
     std::shared_ptr<FeedbackDesk> feedback = std::make_shared<FeedbackDesk>();
     std::shared_ptr<Community> community = std::make_shared<Community>(world.city());
+    std::shared_ptr<CarService> carService = std::make_shared<CarService>();
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -304,6 +307,7 @@ struct Simulator::Impl {
         reports->reset();
         feedback->reset();
         community->reset();
+        carService->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -552,6 +556,7 @@ ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
 
 FeedbackDesk& Simulator::feedbackDesk() { return *impl_->feedback; }
 Community& Simulator::community() { return *impl_->community; }
+CarService& Simulator::carService() { return *impl_->carService; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 

@@ -22,6 +22,7 @@
 //   /_sim/reports, /_sim/photos, /_sim/photofault: the report platform's (ReportOperations.h)
 //   /_sim/feedback/reply: the feedback desk's (FeedbackOperations.h)
 //   /_sim/notices, /_sim/ratings, /_sim/corrections: the community's (CommunityOperations.h)
+//   /_sim/car/...: the car service's members, captchas, cars (CarServiceOperations.h)
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,7 @@ namespace sim {
 
 class FeedbackDesk;
 class Community;
+class CarService;
 class ReportPlatform;
 
 class Simulator {
@@ -91,6 +93,8 @@ public:
     FeedbackDesk& feedbackDesk();
     // The notices' count, the ratings and the corrections (CommunityOperations.h).
     Community& community();
+    // The car service's members, captchas, cars and reservations (CarServiceOperations.h).
+    CarService& carService();
     const City& city() const;
     void setNow(double t);
     int64_t bumpVersion(std::string_view dataset);

@@ -12,6 +12,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 #include "kit/frontend/ZoomCommands.h"
+#include "kit/frontend/EditingCommands.h"
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/map/TileLoader.h"
@@ -215,6 +216,7 @@ Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDeleg
     registerShareCommands(*this);
     registerScrollCommands(*this);
     registerZoomCommands(*this);
+    registerEditingCommands(*this);
 }
 
 void Driver::settle() { RunLoop::main().runFor(0); }
