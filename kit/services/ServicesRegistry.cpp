@@ -3,6 +3,7 @@
 #include "kit/location/LocationSource.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/FeedbackClient.h"
+#include "kit/services/ImageDownloader.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/services/MapPlatform.h"
 #include "kit/services/PushClient.h"
@@ -26,6 +27,7 @@ void ServicesRegistry::resetForTests() {
     LocationSource::resetForTests();
     CallLog::resetForTests();
     ImagePickerController::resetForTests();
+    ImageDownloader::resetForTests();
 }
 
 }  // namespace kit::services
