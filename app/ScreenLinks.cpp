@@ -24,3 +24,8 @@ ScreenLinks::PlainScreen& ScreenLinks::reportPlatform() {
     static PlainScreen link;
     return link;
 }
+
+ScreenLinks::PlainScreen& ScreenLinks::carService() {
+    static PlainScreen link;
+    return link;
+}

@@ -33,4 +33,6 @@ struct ScreenLinks {
     // The incident-report platform's entry screen (the more tab opens it).
     using PlainScreen = std::function<std::shared_ptr<kit::ViewController>()>;
     static PlainScreen& reportPlatform();
+    // The car service's home (the home screen presents it in a navigation stack of its own).
+    static PlainScreen& carService();
 };

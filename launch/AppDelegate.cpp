@@ -8,6 +8,7 @@
 #include "bus/EleStationViewController.h"
 #include "bus/HomeViewController.h"
 #include "bus/StationViewController.h"
+#include "carservice/CarService.h"
 #include "core/Connect.h"
 #include "core/FileCache.h"
 #include "core/LocationManager.h"
@@ -107,6 +108,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     window_->setBackgroundColor(kit::Color::white());
 
     installReportPlatform();
+    installCarService();
 
     // The lines through a station open the station-to-station form, which they cannot see.
     ScreenLinks::stationToStation() = [](const std::string& station, bool asStart) {

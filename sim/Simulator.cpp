@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "kit/foundation/Settings.h"
+#include "sim/CarServiceOperations.h"
 #include "sim/CityOperations.h"
 #include "sim/FaultTable.h"
 #include "sim/FeedbackOperations.h"
@@ -148,10 +149,12 @@ struct Simulator::Impl {
         installTransitOperations(routes);
         installControl();
         installReportOperations(routes, control, reports);
+        installCarServiceOperations(routes, control, carService);
     }
 
     World world;
     std::shared_ptr<ReportPlatform> reports = std::make_shared<ReportPlatform>();
+    std::shared_ptr<CarService> carService = std::make_shared<CarService>();
     Routes routes;
     Routes control;
     FaultTable faults;
@@ -299,6 +302,7 @@ struct Simulator::Impl {
         }
         world.reset();
         reports->reset();
+        carService->reset();
     }
 
     static Call callOf(const Listener& l, const httplib::Request& req) {
@@ -540,6 +544,8 @@ bool Simulator::setRefusing(std::string_view hostKey, bool refusing) { return im
 World& Simulator::world() { return impl_->world; }
 
 ReportPlatform& Simulator::reportPlatform() { return *impl_->reports; }
+
+CarService& Simulator::carService() { return *impl_->carService; }
 
 const City& Simulator::city() const { return impl_->world.city(); }
 

@@ -20,6 +20,7 @@
 //   POST /_sim/feedback  {"newReplies": 2}
 //   POST /_sim/refuse    {"host": "mirrorCU", "refuse": true} stop or resume listening
 //   /_sim/reports, /_sim/photos, /_sim/photofault: the report platform's (ReportOperations.h)
+//   /_sim/car/...: the car service's members, captchas, cars (CarServiceOperations.h)
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@
 
 namespace sim {
 
+class CarService;
 class ReportPlatform;
 
 class Simulator {
@@ -83,6 +85,8 @@ public:
     World& world();
     // The report platform's reports and photos (ReportOperations.h).
     ReportPlatform& reportPlatform();
+    // The car service's members, captchas, cars and reservations (CarServiceOperations.h).
+    CarService& carService();
     const City& city() const;
     void setNow(double t);
     int64_t bumpVersion(std::string_view dataset);

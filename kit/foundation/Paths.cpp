@@ -139,7 +139,7 @@ std::optional<std::string> readFile(const std::string& path) {
 
 namespace {
 
-bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool replace) {
+bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool replace, mode_t mode = 0644) {
     std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
@@ -157,8 +157,8 @@ bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool
         ok = check(n > 0);
         if (ok) done += size_t(n);
     }
-    // mkstemp makes the file private; stored data is not secret and other tools read it.
-    ok = ok && check(fchmod(fd, 0644) == 0) && check(fsync(fd) == 0);
+    // mkstemp makes the file private; most stored data is not secret and other tools read it.
+    ok = ok && check(fchmod(fd, mode) == 0) && check(fsync(fd) == 0);
     ok = check(::close(fd) == 0) && ok;
     if (replace) ok = ok && check(std::rename(temp.c_str(), path.c_str()) == 0);
     else ok = ok && check(::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0);
@@ -173,6 +173,10 @@ bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return writeThroughTemporary(path, bytes, true);
+}
+
+bool writePrivateFileAtomically(const std::string& path, std::string_view bytes) {
+    return writeThroughTemporary(path, bytes, true, 0600);
 }
 
 bool writeNewFileAtomically(const std::string& path, std::string_view bytes) {

@@ -43,6 +43,9 @@ std::optional<std::string> readFile(const std::string& path);
 // over the target, so a crash leaves either the old or the new content. On failure
 // the old file is untouched, no temporary file is left and errno tells why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// The same for a file only its owner may read or write (mode 0600), from its first byte
+// on disk: the temporary file is private until it is renamed.
+bool writePrivateFileAtomically(const std::string& path, std::string_view bytes);
 // The same, but never over an existing file: false with errno EEXIST when the path is
 // taken, so that writers racing for one name each end up with a file of their own.
 bool writeNewFileAtomically(const std::string& path, std::string_view bytes);

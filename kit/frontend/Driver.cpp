@@ -11,6 +11,7 @@
 #include "kit/foundation/ConsoleCommands.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/frontend/EditingCommands.h"
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/map/TileLoader.h"
@@ -206,7 +207,10 @@ std::shared_ptr<Button> buttonTitled(const std::shared_ptr<View>& view, const st
 
 }  // namespace
 
-Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) { registerBuiltInCommands(); }
+Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDelegate)) {
+    registerBuiltInCommands();
+    registerEditingCommands(*this);
+}
 
 void Driver::settle() { RunLoop::main().runFor(0); }
 

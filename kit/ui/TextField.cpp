@@ -28,6 +28,7 @@ TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(std::string text) {
     text_ = std::move(text);
+    selectedRange_ = {text::utf16Length(text_), 0};
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -186,10 +187,26 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
+void TextField::setSelectedRange(TextRange range) {
+    const size_t length = text::utf16Length(text_);
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    selectedRange_ = range;
+    setNeedsDisplay();
+}
+
 bool TextField::replaceByUser(TextRange range, const std::string& replacement) {
     auto self = std::static_pointer_cast<TextField>(weak_from_this().lock());
+    const std::string before = text_;
     if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return false;
+    // A delegate that set the text itself (a space added to a formatted number) and then
+    // accepted the edit has it go where the caret now is, as on the phone.
+    if (text_ != before) range = selectedRange_;
+    const size_t length = text::utf16Length(text_);
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
     text_ = text::replacingUtf16Range(text_, range, replacement);
+    selectedRange_ = {range.location + text::utf16Length(replacement), 0};
     setNeedsLayout();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
@@ -201,13 +218,19 @@ void TextField::insertText(const std::string& typed) {
     auto lines = text::split(typed, "\n");
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) returnKey();
-        if (!lines[i].empty()) replaceByUser({text::utf16Length(text_), 0}, lines[i]);
+        if (!lines[i].empty()) replaceByUser(selectedRange_, lines[i]);
     }
 }
 
 void TextField::deleteBackward() {
-    if (text_.empty()) return;
-    replaceByUser(text::lastComposedCharacterRange(text_), "");
+    if (selectedRange_.length > 0) {
+        replaceByUser(selectedRange_, "");
+        return;
+    }
+    if (selectedRange_.location == 0) return;
+    const std::u16string units = text::toUtf16(text_);
+    const std::string beforeCaret = text::fromUtf16(std::u16string_view(units).substr(0, selectedRange_.location));
+    replaceByUser(text::lastComposedCharacterRange(beforeCaret), "");
 }
 
 void TextField::returnKey() {

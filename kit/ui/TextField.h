@@ -50,7 +50,12 @@ protected:
 
 public:
     const std::string& text() const { return text_; }
+    // Puts the caret at the end of the new text.
     virtual void setText(std::string text);
+    // The selection in UTF-16 units; an empty one is the caret, where typing goes and
+    // before which the delete key removes a character. Set, it is clamped to the text.
+    TextRange selectedRange() const { return selectedRange_; }
+    void setSelectedRange(TextRange range);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string p);
     const Font& font() const { return font_; }
@@ -100,9 +105,10 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    // The keyboard: each "\n" is the return key.
+    // The keyboard: each "\n" is the return key; the text replaces the selection.
     void insertText(const std::string& text) override;
-    // Removes the last character as the rider sees it (an emoji is one).
+    // Removes the selection, or else the character before the caret as the rider sees
+    // it (an emoji is one).
     void deleteBackward() override;
     // The return key: asks textFieldShouldReturn; on yes sends EditingDidEndOnExit, and
     // editing ends when someone listens for that event.
@@ -132,6 +138,7 @@ private:
     void placeSideView(const std::shared_ptr<View>& view, TextFieldViewMode mode, const Rect& frame);
 
     std::string text_;
+    TextRange selectedRange_;
     std::string placeholder_;
     Font font_ = Font::systemFont(Font::labelFontSize());
     Color textColor_ = Color::black();

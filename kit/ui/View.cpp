@@ -1,6 +1,7 @@
 #include "kit/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <atomic>
 
@@ -459,6 +460,46 @@ void View::animate(TimeInterval duration, TimeInterval delay, unsigned options, 
     if (completion) scheduleEnd(block, [completion = std::move(completion)] { completion(true); });
 }
 
+namespace {
+
+// How a transition is kept among a view's animations: a turn from 0 to 1.
+const char* transitionProperty(AnimationTransition transition) {
+    switch (transition) {
+        case AnimationTransition::FlipFromLeft: return "flipFromLeft";
+        case AnimationTransition::FlipFromRight: return "flipFromRight";
+        case AnimationTransition::None: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+void View::transition(View& view, TimeInterval duration, AnimationTransition transition,
+                      std::function<void()> changes, std::function<void(bool)> completion) {
+    if (changes) changes();
+    AnimationBlock block;
+    block.duration = duration;
+    if (transition != AnimationTransition::None && duration > 0 && animations().enabled) {
+        view.pruneAnimations();
+        const std::string property = transitionProperty(transition);
+        std::erase_if(view.animations_, [](const PropertyAnimation& a) {
+            return a.property == "flipFromLeft" || a.property == "flipFromRight";
+        });
+        view.animations_.push_back({property, {0}, {1}, Clock::currentTime(), duration, AnimationCurve::EaseInOut, {}});
+        view.setNeedsDisplay();
+    }
+    if (completion) scheduleEnd(block, [completion = std::move(completion)] { completion(true); });
+}
+
+AnimationTransition View::runningTransition() const {
+    pruneAnimations();
+    for (auto it = animations_.rbegin(); it != animations_.rend(); ++it) {
+        if (it->property == "flipFromLeft") return AnimationTransition::FlipFromLeft;
+        if (it->property == "flipFromRight") return AnimationTransition::FlipFromRight;
+    }
+    return AnimationTransition::None;
+}
+
 void View::beginAnimations(const std::string& name) {
     AnimationBlock block;
     block.name = name;
@@ -581,8 +622,14 @@ std::optional<std::vector<double>> View::presentationValues(const std::string& p
 AffineTransform View::presentationTransform() const {
     pruneAnimations();
     auto v = inFlight(animations_, "transform");
-    if (!v || v->size() != 6) return transform_;
-    return {(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]};
+    AffineTransform shown = v && v->size() == 6 ? AffineTransform{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]}
+                                                : transform_;
+    // A flip seen head-on: the view narrows to its edge halfway through and widens again.
+    for (const char* flip : {"flipFromLeft", "flipFromRight"}) {
+        if (auto turn = inFlight(animations_, flip); turn && turn->size() == 1)
+            return shown.scaled(std::max(0.02, std::abs(std::cos(M_PI * (*turn)[0]))), 1);
+    }
+    return shown;
 }
 
 void View::registerLayoutProperties(LayoutProperties& p) {

@@ -53,6 +53,10 @@ enum AnimationOptions : unsigned {
     AnimationOptionCurveLinear = 3 << 16,
 };
 
+// A change of a view's content shown as a whole: the view turns over about its vertical
+// axis, its left edge or its right edge coming towards the viewer first.
+enum class AnimationTransition { None, FlipFromLeft, FlipFromRight };
+
 // One property change recorded by an animation, for the renderer to interpolate.
 struct PropertyAnimation {
     std::string property;  // "frame", "bounds", "alpha", "transform", "backgroundColor", "contentOffset"
@@ -205,6 +209,12 @@ public:
                         std::function<void(bool)> completion = nullptr);
     static void animate(TimeInterval duration, TimeInterval delay, unsigned options,
                         std::function<void()> animations, std::function<void(bool)> completion = nullptr);
+    // Runs `changes` at once (subviews added, removed, shown) and plays them over `view`
+    // as the transition for `duration`; completion as for animate.
+    static void transition(View& view, TimeInterval duration, AnimationTransition transition,
+                           std::function<void()> changes, std::function<void(bool)> completion = nullptr);
+    // The transition playing over this view now; None when none plays.
+    AnimationTransition runningTransition() const;
     // The older begin/commit form.
     static void beginAnimations(const std::string& name = "");
     static void setAnimationDuration(TimeInterval d);

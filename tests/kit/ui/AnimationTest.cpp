@@ -164,3 +164,40 @@ TEST_F(Animation, PresentationValuesFollowTheCurveOnTheClock) {
     EXPECT_EQ(v->presentationAlpha(), 0);
     EXPECT_EQ(v->presentationFrame(), Rect(100, 0, 100, 100));
 }
+
+TEST_F(Animation, AFlipChangesTheViewAtOnceAndNarrowsItHalfwayThrough) {
+    auto a = make<View>(Rect{0, 0, 100, 100});
+    auto b = make<View>(Rect{0, 0, 100, 100});
+    v->addSubview(a);
+    bool finished = false;
+    View::transition(*v, 0.75, AnimationTransition::FlipFromLeft, [&] {
+        a->removeFromSuperview();
+        v->addSubview(b);
+    }, [&](bool done) { finished = done; });
+    EXPECT_EQ(v->subviews().size(), 1u);
+    EXPECT_EQ(v->subviews().front(), b);
+    EXPECT_EQ(v->runningTransition(), AnimationTransition::FlipFromLeft);
+    EXPECT_EQ(v->presentationTransform().a, 1);
+
+    RunLoop::main().runFor(0.375);
+    EXPECT_LT(v->presentationTransform().a, 0.05) << "edge on, halfway";
+    EXPECT_EQ(v->transform(), AffineTransform::identity()) << "the model is untouched";
+    RunLoop::main().runFor(0.37);
+    EXPECT_FALSE(finished);
+    EXPECT_GT(v->presentationTransform().a, 0.9);
+    RunLoop::main().runFor(0.01);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(v->runningTransition(), AnimationTransition::None);
+    EXPECT_EQ(v->presentationTransform(), AffineTransform::identity());
+
+    // A new flip takes over from one in flight; with animations off nothing plays.
+    View::transition(*v, 0.75, AnimationTransition::FlipFromLeft, nullptr);
+    View::transition(*v, 0.75, AnimationTransition::FlipFromRight, nullptr);
+    EXPECT_EQ(v->runningTransition(), AnimationTransition::FlipFromRight);
+    EXPECT_EQ(v->runningAnimations().size(), 1u);
+    RunLoop::main().runFor(1);
+    View::setAnimationsEnabled(false);
+    View::transition(*v, 0.75, AnimationTransition::FlipFromRight, nullptr);
+    View::setAnimationsEnabled(true);
+    EXPECT_EQ(v->runningTransition(), AnimationTransition::None);
+}

@@ -159,6 +159,51 @@ TEST_F(Field, DeletingRemovesTheLastCharacterAsTheRiderSeesIt) {
     EXPECT_TRUE(delegate->log.empty());
 }
 
+TEST_F(Field, TypingAndDeletingWorkAtTheCaretAndReplaceASelection) {
+    field->setText("公交😀车");
+    EXPECT_EQ(field->selectedRange(), (TextRange{5, 0})) << "text set from code puts the caret at its end";
+    field->setSelectedRange({4, 0});
+    delegate->log.clear();
+    field->deleteBackward();
+    EXPECT_EQ(field->text(), "公交车");
+    EXPECT_EQ(field->selectedRange(), (TextRange{2, 0}));
+    field->insertText("站");
+    EXPECT_EQ(field->text(), "公交站车");
+    EXPECT_EQ(field->selectedRange(), (TextRange{3, 0}));
+    field->setSelectedRange({0, 2});
+    field->insertText("汽");
+    EXPECT_EQ(field->text(), "汽站车");
+    field->setSelectedRange({1, 1});
+    field->deleteBackward();
+    EXPECT_EQ(field->text(), "汽车");
+    EXPECT_EQ(delegate->log, (Log{"change {2,2} ''", "EditingChanged", "change {2,0} '站'", "EditingChanged",
+                                  "change {0,2} '汽'", "EditingChanged", "change {1,1} ''", "EditingChanged"}));
+
+    field->setSelectedRange({0, 0});
+    delegate->log.clear();
+    field->deleteBackward();
+    EXPECT_TRUE(delegate->log.empty()) << "nothing before the caret";
+    field->setSelectedRange({7, 9});
+    EXPECT_EQ(field->selectedRange(), (TextRange{2, 0})) << "clamped to the text";
+}
+
+// A delegate that formats as the rider types: it sets the text itself, then accepts.
+class SpacingDelegate : public TextFieldDelegate {
+public:
+    bool shouldChangeCharactersInRange(TextField& f, TextRange, const std::string& replacement) override {
+        if (!replacement.empty() && f.text().size() == 3) f.setText(f.text() + " ");
+        return true;
+    }
+};
+
+TEST_F(Field, AnEditAcceptedAfterTheDelegateSetTheTextGoesWhereTheCaretNowIs) {
+    auto spacing = std::make_shared<SpacingDelegate>();
+    field->setDelegate(spacing);
+    for (const char* key : {"1", "3", "8", "0"}) field->insertText(key);
+    EXPECT_EQ(field->text(), "138 0");
+    EXPECT_EQ(field->selectedRange(), (TextRange{5, 0}));
+}
+
 TEST_F(Field, AVetoedChangeLeavesTheTextAndTellsNoOne) {
     NotificationCounter changes(TextField::textDidChangeNotification, field.get());
     field->setText("1路");
