@@ -10,8 +10,12 @@
 VyxAboutViewController::VyxAboutViewController() { setNibName("VyxAboutViewController"); }
 
 std::string VyxAboutViewController::pageImageName(int page, double applicationFrameHeight) {
-    // The pictures are numbered on from the car home's guide, whose pages came first.
-    return "vyx_gudie_" + std::to_string(page + 2) + (applicationFrameHeight > 480 ? "_h" : "") + ".png";
+    // The pictures are numbered on from the car home's guide, whose pages came first;
+    // "_h" are those drawn for the taller screens.
+    static const char* const kShort[kPages] = {"vyx_gudie_2.png", "vyx_gudie_3.png"};
+    static const char* const kTall[kPages] = {"vyx_gudie_2_h.png", "vyx_gudie_3_h.png"};
+    if (page < 0 || page >= kPages) return "";
+    return applicationFrameHeight > 480 ? kTall[page] : kShort[page];
 }
 
 void VyxAboutViewController::viewDidLoad() {

@@ -178,6 +178,14 @@ void ImageCache::clearMemory() {
     memoryBytes_ = 0;
 }
 
+void ImageCache::resetForTests() {
+    clearMemory();
+    pending_.clear();
+    jobs_ = 0;
+    // Work of the old generation finds its cache gone when it comes back.
+    self_ = std::make_shared<ImageCache*>(this);
+}
+
 void ImageCache::jobStarted() { ++jobs_; }
 
 void ImageCache::jobEnded() {

@@ -63,6 +63,9 @@ public:
     // The files now, for tests: the folder is found again when the sandbox changes.
     TileDiskCache& diskCache();
     static std::string diskName(const std::string& key);
+    // Forgets memory, pending writes and the work under way, whose answers are then
+    // ignored: a new process's cache, for tests.
+    void resetForTests();
 
     // What a file or a reply holds, decoded with strict rules (PNG or JPEG, whole,
     // within the decoder's pixel limit); nullptr otherwise. Any thread.

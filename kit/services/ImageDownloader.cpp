@@ -46,7 +46,10 @@ void ImageDownloader::resetForTests() {
     downloader.failed_.clear();
     downloader.views_.clear();
     downloader.requestsStarted_ = 0;
-    downloader.cache_.clearMemory();
+    downloader.decoding_ = 0;
+    // Answers of the old generation find their downloader gone when they come back.
+    downloader.self_ = std::make_shared<ImageDownloader*>(&downloader);
+    downloader.cache_.resetForTests();
 }
 
 uint64_t ImageDownloader::load(const std::string& url, unsigned options, Completion completion) {

@@ -73,7 +73,8 @@ public:
     // Decoding still to come back (requests are the engine's to report).
     bool busy() const { return decoding_ != 0; }
     static bool anyBusy();
-    // Forgets failures, waiters and the shared cache's memory (the disk is the sandbox's).
+    // Forgets failures, waiters, the work under way and the shared cache's memory (the
+    // disk is the sandbox's): a new process's downloader, for tests.
     static void resetForTests();
 
 private:

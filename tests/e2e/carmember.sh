@@ -27,13 +27,14 @@ say 'car' 'wait 1' 'location 22.52 113.90' 'wait 1' 'tap vyx_nav_user.png' 'wait
 look 1
 shows 1 '"重新获取验证码\(60\)"' || fail "the countdown did not start"
 shows 1 '"139 1234 5678"' || fail "the phone number is not shown in groups"
-captcha=$(sim_get "/_sim/car/captcha?phone=$phone" | grep -o '[0-9]\{6\}' | head -1)
+captcha=$(sim_get "/_sim/car/captcha?phone=$phone" | sed -n 's/.*"captcha": *"\([0-9]*\)".*/\1/p')
 [ -n "$captcha" ] || fail "the simulator sent no captcha"
 
-say 'tap @verifyTextField' "keys $captcha" 'wait 0'
+# The overlay fades before the rider types on.
+say 'wait 1' 'tap @verifyTextField' "keys $captcha" 'wait 0'
 look 2
 shows 2 "\"${captcha:0:3} ${captcha:3:3}\"" || fail "the captcha is not shown in two groups"
-say 'tap 下一步' 'wait 1' 'tap @passwordTextField' 'type 123456' 'tap 注册' 'wait 1'
+say 'tap 下一步' 'wait 1' 'tap @passwordTextField' 'type 123456' 'tap @nextButton' 'wait 1'
 look 3
 shows 3 '"跳过"' || fail "step 3 did not open after registering"
 say 'tap 拍摄驾驶证' 'wait 1' "camera $work/licence.png" 'wait 2'
@@ -49,12 +50,12 @@ say 'alert 我知道了' 'tap nav_back.png' 'wait 1' 'tap vyx_nav_user.png' 'wai
 look 7
 shows 7 '"我的Vyx车"' || fail "the drive records did not open"
 shows 7 '"预约号' || fail "the records do not show the reservation"
-say 'shot records.png' 'tap vyx_detail_setting.png' 'wait 1'
+say "shot $work/records.png" 'tap vyx_detail_setting.png' 'wait 1'
 look 8
 shows 8 '"设置"' || fail "the settings did not open"
 shows 8 "\"$phone\"" || fail "the settings do not show the phone number"
 shows 8 '"(审核中|通过|未通过)"' || fail "the settings do not show the licence's state"
-say 'shot settings.png' 'tap 退出登录' 'wait 1'
+say "shot $work/settings.png" 'tap 退出登录' 'wait 1'
 look 9
 shows 9 '"Vyx车"' || fail "logout did not return to the car home"
 end_console
@@ -65,6 +66,6 @@ grep -q 'VyxCarService reserveVyxCar' "$work/sim.log" || fail "the car was not r
 grep -q 'GET /upload/license' "$work/sim.log" && fail "the licence image was fetched although the upload cached it"
 grep -q 'kUserLocal' "$BUS_SANDBOX/Library/Preferences/defaults.json" && fail "the member is still stored after logout"
 reservations=$(sim_get /_sim/car/reservations)
-grep -q '"id"' <<<"$reservations" || fail "the simulator holds no reservation: $reservations"
+grep -q '"reserve_id"' <<<"$reservations" || fail "the simulator holds no reservation: $reservations"
 for png in records settings; do [ -s "$work/$png.png" ] || fail "shot $png.png was not written"; done
 echo "1 passed, 0 failed"
