@@ -2,6 +2,7 @@
 
 #include "app/ScreenLinks.h"
 #include "carservice/VyxHomeViewController.h"
+#include "carservice/VyxMemberScreens.h"
 #include "carservice/VyxUser.h"
 #include "core/PublicLook.h"
 #include "kit/foundation/ConsoleCommands.h"
@@ -14,6 +15,7 @@
 void installCarService() {
     // Made now, so that a record of an older version loses its password at this start.
     VyxUser::sharedUser();
+    installMemberScreens();
     ScreenLinks::carService() = [] { return std::static_pointer_cast<kit::ViewController>(kit::make<VyxHomeViewController>()); };
     kit::ConsoleCommands::add("car", [](const std::string&) -> std::string {
         auto window = kit::Application::shared().keyWindow();

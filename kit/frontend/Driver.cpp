@@ -16,6 +16,7 @@
 #include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/map/TileLoader.h"
+#include "kit/services/ImageDownloader.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/render/Renderer.h"
 #include "kit/frontend/ShareCommands.h"
@@ -669,8 +670,12 @@ void Driver::runConsole(std::istream& in, std::ostream& out) {
         // Time is virtual, but the network is not: a typed session sees the answers
         // of what it started (map tiles decoded too) before it goes on, as a rider who
         // looks again would.
-        RunLoop::main().runUntil([] { return !net::HttpEngine::anyInFlight() && !TileLoader::anyBusy(); },
-                                 kConsoleNetworkPatience);
+        RunLoop::main().runUntil(
+            [] {
+                return !net::HttpEngine::anyInFlight() && !TileLoader::anyBusy() &&
+                       !services::ImageDownloader::anyBusy();
+            },
+            kConsoleNetworkPatience);
         if (auto result = runCommand(line)) out << *result << '\n' << std::flush;
     }
 }

@@ -3,6 +3,7 @@
 #include "kit/location/LocationSource.h"
 #include "kit/services/CallLog.h"
 #include "kit/services/FeedbackClient.h"
+#include "kit/services/ImageDownloader.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/services/MailComposeViewController.h"
 #include "kit/services/MapPlatform.h"
@@ -30,6 +31,7 @@ void ServicesRegistry::resetForTests() {
     ImagePickerController::resetForTests();
     MailComposeViewController::resetForTests();
     MessageComposeViewController::resetForTests();
+    ImageDownloader::resetForTests();
 }
 
 }  // namespace kit::services
