@@ -284,7 +284,9 @@ TEST_F(HomeCityTest, TheLinesOfACityLeftBehindNeverReplaceTheNewCitysLines) {
 
 TEST_F(HomeCityTest, TheCarButtonPresentsTheCarServiceOnceItIsPartOfTheApplication) {
     launchIn("深圳", shenzhen);
-    // Not yet in the application: the button does nothing.
+    // The launch fills the link; emptied, it stands for a car service not in the
+    // application, and the button does nothing.
+    ScreenLinks::carService() = nullptr;
     tap("vyx_home.png");
     EXPECT_FALSE(delegate()->tabBarController()->presentedViewController());
 
