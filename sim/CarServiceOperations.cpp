@@ -367,7 +367,7 @@ void installCarServiceOperations(Routes& routes, Routes& control, const std::sha
     };
     for (const auto& [name, operation] : operations)
         routes.addOperation(CarService::kEndpoint, name,
-                            [service, operation](const Call& call, World&) { return ((*service).*operation)(call); });
+                            [service, op = operation](const Call& call, World&) { return ((*service).*op)(call); });
     // Without a known "method" the endpoint answers as the service does: a failure.
     routes.add(CarService::kEndpoint,
                [](const Call& call, World&) { return envelopeFailure(kBadParameters, "未知操作"); });
