@@ -1,6 +1,7 @@
 #include "carservice/VyxCarLoginViewController.h"
 
 #include "carservice/VyxCarApi.h"
+#include "carservice/VyxFieldFormat.h"
 #include "carservice/VyxScreenLinks.h"
 #include "carservice/VyxUser.h"
 #include "core/PublicChecksums.h"
@@ -9,21 +10,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/TextEditing.h"
 #include "kit/ui/View.h"
-
-namespace {
-
-// Where the second and the third group of a formatted number start, and how long the
-// text is when a space must come before the next digit.
-constexpr size_t kSecondGroup = 4;
-constexpr size_t kThirdGroup = 9;
-constexpr size_t kBeforeSecondGroup = 3;
-constexpr size_t kBeforeThirdGroup = 8;
-
-std::string withoutSpaces(std::string text) { return kit::text::replaceAll(text, " ", ""); }
-
-}  // namespace
 
 VyxCarLoginViewController::VyxCarLoginViewController() { setNibName("VyxCarLoginViewController"); }
 
@@ -63,7 +50,7 @@ void VyxCarLoginViewController::hideKeyWindow() {
 void VyxCarLoginViewController::onLogin() {
     hideKeyWindow();
     if (!loginTextField_ || !passwordTextField_) return;
-    const std::string phone = withoutSpaces(loginTextField_->text());
+    const std::string phone = vyx::withoutSpaces(loginTextField_->text());
     const std::string password = passwordTextField_->text();
     if (!Public::validateMobile(phone)) {
         showTip("请输入正确的手机号码");
@@ -111,19 +98,5 @@ bool VyxCarLoginViewController::textFieldShouldReturn(kit::TextField& textField)
 bool VyxCarLoginViewController::shouldChangeCharactersInRange(kit::TextField& textField, kit::TextRange range,
                                                               const std::string& replacement) {
     if (&textField != loginTextField_.get()) return true;
-    const std::string text = textField.text();
-    const std::string after = kit::text::replacingUtf16Range(text, range, replacement);
-    if (kit::text::utf16Length(withoutSpaces(after)) > size_t(kPhoneDigits)) return false;
-    const size_t length = kit::text::utf16Length(text);
-    if (!replacement.empty()) {
-        if (length == kBeforeSecondGroup || length == kBeforeThirdGroup) textField.setText(text + " ");
-        return true;
-    }
-    if (range.location == kSecondGroup || range.location == kThirdGroup) {
-        // The digit, the space before it and the rest of the number go.
-        const std::u16string units = kit::text::toUtf16(text);
-        textField.setText(kit::text::fromUtf16(std::u16string_view(units).substr(0, range.location - 1)));
-        return false;
-    }
-    return true;
+    return vyx::shouldChangeGroupedField(textField, vyx::phoneFormat(), range, replacement);
 }

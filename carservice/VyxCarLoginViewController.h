@@ -13,7 +13,6 @@ class VyxCarLoginViewController : public PMViewController, public kit::TextField
     KIT_OBJECT;
 
 public:
-    static constexpr int kPhoneDigits = 11;
     static constexpr size_t kPasswordLength = 6;
     static constexpr kit::TimeInterval kCloseDelay = 0.5;
 

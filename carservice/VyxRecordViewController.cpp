@@ -36,11 +36,10 @@ VyxRecordViewController::~VyxRecordViewController() {
     }
 }
 
+// The reserved car's distance reads as every car's distance from the rider reads on the
+// car home.
 std::string VyxRecordViewController::reserveDistanceText(double metres) {
-    char text[64];
-    if (metres <= 1000) std::snprintf(text, sizeof text, "%.0f米", metres);
-    else std::snprintf(text, sizeof text, "%.1f公里", metres / 1000);
-    return text;
+    return VyxHomeViewController::distanceText(metres);
 }
 
 std::string VyxRecordViewController::mileageText(double metres) {

@@ -122,14 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::paths::removeItem(kit::services::SecretStore::filePath());
     VyxUser::resetForTests();
 
-    replies.clear();
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    for (size_t start = 0; start <= input.size();) {
-        const size_t end = input.find("\n\n", start);
-        replies.push_back(input.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
+    replies = fuzz_world::splitReplies(data, size);
 
     // A member as an older version stored it.
     kit::UserDefaults::standard().setObject(Value::dictionary({{"user_id", "57"},

@@ -2,11 +2,15 @@
 // What the fuzz targets of network replies share: a sandbox of the process's own, in
 // memory where it can be (/dev/shm: every input rewrites files, and flushing them to a
 // disk would cost more than all the rest together), the city's time zone, a virtual
-// clock, and an HTTP engine that answers every request with the bytes under test.
+// clock, an HTTP engine that answers every request with the bytes under test, and the
+// parting of an input into the replies of successive requests.
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +42,21 @@ inline void start(const std::string& name, kit::TimeInterval now) {
     kit::Clock::setCurrent(clock);
     kit::net::HttpEngine::setResponder(
         [](const kit::net::HttpOperation&) { return kit::net::HttpEngine::StubResponse{200, reply}; });
+}
+
+// The input as the replies of successive requests: blank lines part them, so one input
+// stands for a whole exchange. An input without a blank line is one reply; an empty one
+// is one empty reply.
+inline std::deque<std::string> splitReplies(const uint8_t* data, size_t size) {
+    std::deque<std::string> replies;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    for (size_t start = 0; start <= input.size();) {
+        const size_t end = input.find("\n\n", start);
+        replies.push_back(input.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return replies;
 }
 
 }  // namespace fuzz_world

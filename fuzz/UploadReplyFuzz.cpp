@@ -103,14 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(folder);
     kit::paths::createDirectories(folder);
 
-    replies.clear();
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    for (size_t start = 0; start <= input.size();) {
-        const size_t end = input.find("\n\n", start);
-        replies.push_back(input.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
+    replies = fuzz_world::splitReplies(data, size);
 
     photos.clear();
     std::vector<std::shared_ptr<PMImage>> queue;
