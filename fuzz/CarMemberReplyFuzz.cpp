@@ -146,11 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::RunLoop::main().runFor(1.0);
     const int32_t reservedBefore = VyxUser::sharedUser()->reserve_date();
     const int beforeReserve = requests;
+    // The reservation is dated by the clock when it is sent (the screen's set-up has let
+    // virtual time run on).
+    const auto sentAt = int32_t(int64_t(kit::Clock::currentTime()));
     detail->onReserve();
     settle();
     if (requests == beforeReserve + 1) {
         const int32_t after = VyxUser::sharedUser()->reserve_date();
-        if (after != reservedBefore && after != int32_t(kStart)) violated("a reservation dated otherwise than sent");
+        if (after != reservedBefore && after != sentAt) violated("a reservation dated otherwise than sent");
         requireUtf8(VyxUser::sharedUser()->reserve_id());
     }
 

@@ -119,9 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::RunLoop::main().runFor(1.0);
     exercise(*board);
     {
-        // A reply that is no list leaves the cache as it was.
+        // A reply that is no list leaves the cache as it was; a list is cached as the first
+        // page, which later pages only extend on screen.
         const Value after = defaults.valueForKey(kNoticeCacheKey);
-        if (!(board->datas() == after) && !(after == cacheBefore)) violated("the cache changed for a reply that is no list");
+        const Value& shown = board->datas();
+        bool firstPageShown = after.isArray() && shown.isArray() && after.size() <= shown.size();
+        for (size_t i = 0; firstPageShown && i < after.size(); ++i) firstPageShown = after[i] == shown[i];
+        if (!firstPageShown && !(after == cacheBefore)) violated("the cache changed for a reply that is no list");
     }
     // The next page, twice (the bytes may be a full page again), then a reload.
     for (int i = 0; i < 2 && board->isLoadMore(); ++i) {

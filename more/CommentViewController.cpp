@@ -1,5 +1,6 @@
 #include "more/CommentViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/foundation/DateFormatter.h"
@@ -156,7 +157,9 @@ void CommentViewController::reloadTable() {
 
 int CommentViewController::halfStars(int64_t sumScore, int64_t sumCount) {
     if (sumCount < 1) return 0;
-    return int(std::round(2.0 * double(sumScore) / double(sumCount)));
+    // The totals come from the server: an average outside one to five stars is shown at
+    // the nearest end, and never converts out of an int's range.
+    return int(std::clamp(std::round(2.0 * double(sumScore) / double(sumCount)), 0.0, 10.0));
 }
 
 void CommentViewController::setScoreView() {

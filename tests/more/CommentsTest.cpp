@@ -104,6 +104,9 @@ TEST_F(CommentsTest, TheHeaderShowsTheAverageInHalfStars) {
     }
     EXPECT_EQ(CommentViewController::halfStars(7, 2), 7);
     EXPECT_EQ(CommentViewController::halfStars(0, 0), 0);
+    // Totals from a server that make no sense show at the nearest end of the stars.
+    EXPECT_EQ(CommentViewController::halfStars(1'000'000'000'000, 1), 10);
+    EXPECT_EQ(CommentViewController::halfStars(-40, 3), 0);
 }
 
 TEST_F(CommentsTest, RatingsComeTenAPageAndEachPageIsAskedForOnce) {
