@@ -5,7 +5,6 @@
 
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Text.h"
-#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
@@ -211,13 +210,7 @@ double CommentViewController::heightForRowAtIndexPath(kit::TableView&, const kit
 std::shared_ptr<kit::TableViewCell> CommentViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                                 const kit::IndexPath& indexPath) {
     if (indexPath.row >= int(datas_.size())) {
-        auto cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
-        cell->textLabel()->setText("正在查询...");
-        cell->textLabel()->setTextAlignment(kit::TextAlignment::Center);
-        auto indicator = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
-        indicator->setCenter({80, 22});
-        indicator->startAnimating();
-        cell->contentView()->addSubview(indicator);
+        auto cell = loadingMoreCell("Cell");
         loadMore();
         return cell;
     }

@@ -8,7 +8,6 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -18,6 +17,7 @@
 #include "util/StringHelpers.h"
 #include "util/ViewControllerHelpers.h"
 #include "util/ViewHelpers.h"
+#include "util/TableViewHelpers.h"
 
 using kit::Value;
 
@@ -231,14 +231,8 @@ double NoticeViewController::heightForRowAtIndexPath(kit::TableView&, const kit:
 }
 
 std::shared_ptr<kit::TableViewCell> NoticeViewController::loadMoreCell(kit::TableView&) {
-    auto cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kLoadMoreIdentifier);
+    auto cell = loadingMoreCell(kLoadMoreIdentifier);
     cell->setBackgroundColor(kit::Color::clear());
-    cell->textLabel()->setText("正在查询...");
-    cell->textLabel()->setTextAlignment(kit::TextAlignment::Center);
-    auto indicator = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorViewStyle::Gray);
-    indicator->setCenter({80, 22});
-    indicator->startAnimating();
-    cell->contentView()->addSubview(indicator);
     loadMore();
     return cell;
 }

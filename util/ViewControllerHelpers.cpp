@@ -3,6 +3,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
 #include "util/ViewHelpers.h"
 
 namespace {
@@ -81,4 +83,12 @@ kit::Rect mainBoundsMinusHeight(const kit::ViewController& vc, double height) {
     const double bars = kit::Application::shared().statusBarFrame().height() +
                         (navigationBarShown ? device.navigationBarHeight : 0) + device.tabBarHeight;
     return {0, 0, device.screenSize.width, device.screenSize.height - bars - height};
+}
+
+std::shared_ptr<kit::NavigationController> visibleTabStack() {
+    auto window = kit::Application::shared().keyWindow();
+    if (!window) return nullptr;
+    auto root = window->rootViewController();
+    if (auto tabs = std::dynamic_pointer_cast<kit::TabBarController>(root)) root = tabs->selectedViewController();
+    return std::dynamic_pointer_cast<kit::NavigationController>(root);
 }

@@ -9,6 +9,10 @@
 #include "kit/ui/Image.h"
 #include "kit/ui/ViewController.h"
 
+namespace kit {
+class NavigationController;
+}
+
 // From system 7.0 on, keeps the screen's content out from under the bars.
 void configureStatusBar(kit::ViewController& vc);
 // configureStatusBar, then a "nav_back.png" button at the left of the bar that leaves
@@ -45,4 +49,8 @@ void dismissViewControllerCompletion(kit::ViewController& vc, std::function<void
 
 // The screen less the status bar, the navigation bar while it shows and the tab bar.
 kit::Rect mainBounds(const kit::ViewController& vc);
+
+// The navigation stack of the tab on screen (the key window's root, or its selected tab),
+// where a console command pushes the screen it opens; null when there is none.
+std::shared_ptr<kit::NavigationController> visibleTabStack();
 kit::Rect mainBoundsMinusHeight(const kit::ViewController& vc, double height);
