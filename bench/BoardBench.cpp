@@ -142,6 +142,9 @@ void BM_BoardOpenLongLine(benchmark::State& state) {
         state.PauseTiming();
         if (!opened->stationView() || opened->sub()->referIndex() != count * 2 / 3)
             state.SkipWithError("the board did not open on its waiting station");
+        // What the open made: a strip that grows with the line's length shows here.
+        else
+            state.counters["diagramViews"] = double(opened->stationView()->subviews().size());
         linesTab->popViewController(false);
         kit::RunLoop::main().runOnce(0);
         state.ResumeTiming();

@@ -6,6 +6,7 @@
 
 #include "core/PublicMessages.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Device.h"
@@ -71,10 +72,7 @@ void EleStationView::didInit() {
 double EleStationView::columnX(int i) { return kGap * i + kGap + fontSize() * i; }
 
 void EleStationView::build() {
-    const auto& stations = sub_->stations();
-    const int n = int(stations.size());
-    roads_.reserve(size_t(n));
-    labels_.reserve(size_t(n));
+    const int n = int(sub_->stations().size());
     const double contentWidth = std::max(kGap * n + kGap + fontSize() * n, screenWidth());
     setFrame({0, 0, screenWidth(), kHeight});
     setContentSize({contentWidth, kHeight});
@@ -89,42 +87,158 @@ void EleStationView::build() {
     addSubview(clockImageView_);
 
     auto background = image("ele_bg.png");
-    const double baseLine = kBackgroundY + sizeOf(background).height;
-    addSubview(imageViewWithFrame({0, kBackgroundY, contentWidth, sizeOf(background).height}, background));
+    baseLine_ = kBackgroundY + sizeOf(background).height;
+    background_ = imageViewWithFrame({0, kBackgroundY, contentWidth, sizeOf(background).height}, background);
+    addSubview(background_);
 
-    const kit::Font font = kit::Font::systemFont(fontSize());
+    // The name of the waiting station is red from the start; the roads stay grey until
+    // the waiting station is drawn.
+    marked_ = indexOfStation(sub_->referStation());
+    tile(true);
+}
+
+std::string EleStationView::labelText(int i) const {
+    return std::string(i + 1 < 10 ? " " : "") + std::to_string(i + 1) + "\n" +
+           verticalName(sub_->stations()[size_t(i)]->name());
+}
+
+kit::Rect EleStationView::labelFrame(int i, const std::string& text) const {
     const double labelWidth = fontSize() * 2 - 2;
-    auto grey = image("ele_road_grey.png");
-    const kit::Size roadSize = sizeOf(grey);
-    const int64_t referKey = sub_->referStation() ? sub_->referStation()->key() : 0;
-    std::weak_ptr<EleStationView> weak = weakSelf<EleStationView>();
-    for (int i = 0; i < n; ++i) {
-        const double x = columnX(i);
-        auto road = imageViewWithFrame({x, baseLine - roadSize.height, roadSize.width, roadSize.height}, grey);
-        road->setTag(kRoadTag + i);
-        addSubview(road);
-        roads_.push_back(road);
+    return {columnX(i), baseLine_ + kLabelSpacing, labelWidth,
+            heightWithFont(text, kit::Font::systemFont(fontSize()), labelWidth)};
+}
 
-        const std::string text =
-            std::string(i + 1 < 10 ? " " : "") + std::to_string(i + 1) + "\n" + verticalName(stations[i]->name());
-        const kit::Rect frame{x, baseLine + kLabelSpacing, labelWidth, heightWithFont(text, font, labelWidth)};
-        const bool waiting = sub_->referStation() && stations[i]->key() == referKey;
-        auto label = labelWithFrame(frame, text, waiting ? kit::Color::red() : kit::Color::black(),
-                                    kit::TextAlignment::Left, font);
-        label->setNumberOfLines(0);
-        label->setTag(kLabelTag + i);
-        addSubview(label);
-        labels_.push_back(label);
-        if (waiting && marked_ < 0) marked_ = i;
+void EleStationView::layoutSubviews() {
+    kit::ScrollView::layoutSubviews();
+    tile(true);
+}
 
-        auto button = buttonWithFrame(frame, weak, [weak](kit::Control& sender) {
-            if (auto self = weak.lock()) self->homeChangeStation(sender);
-        }, nullptr);
-        button->setTag(kButtonTag + i);
-        // The console taps a station by its name.
-        button->setAccessibilityLabel(stations[i]->name());
-        addSubview(button);
+void EleStationView::boundsDidChange(kit::Size oldSize) {
+    kit::ScrollView::boundsDidChange(oldSize);
+    // Inside an animation block the glide is not recorded yet: the columns of where it
+    // starts stay until the next turn, when it is.
+    const bool gliding = kit::View::isInsideAnimationBlock();
+    tile(!gliding);
+    if (gliding) tileAfter(0);
+}
+
+void EleStationView::tile(bool dropFar) {
+    // Nothing to tile before the strip is built (its frame is set first).
+    if (!sub_ || !background_) return;
+    const int n = int(sub_->stations().size());
+    // What shows now and, while the strip glides, what the renderer draws on the way;
+    // each with half a screen to either side, so a short scroll finds its columns made.
+    const kit::Rect model = bounds();
+    const kit::Rect shown = presentationBounds();
+    const double margin = std::max(model.width(), 0.0) / 2;
+    const double pitch = kGap + fontSize();
+    const double reach = fontSize() * 2;  // a name is wider than its column
+    auto columnsAround = [&](const kit::Rect& r) {
+        const double limit = double(n) * pitch + kGap;
+        const double from = std::clamp(r.minX() - margin - reach - kGap, -pitch, limit);
+        const double to = std::clamp(r.maxX() + margin - kGap, -pitch, limit);
+        const int first = std::clamp(int(std::floor(from / pitch)), 0, n);
+        const int last = std::clamp(int(std::floor(to / pitch)) + 1, first, n);
+        return std::pair{first, last};
+    };
+    std::pair<int, int> wanted[2] = {columnsAround(model), {0, 0}};
+    const bool inFlight = shown.origin != model.origin;
+    if (inFlight) wanted[1] = columnsAround(shown);
+    auto isWanted = [&](int i) {
+        return std::any_of(std::begin(wanted), std::end(wanted),
+                           [i](const auto& w) { return i >= w.first && i < w.second; });
+    };
+
+    if (dropFar) {
+        for (auto it = columns_.begin(); it != columns_.end();) {
+            if (isWanted(it->first)) {
+                ++it;
+                continue;
+            }
+            it->second.road->removeFromSuperview();
+            it->second.label->removeFromSuperview();
+            it->second.button->removeFromSuperview();
+            spare_.push_back(std::move(it->second));
+            it = columns_.erase(it);
+        }
     }
+    for (const auto& [first, last] : wanted) {
+        for (int i = first; i < last; ++i) {
+            auto next = columns_.lower_bound(i);
+            if (next != columns_.end() && next->first == i) continue;
+            // Drawn in station order, between the background and the buses.
+            const kit::View* above = background_.get();
+            if (next != columns_.begin()) above = std::prev(next)->second.button.get();
+            Column column = takeColumn();
+            showColumn(i, column);
+            insertSubviewAbove(column.road, above);
+            insertSubviewAbove(column.label, column.road.get());
+            insertSubviewAbove(column.button, column.label.get());
+            columns_.emplace_hint(next, i, std::move(column));
+        }
+    }
+    // Once the glide ends, the columns it passed go.
+    if (inFlight) {
+        setNeedsLayout();
+        for (const auto& animation : runningAnimations())
+            if (animation.property == "contentOffset")
+                tileAfter(std::max(animation.start + animation.duration - kit::Clock::currentTime(), 0.0));
+    }
+}
+
+void EleStationView::tileAfter(double delay) {
+    if (tileArmed_) return;
+    tileArmed_ = true;
+    kit::dispatch::after(delay, [weak = weakSelf<EleStationView>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->tileArmed_ = false;
+        self->tile(true);
+    });
+}
+
+EleStationView::Column EleStationView::takeColumn() {
+    if (!spare_.empty()) {
+        Column column = std::move(spare_.back());
+        spare_.pop_back();
+        return column;
+    }
+    Column column;
+    column.road = imageViewWithFrame({}, nullptr);
+    column.label = labelWithFrame({}, "", kit::Color::black(), kit::TextAlignment::Left,
+                                  kit::Font::systemFont(fontSize()));
+    column.label->setNumberOfLines(0);
+    std::weak_ptr<EleStationView> weak = weakSelf<EleStationView>();
+    column.button = buttonWithFrame({}, weak, [weak](kit::Control& sender) {
+        if (auto self = weak.lock()) self->homeChangeStation(sender);
+    }, nullptr);
+    return column;
+}
+
+void EleStationView::showColumn(int i, Column& column) const {
+    const kit::Size roadSize = sizeOf(image("ele_road_grey.png"));
+    column.road->setFrame({columnX(i), baseLine_ - roadSize.height, roadSize.width, roadSize.height});
+    column.road->setTag(kRoadTag + i);
+
+    const std::string text = labelText(i);
+    const kit::Rect frame = labelFrame(i, text);
+    column.label->setText(text);
+    column.label->setFont(kit::Font::systemFont(fontSize()));
+    column.label->setFrame(frame);
+    column.label->setTag(kLabelTag + i);
+
+    column.button->setHighlighted(false);
+    column.button->setFrame(frame);
+    column.button->setTag(kButtonTag + i);
+    // The console taps a station by its name.
+    column.button->setAccessibilityLabel(sub_->stations()[size_t(i)]->name());
+    paintColumn(i, column);
+}
+
+void EleStationView::paintColumn(int i, Column& column) const {
+    const int b = roadMark_;
+    column.road->setImage(image(b < 0 || i < b ? "ele_road_grey.png" : i == b ? "ele_road_red.png" : "ele_road_green.png"));
+    column.label->setTextColor(i == marked_ ? kit::Color::red() : kit::Color::black());
 }
 
 void EleStationView::homeChangeStation(kit::Control& button) {
@@ -156,16 +270,12 @@ void EleStationView::changeStation(const std::shared_ptr<Station>& station) {
 }
 
 void EleStationView::markStation(const std::shared_ptr<Station>& station) {
-    if (marked_ >= 0 && marked_ < int(labels_.size())) labels_[size_t(marked_)]->setTextColor(kit::Color::black());
-
     // Grey where the buses come from, red at the waiting station, green for the rest of
     // the way; all grey when the station is not on the line.
     const int b = indexOfStation(station);
-    const auto grey = image("ele_road_grey.png"), red = image("ele_road_red.png"), green = image("ele_road_green.png");
-    for (int i = 0; i < int(roads_.size()); ++i) roads_[size_t(i)]->setImage(b < 0 || i < b ? grey : i == b ? red : green);
-    marked_ = b < int(labels_.size()) ? b : -1;
-    if (marked_ >= 0) labels_[size_t(marked_)]->setTextColor(kit::Color::red());
-    changeContentOffsetX(b >= 0 && b < int(roads_.size()) ? roads_[size_t(b)]->frame().x() : 0);
+    marked_ = roadMark_ = b;
+    for (auto& [i, column] : columns_) paintColumn(i, column);
+    changeContentOffsetX(b >= 0 ? columnX(b) : 0);
 }
 
 void EleStationView::reloadFromLine(bool markAgain) {
@@ -277,9 +387,9 @@ void EleStationView::changeClockStation(const std::shared_ptr<Station>& station)
     sub_->setClockStation(station);
     if (!station) return;
     const int i = sub_->calculateIndexFromStationKey(station->key());
-    if (i < 0 || i >= int(labels_.size())) return;
-    const auto& label = labels_[size_t(i)];
-    clockImageView_->setFrame({{label->frame().x() - 10, label->frame().maxY()}, clockImageView_->frame().size});
+    if (i < 0 || i >= int(sub_->stations().size())) return;
+    const kit::Rect label = labelFrame(i, labelText(i));
+    clockImageView_->setFrame({{label.x() - 10, label.maxY()}, clockImageView_->frame().size});
     clockImageView_->setHidden(false);
 }
 

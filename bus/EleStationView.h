@@ -2,8 +2,15 @@
 // The line diagram of the arrival board: one line direction as a horizontal strip of
 // stations with its buses on the road; a tap on a station asks its delegate (the
 // board) to make it the waiting station.
+//
+// A line may have tens of thousands of stations, so only the station columns in and
+// near what shows exist as views: as the strip scrolls, columns come into being (taken
+// again from those that went) and those far away go. Everything else the diagram says
+// (where buses stand, the waiting and get-off stations, what the console reads) comes
+// from the line itself, not from the views.
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +22,7 @@
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
+class Button;
 class Control;
 class Label;
 }  // namespace kit
@@ -31,6 +39,7 @@ class EleStationView : public kit::ScrollView {
 
 public:
     // Subviews are found again by these tags; station i and bus slot n add to the base.
+    // A station's column carries its tags only while it is in or near view.
     static constexpr int kRoadTag = 100;
     static constexpr int kBusTag = 300;
     static constexpr int kLabelTag = 500;
@@ -89,6 +98,12 @@ public:
     // station in brackets, and the buses where they stand.
     std::string describeText() const override;
 
+    // Columns follow the bounds shown, those in flight while the strip glides included.
+    void layoutSubviews() override;
+
+protected:
+    void boundsDidChange(kit::Size oldSize) override;
+
 private:
     // Where a drawn bus stands, for describeText.
     struct Spot {
@@ -99,10 +114,32 @@ private:
         bool operator==(const Spot& o) const { return kind == o.kind && index == o.index; }
     };
 
+    // One station's views: the road under it, its name read downwards and the button
+    // over the name.
+    struct Column {
+        std::shared_ptr<kit::ImageView> road;
+        std::shared_ptr<kit::Label> label;
+        std::shared_ptr<kit::Button> button;
+    };
+
     // Built once sub_ and the weak self exist.
     void build();
     // The left edge of station i's column.
     static double columnX(int i);
+    // Where station i's name stands, as high as it reads downwards.
+    kit::Rect labelFrame(int i, const std::string& text) const;
+    std::string labelText(int i) const;
+    // Makes the columns in and near the bounds shown now (and those in flight) and,
+    // unless `dropFar` is false, lets the others go.
+    void tile(bool dropFar);
+    // Runs tile once more after `delay` on the clock, when a glide has ended.
+    void tileAfter(double delay);
+    Column takeColumn();
+    // Sets every property of a column that depends on its station, so a column taken
+    // again keeps nothing of the one it showed before.
+    void showColumn(int i, Column& column) const;
+    // The road's image and the name's colour, from the waiting station drawn.
+    void paintColumn(int i, Column& column) const;
     // Station i of the line: the same object, else the first with the same key.
     int indexOfStation(const std::shared_ptr<Station>& station) const;
     Spot spotOfCar(const Car& car) const;
@@ -111,13 +148,20 @@ private:
     std::weak_ptr<EleStationViewDelegate> viewController_;
     std::shared_ptr<kit::ImageView> clockImageView_;
     std::vector<Spot> drawnSpots_;
-    // Kept when made (they also carry their tags): a line may have tens of thousands
-    // of stations, and each redraw touches every road segment.
-    std::vector<std::shared_ptr<kit::ImageView>> roads_;
-    std::vector<std::shared_ptr<kit::Label>> labels_;
+    std::shared_ptr<kit::ImageView> background_;
+    // The road lies on this line; the names stand below it.
+    double baseLine_ = 0;
+    // The columns that exist, by station, in drawing order; and those that went, to be
+    // taken again.
+    std::map<int, Column> columns_;
+    std::vector<Column> spare_;
+    bool tileArmed_ = false;
     std::array<std::shared_ptr<kit::ImageView>, kMaxBuses> icons_;
     std::array<std::shared_ptr<kit::ImageView>, kMaxBuses> badges_;
     std::array<std::shared_ptr<kit::Label>, kMaxBuses> counts_;
     // The station drawn as the waiting station; -1 for none.
     int marked_ = -1;
+    // The station the roads are coloured from (grey before it, red at it, green after
+    // it); -1 for all grey, as before any waiting station is drawn.
+    int roadMark_ = -1;
 };

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bus/EleStationView.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Text.h"
 #include "kit/frontend/Driver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -124,8 +127,11 @@ TEST_F(EleStationViewTest, ColumnsAndContentWidthFollowTheSmallFontSize) {
 
         EXPECT_EQ(view->frame(), kit::Rect(0, 0, 320, 280));
         EXPECT_EQ(view->contentSize(), kit::Size(25 * 20 + 25 + font * 20, 280));
+        // The last column is made once the strip shows it.
         for (int i : {0, 1, 19}) {
+            SCOPED_TRACE(i);
             const double x = 25 * i + 25 + font * i;
+            if (x > view->contentOffset().x + 320) view->setContentOffset({view->contentSize().width - 320, 0});
             auto road = tagged(*view, 100 + i);
             auto label = tagged<kit::Label>(*view, 500 + i);
             auto button = tagged<kit::Button>(*view, 700 + i);
@@ -394,6 +400,150 @@ TEST_F(EleStationViewTest, TheConsoleReadsStationsAndBusesOnOneLine) {
         << screen;
     // Each station's label stays on its line of the screen.
     EXPECT_NE(screen.find("\" 1\\n白石洲\" #500"), std::string::npos) << screen;
+}
+
+// A line of tens of thousands of stations costs what shows: the columns in and near
+// view, not one per station; what the console reads still names every station.
+TEST_F(EleStationViewTest, ALongLineMakesOnlyTheColumnsNearWhatShows) {
+    const int count = 40000, waiting = count * 2 / 3;
+    auto sub = lineOf(count);
+    auto view = diagramOf(sub);
+    // A few screens' worth of columns of three views each, the background and the mark.
+    constexpr size_t kFewScreens = 100;
+    EXPECT_LT(view->subviews().size(), kFewScreens);
+    ASSERT_TRUE(tagged(*view, 500));
+
+    view->changeStation(sub->stations()[size_t(waiting)]);
+    kit::RunLoop::main().runFor(1);  // the glide has ended
+    EXPECT_LT(view->subviews().size(), kFewScreens);
+    EXPECT_EQ(tagged(*view, 500), nullptr) << "the columns where the strip started went";
+    auto label = tagged<kit::Label>(*view, 500 + waiting);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textColor(), kit::Color::red());
+    EXPECT_GE(label->frame().x(), view->contentOffset().x);
+    EXPECT_LE(label->frame().maxX(), view->contentOffset().x + 320);
+
+    const std::string text = view->describeText();
+    EXPECT_EQ(text.rfind("1 站1 › 2 站2", 0), 0u) << text.substr(0, 100);
+    EXPECT_NE(text.find(" › 26667 站26667 (候车) › 26668 站26668 › "), std::string::npos);
+    EXPECT_TRUE(text.ends_with(" › 40000 站40000"));
+}
+
+// Columns that went are taken again for other stations: whatever a column showed
+// before, it shows its own station's number, name, height, colours and button.
+TEST_F(EleStationViewTest, AColumnTakenAgainShowsOnlyItsOwnStation) {
+    // Names of two heights, so that a stale height would show.
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) names.push_back((i % 3 ? "站" : "科技园（南）") + std::to_string(i + 1));
+    auto sub = line(names);
+    auto view = diagramOf(sub);
+    const kit::Font font = kit::Font::systemFont(14);
+    const double baseLine = 30 + kit::Image::named("ele_bg.png")->size().height;
+
+    auto expectColumns = [&](int waiting) {
+        SCOPED_TRACE("waiting at " + std::to_string(waiting) + ", offset " + std::to_string(view->contentOffset().x));
+        std::map<int, int> views;  // station: the views of its column
+        for (const auto& subview : view->subviews()) {
+            const int tag = subview->tag();
+            if (auto road = std::dynamic_pointer_cast<kit::ImageView>(subview); road && tag >= 100 && tag < 250) {
+                const int i = tag - 100;
+                ++views[i];
+                EXPECT_EQ(road->frame().x(), 25 * i + 25 + 14 * i) << i;
+                EXPECT_EQ(road->image()->name(), i < waiting    ? "ele_road_grey.png"
+                                                 : i == waiting ? "ele_road_red.png"
+                                                                : "ele_road_green.png")
+                    << i;
+            } else if (auto label = std::dynamic_pointer_cast<kit::Label>(subview); label && tag >= 500 && tag < 650) {
+                const int i = tag - 500;
+                ++views[i];
+                const std::string text = (i < 9 ? " " : "") + std::to_string(i + 1) + "\n" +
+                                         kit::text::replaceAll(kit::text::replaceAll(names[size_t(i)], "（", "︵"),
+                                                               "）", "︶");
+                EXPECT_EQ(label->text(), text) << i;
+                EXPECT_EQ(label->frame(), kit::Rect(25 * i + 25 + 14 * i, baseLine + 3, 26, font.measure(text, 26).height))
+                    << i;
+                EXPECT_EQ(label->textColor(), i == waiting ? kit::Color::red() : kit::Color::black()) << i;
+            } else if (auto button = std::dynamic_pointer_cast<kit::Button>(subview); button && tag >= 700 && tag < 850) {
+                const int i = tag - 700;
+                ++views[i];
+                EXPECT_EQ(button->accessibilityLabel(), names[size_t(i)]) << i;
+                EXPECT_EQ(button->frame().origin, kit::Point(25 * i + 25 + 14 * i, baseLine + 3)) << i;
+            }
+        }
+        // Every column that meets the strip shown is whole.
+        for (int i = 0; i < 150; ++i) {
+            const double x = 25 * i + 25 + 14 * i;
+            const bool meets = x + 26 > view->contentOffset().x && x < view->contentOffset().x + 320;
+            if (meets) {
+                EXPECT_EQ(views[i], 3) << i;
+            }
+        }
+        for (const auto& [i, n] : views) EXPECT_EQ(n, 3) << i;
+    };
+
+    view->changeStation(sub->stations()[3]);
+    kit::RunLoop::main().runFor(1);
+    expectColumns(3);
+    std::set<const kit::View*> first;
+    for (const auto& subview : view->subviews()) first.insert(subview.get());
+
+    // Far away, every column shown is one taken again.
+    view->setContentOffset({view->contentSize().width - 320, 0});
+    expectColumns(3);
+    EXPECT_TRUE(std::any_of(view->subviews().begin(), view->subviews().end(),
+                            [&](const auto& v) { return first.count(v.get()) && v->tag() >= 600; }))
+        << "no column was taken again";
+
+    // A new waiting station out there, then back to the start.
+    view->changeStation(sub->stations()[140]);
+    kit::RunLoop::main().runFor(1);
+    expectColumns(140);
+    view->setContentOffset({0, 0});
+    expectColumns(140);
+}
+
+// A glide to a far station draws the strip on its way: the columns where it starts
+// stay until the glide has moved on, those it passes are made as it passes (the
+// renderer lays out before each frame), and only those at its end remain.
+TEST_F(EleStationViewTest, AGlideMakesTheColumnsItPasses) {
+    auto sub = lineOf(150);
+    auto view = diagramOf(sub);
+    view->changeStation(sub->stations()[140]);
+    EXPECT_TRUE(tagged(*view, 500)) << "where the glide starts";
+    EXPECT_TRUE(tagged(*view, 640)) << "where it ends";
+
+    kit::RunLoop::main().runFor(0.15);
+    view->layoutIfNeeded();
+    const double shown = view->presentationBounds().midX();
+    ASSERT_GT(shown, 320);
+    ASSERT_LT(shown, view->contentOffset().x);
+    const int passing = int((shown - 25) / 39);
+    EXPECT_TRUE(tagged(*view, 500 + passing)) << passing;
+    EXPECT_EQ(tagged(*view, 500), nullptr);
+
+    kit::RunLoop::main().runFor(1);
+    EXPECT_EQ(tagged(*view, 500 + passing), nullptr);
+    EXPECT_TRUE(tagged(*view, 640));
+}
+
+// The console taps a station by its name once its column is on screen, whichever
+// column shows it.
+TEST_F(EleStationViewTest, ATapReachesTheStationItsColumnShowsNow) {
+    auto sub = lineOf(150);
+    auto view = diagramOf(sub);
+    kit::Driver driver([view] { return kit::make<DiagramDelegate>(view); });
+    driver.launch();
+
+    EXPECT_FALSE(driver.tap("站120").ok) << "not on screen";
+    view->setContentOffset({25 * 119 + 25 + 14 * 119 - 100, 0});
+    auto tapped = driver.tap("站120");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    view->setContentOffset({0, 0});
+    tapped = driver.tap("站2");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    ASSERT_EQ(board->asked.size(), 2u);
+    EXPECT_EQ(board->asked[0], sub->stations()[119]);
+    EXPECT_EQ(board->asked[1], sub->stations()[1]);
 }
 
 }  // namespace
