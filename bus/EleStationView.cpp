@@ -116,10 +116,12 @@ void EleStationView::layoutSubviews() {
 void EleStationView::boundsDidChange(kit::Size oldSize) {
     kit::ScrollView::boundsDidChange(oldSize);
     // Inside an animation block the glide is not recorded yet: the columns of where it
-    // starts stay until the next turn, when it is.
+    // starts stay until the next turn or frame, when it is.
     const bool gliding = kit::View::isInsideAnimationBlock();
     tile(!gliding);
-    if (gliding) tileAfter(0);
+    if (!gliding) return;
+    setNeedsLayout();
+    tileAfter(0);
 }
 
 void EleStationView::tile(bool dropFar) {
@@ -134,6 +136,8 @@ void EleStationView::tile(bool dropFar) {
     const double pitch = kGap + fontSize();
     const double reach = fontSize() * 2;  // a name is wider than its column
     auto columnsAround = [&](const kit::Rect& r) {
+        // An offset that is not a number shows no column.
+        if (!std::isfinite(r.minX()) || !std::isfinite(r.maxX())) return std::pair{0, 0};
         const double limit = double(n) * pitch + kGap;
         const double from = std::clamp(r.minX() - margin - reach - kGap, -pitch, limit);
         const double to = std::clamp(r.maxX() + margin - kGap, -pitch, limit);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -524,6 +525,20 @@ TEST_F(EleStationViewTest, AGlideMakesTheColumnsItPasses) {
     kit::RunLoop::main().runFor(1);
     EXPECT_EQ(tagged(*view, 500 + passing), nullptr);
     EXPECT_TRUE(tagged(*view, 640));
+}
+
+// Offsets that lie nowhere on the strip (not a number, far beyond either end) make no
+// column, and the strip comes back whole.
+TEST_F(EleStationViewTest, AnOffsetOffTheStripMakesNoColumn) {
+    auto view = diagramOf(lineOf(150));
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {std::nan(""), inf, -inf, 1e300, -1e300}) {
+        SCOPED_TRACE(x);
+        view->setContentOffset({x, 0});
+        EXPECT_EQ(view->subviews().size(), 2u) << "the get-off mark and the background only";
+        view->setContentOffset({0, 0});
+        EXPECT_TRUE(tagged(*view, 500) && tagged(*view, 700));
+    }
 }
 
 // The console taps a station by its name once its column is on screen, whichever
