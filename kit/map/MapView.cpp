@@ -336,6 +336,15 @@ void MapView::restack() {
 void MapView::annotationDidMove(const Annotation& annotation) {
     if (auto view = viewForAnnotation(&annotation)) place(*view, projection());
     if (selected_.get() == &annotation) placeCallout();
+    // A refresh moves every bus at once: which views exist and their order north to
+    // south follow at the next layout, before the frame or the console reads them.
+    annotationsMoved_ = true;
+    setNeedsLayout();
+}
+
+void MapView::layoutSubviews() {
+    View::layoutSubviews();
+    if (!std::exchange(annotationsMoved_, false)) return;
     updateAnnotationViews(projection());
     restack();
 }
@@ -461,7 +470,7 @@ void MapView::addOverlays(const std::vector<std::shared_ptr<Overlay>>& overlays)
         if (auto d = delegate()) view = d->viewForOverlay(*this, overlay);
         overlayViews_.push_back({overlay, view});
     }
-    setNeedsDisplay();
+    contentChanged();
 }
 
 void MapView::removeOverlay(std::shared_ptr<Overlay> overlay) { removeOverlays({std::move(overlay)}); }
@@ -471,7 +480,7 @@ void MapView::removeOverlays(std::vector<std::shared_ptr<Overlay>> overlays) {
         std::erase(overlays_, overlay);
         std::erase_if(overlayViews_, [&](const OverlayEntry& e) { return e.overlay == overlay; });
     }
-    setNeedsDisplay();
+    contentChanged();
 }
 
 std::shared_ptr<OverlayView> MapView::viewForOverlay(const Overlay* overlay) const {
@@ -530,6 +539,7 @@ void MapView::setTileLoader(std::shared_ptr<TileLoader> loader) {
     injectedLoader_ = std::move(loader);
     loader_.reset();
     loaderListener_.reset();
+    contentChanged();
     refreshTiles();
 }
 
@@ -545,7 +555,7 @@ void MapView::refreshTiles() {
                                   : std::shared_ptr<TileLoader>(&TileLoader::shared(), [](TileLoader*) {});
         std::weak_ptr<MapView> weak = weakSelf<MapView>();
         loaderListener_ = loader_->addListener([weak](const TileKey& key) {
-            if (auto map = weak.lock(); map && map->tilesInView_.count(key)) map->setNeedsDisplay();
+            if (auto map = weak.lock(); map && map->tilesInView_.count(key)) map->contentChanged();
         });
     }
     for (const TileKey& key : tilesInView_) loader_->tile(key);
@@ -569,14 +579,38 @@ void MapView::paintContent(GraphicsContext& g, const Rect& b) const {
                                      maptiles::kGridBackground[2]));
         g.fillRect(b);
     }
-    maptiles::paint(g, p, loader());
-    for (const auto& entry : overlayViews_) {
-        if (!entry.view) continue;
-        g.saveState();
-        entry.view->draw(g, p);
-        g.restoreState();
-    }
+    paintBase(g, p);
     paintUserLocation(g, p);
+}
+
+void MapView::contentChanged() {
+    ++contentGeneration_;
+    setNeedsDisplay();
+}
+
+void MapView::paintBase(GraphicsContext& g, const MapProjection& p) const {
+    auto paint = [&](GraphicsContext& into) {
+        maptiles::paint(into, p, loader());
+        for (const auto& entry : overlayViews_) {
+            if (!entry.view) continue;
+            into.saveState();
+            entry.view->draw(into, p);
+            into.restoreState();
+        }
+    };
+    const Rect b = p.bounds();
+    const BaseKey key{p.unitCenter().x, p.unitCenter().y,         p.zoom(),        b.width(), b.height(),
+                      g.scale(),        contentGeneration_, OverlayView::styleGeneration()};
+    const bool still = lastBaseKey_ == key;
+    lastBaseKey_ = key;
+    if (!still) base_.reset();
+    if (!still || b.isEmpty()) return paint(g);
+    if (!base_)
+        base_ = GraphicsContext::render(b.size, g.scale(), [&](GraphicsContext& into) {
+            into.translate(-b.x(), -b.y());
+            paint(into);
+        });
+    g.drawImage(*base_, b);
 }
 
 void MapView::paintUserLocation(GraphicsContext& g, const MapProjection& p) const {

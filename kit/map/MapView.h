@@ -28,6 +28,7 @@ namespace kit {
 class Annotation;
 class AnnotationView;
 class Control;
+class Image;
 class LocationTracker;
 class Overlay;
 class OverlayView;
@@ -132,6 +133,7 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
     void didMoveToWindow() override;
+    void layoutSubviews() override;
 
 protected:
     void boundsSizeChanged(Size oldSize) override;
@@ -176,6 +178,10 @@ private:
     bool wantsTiles() const;
     TileLoader* loader() const { return loader_.get(); }
     void paintUserLocation(GraphicsContext& context, const MapProjection& projection) const;
+    // The tiles and overlays, drawn, or taken from the picture kept of them.
+    void paintBase(GraphicsContext& context, const MapProjection& projection) const;
+    // Tiles arrived, overlays came or went: the kept picture is out of date.
+    void contentChanged();
 
     void trackerDidUpdate(const Location& wgs84);
     void trackerDidFail(const LocationError& error);
@@ -205,6 +211,22 @@ private:
     std::shared_ptr<TileLoader> loader_;  // once tiles were first wanted
     std::shared_ptr<void> loaderListener_;
     std::set<TileKey> tilesInView_;
+
+    // The tiles and overlays as last drawn, kept while only what stands on them moves
+    // (buses every refresh, a bubble): drawing the tiles is most of a frame. Made only
+    // when a frame shows the same camera as the one before, so a drag pays nothing for
+    // it; dropped when the camera moves.
+    struct BaseKey {
+        double x, y, zoom, width, height, scale;
+        uint64_t content, style;
+        bool operator==(const BaseKey&) const = default;
+    };
+    uint64_t contentGeneration_ = 0;
+    mutable std::optional<BaseKey> lastBaseKey_;
+    mutable std::shared_ptr<Image> base_;
+    // Annotations moved since views were last made, pooled and stacked: done once per
+    // layout however many moved.
+    bool annotationsMoved_ = false;
 
     // The touch under way: where it began, whether it drags the map, what it began on.
     Point touchStart_;

@@ -3,6 +3,7 @@
 // the tree: the map draws its overlays in its own pass, over the tiles and under the
 // annotation views, wherever the region puts them.
 
+#include <cstdint>
 #include <memory>
 
 #include "kit/foundation/Object.h"
@@ -26,17 +27,20 @@ public:
     // Clear colours draw nothing; a width of 0 strokes one device pixel. Corners and
     // ends are round unless set otherwise, as on the phone's maps.
     const Color& strokeColor() const { return strokeColor_; }
-    void setStrokeColor(const Color& color) { strokeColor_ = color; }
+    void setStrokeColor(const Color& color) { strokeColor_ = color; ++styleGeneration_; }
     const Color& fillColor() const { return fillColor_; }
-    void setFillColor(const Color& color) { fillColor_ = color; }
+    void setFillColor(const Color& color) { fillColor_ = color; ++styleGeneration_; }
     double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double width) { lineWidth_ = width; }
+    void setLineWidth(double width) { lineWidth_ = width; ++styleGeneration_; }
     LineJoin lineJoin() const { return lineJoin_; }
-    void setLineJoin(LineJoin join) { lineJoin_ = join; }
+    void setLineJoin(LineJoin join) { lineJoin_ = join; ++styleGeneration_; }
     LineCap lineCap() const { return lineCap_; }
-    void setLineCap(LineCap cap) { lineCap_ = cap; }
+    void setLineCap(LineCap cap) { lineCap_ = cap; ++styleGeneration_; }
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    void setAlpha(double alpha) { alpha_ = alpha; ++styleGeneration_; }
+    // Bumped by every change of any overlay view's look: a map that keeps its drawn
+    // overlays draws them again after one.
+    static uint64_t styleGeneration() { return styleGeneration_; }
 
     // Draws the overlay where the projection puts it, in the map's bounds space.
     virtual void draw(GraphicsContext& context, const MapProjection& projection) const = 0;
@@ -46,6 +50,7 @@ protected:
     void applyStroke(GraphicsContext& context) const;
 
 private:
+    static inline uint64_t styleGeneration_ = 0;
     std::shared_ptr<Overlay> overlay_;
     Color strokeColor_ = Color::clear();
     Color fillColor_ = Color::clear();

@@ -67,6 +67,54 @@ TEST_F(MapOnScreenTest, TilesReplaceTheGridAsTheyArrive) {
     for (const auto& key : map().tilesInView()) EXPECT_EQ(key.zoom, 15);
 }
 
+// While the camera stands still the map keeps its drawn tiles and overlays and draws
+// only what moves over them; whatever changes under the markers shows in the next frame.
+TEST_F(MapOnScreenTest, TheKeptTilesNeverHideAChangeBeneathTheMarkers) {
+    auto pixels = [&] {
+        auto image = frame();
+        return std::vector<uint32_t>(image->data(), image->data() + image->pixelWidth() * image->pixelHeight());
+    };
+    holdTiles();
+    launch(16);
+    const auto drawn = pixels();  // a new camera: drawn directly
+    EXPECT_EQ(pixels(), drawn) << "the kept picture is the same picture";
+    holdsEnd();
+    ASSERT_TRUE(awaitTiles());
+    EXPECT_GT(share(*frame(), isTileLand), 0.2) << "tiles that arrive replace the kept grid";
+
+    const Point west{40, 300}, east{280, 300};
+    auto line = kit::Polyline::withCoordinates({map().convertPoint(west, &map()), map().convertPoint(east, &map())});
+    map().addOverlay(line);
+    frame();
+    const kit::Color track = pixelAt(*frame(), {160, 300});
+    EXPECT_NEAR(track.g * 255, 162, 12) << "an overlay added shows";
+    map().viewForOverlay(line.get())->setStrokeColor(kit::Color::rgb255(255, 0, 0));
+    const kit::Color red = pixelAt(*frame(), {160, 300});
+    EXPECT_GT(red.r, 0.9);
+    EXPECT_LT(red.g, 0.1) << "a new colour for a kept overlay shows";
+
+    // A bus coming into view from far away gets its view by the next frame, south of
+    // one already there and so stacked above it.
+    auto north = kit::make<Stop>(map().convertPoint({160, 200}, &map()), "north");
+    auto bus = kit::make<Stop>(map().convertPoint({160, 2000}, &map()), "bus");
+    map().addAnnotations({north, bus});
+    frame();
+    EXPECT_EQ(map().viewForAnnotation(bus.get()), nullptr);
+    bus->moveTo(map().convertPoint({160, 240}, &map()));
+    auto shot = frame();
+    auto busView = map().viewForAnnotation(bus.get());
+    ASSERT_NE(busView, nullptr);
+    EXPECT_NEAR(busView->center().y - busView->centerOffset().y, 240, 1e-6);
+    const auto& subviews = map().subviews();
+    const auto at = [&](const std::shared_ptr<kit::AnnotationView>& v) {
+        return std::find(subviews.begin(), subviews.end(), v) - subviews.begin();
+    };
+    EXPECT_LT(at(map().viewForAnnotation(north.get())), at(busView));
+    const kit::Color head = pixelAt(*shot, {160, busView->frame().minY() + 10});
+    EXPECT_GT(head.r, 0.7) << "its pin is drawn over the kept tiles";
+    EXPECT_LT(head.g, 0.4);
+}
+
 TEST_F(MapOnScreenTest, AnAnimatedMoveIsDrawnAsItPlays) {
     launch(16);
     ASSERT_TRUE(awaitTiles());
