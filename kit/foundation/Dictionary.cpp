@@ -27,6 +27,10 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+// Between two heap dictionaries the entries' storage changes hands; from one in a
+// document, the entries move one by one into new storage.
+Dictionary::Dictionary(Dictionary&& other) : entries_(std::move(other.entries_), detail::NodeAllocator<Entry>()) {}
+
 const Value* Dictionary::find(std::string_view key) const {
     for (const auto& e : entries_)
         if (e.first == key) return &e.second;
@@ -53,9 +57,9 @@ bool Dictionary::empty() const { return entries_.empty(); }
 
 void Dictionary::reserve(size_t n) { entries_.reserve(n); }
 
-std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries_.begin(); }
+Dictionary::Entries::const_iterator Dictionary::begin() const { return entries_.begin(); }
 
-std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const { return entries_.end(); }
+Dictionary::Entries::const_iterator Dictionary::end() const { return entries_.end(); }
 
 std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> out;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/foundation/DocumentArena.h"
+
 namespace kit {
 
 class Value;
@@ -16,8 +18,16 @@ class Value;
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
+    using Entries = std::vector<Entry, detail::NodeAllocator<Entry>>;
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
+    // A dictionary moved or copied out of a parsed document takes storage of its own.
+    Dictionary(const Dictionary&) = default;
+    Dictionary(Dictionary&& other);
+    Dictionary& operator=(const Dictionary&) = default;
+    Dictionary& operator=(Dictionary&&) = default;
+    // The strict reader's: a dictionary whose entries are stored in its document.
+    explicit Dictionary(detail::DocumentArena* arena) : entries_(detail::NodeAllocator<Entry>(arena)) {}
 
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
@@ -28,8 +38,8 @@ public:
     bool empty() const;
     void reserve(size_t n);
     std::vector<std::string> keys() const;
-    std::vector<Entry>::const_iterator begin() const;
-    std::vector<Entry>::const_iterator end() const;
+    Entries::const_iterator begin() const;
+    Entries::const_iterator end() const;
     bool operator==(const Dictionary& other) const;  // same keys and values, any order
 
     // The JSON readers' path: append every member without looking for its key, then
@@ -44,7 +54,7 @@ public:
     void mergeRepeatedKeys();
 
 private:
-    std::vector<Entry> entries_;
+    Entries entries_;
 };
 
 template <class... ValueArgs>

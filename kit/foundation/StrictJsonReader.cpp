@@ -2,62 +2,151 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+#include <type_traits>
+
+#include "kit/foundation/DocumentArena.h"
+
 namespace kit {
 
 static_assert(StrictJsonReader::padding == simdjson::SIMDJSON_PADDING);
 
-namespace {
+namespace detail {
 
-Value fromDom(simdjson::dom::element e);
+// Builds the Values straight from the tape simdjson's DOM parser leaves (one word per
+// value and key, two for a number; a container's first word gives its member count
+// and the index past its end), with every dictionary and container node of the
+// document in one arena.
+class DocumentBuilder {
+public:
+    DocumentBuilder(const uint64_t* tape, const uint8_t* strings)
+        : tape_(tape), strings_(strings), words_(uint32_t(tape[0])) {}
 
-// Converts when a container constructs its element from it, so the Value is built
-// where it is stored: moving every text into place costs as much as the parse.
-struct DomElement {
-    simdjson::dom::element e;
-    operator Value() const { return fromDom(e); }
+    Value build() {
+        at_ = 1;  // past the root word
+        Value root = read();
+        if (arena_) arena_->adopt(nodes_);
+        return root;
+    }
+
+private:
+    // Converts when a container constructs its element from it, so the Value is built
+    // where it is stored: moving every text into place costs as much as the parse.
+    struct Next {
+        DocumentBuilder* builder;
+        operator Value() const { return builder->read(); }
+    };
+
+    static char kindOf(uint64_t word) { return char(word >> 56); }
+
+    std::string_view text(uint64_t word) const {
+        const uint8_t* at = strings_ + (word & simdjson::internal::JSON_VALUE_MASK);
+        uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        return {reinterpret_cast<const char*>(at + sizeof length), length};
+    }
+
+    template <class T>
+    T payload() const {
+        T out;
+        std::memcpy(&out, &tape_[at_ + 1], sizeof out);
+        return out;
+    }
+
+    DocumentArena& arena() {
+        if (!arena_) arena_ = new DocumentArena(&at_, words_);
+        return *arena_;
+    }
+
+    // A node in the arena; a dictionary's entries go there too.
+    template <class T>
+    Node<T>* node() {
+        ++nodes_;
+        DocumentArena& a = arena();
+        if constexpr (std::is_same_v<T, Dictionary>) return new (a.allocate(sizeof(Node<T>))) Node<T>(&a, &a);
+        else return new (a.allocate(sizeof(Node<T>))) Node<T>(&a);
+    }
+
+    Value read() {
+        const uint64_t word = tape_[at_];
+        switch (kindOf(word)) {
+            case '"': ++at_; return Value(text(word));
+            case 'l': {
+                const auto i = payload<int64_t>();
+                at_ += 2;
+                return Value(i);
+            }
+            // Only values above INT64_MAX are unsigned here; they do not fit our integers.
+            case 'u': {
+                const auto u = payload<uint64_t>();
+                at_ += 2;
+                return Value(double(u));
+            }
+            case 'd': {
+                const auto d = payload<double>();
+                at_ += 2;
+                return Value(d);
+            }
+            case 't': ++at_; return Value(true);
+            case 'f': ++at_; return Value(false);
+            case '[': return readArray(word);
+            case '{': return readObject(word);
+            default: ++at_; return Value();  // 'n'
+        }
+    }
+
+    // The tape's member count stops at 2^24 - 1; a larger container grows from there.
+    static size_t memberCount(uint64_t word) { return (word >> 32) & simdjson::internal::JSON_COUNT_MASK; }
+
+    Value readArray(uint64_t word) {
+        const size_t end = uint32_t(word);  // past the closing word
+        Node<Array>* items = node<Array>();
+        items->value.reserve(memberCount(word));
+        ++at_;
+        while (at_ + 1 < end) items->value.emplace_back(Next{this});
+        at_ = end;
+        return Value(NodeRef<Array>(items));
+    }
+
+    Value readObject(uint64_t word) {
+        const size_t end = uint32_t(word);
+        Node<Dictionary>* entries = node<Dictionary>();
+        Dictionary& dictionary = entries->value;
+        dictionary.reserve(memberCount(word));
+        ++at_;
+        while (at_ + 1 < end) {
+            const std::string_view key = text(tape_[at_++]);
+            dictionary.emplaceUnchecked(key, Next{this});
+        }
+        at_ = end;
+        dictionary.mergeRepeatedKeys();
+        return Value(NodeRef<Dictionary>(entries));
+    }
+
+    const uint64_t* tape_;
+    const uint8_t* strings_;
+    size_t words_;
+    size_t at_ = 0;
+    DocumentArena* arena_ = nullptr;  // made with the first container
+    size_t nodes_ = 0;
 };
 
-Value fromDom(simdjson::dom::element e) {
-    using simdjson::dom::element_type;
-    switch (e.type()) {
-        case element_type::ARRAY: {
-            auto items = simdjson::dom::array(e);
-            Array out;
-            out.reserve(items.size());
-            for (auto item : items) out.emplace_back(DomElement{item});
-            return Value(std::move(out));
-        }
-        case element_type::OBJECT: {
-            auto entries = simdjson::dom::object(e);
-            Dictionary out;
-            out.reserve(entries.size());
-            for (auto [key, item] : entries) out.emplaceUnchecked(key, DomElement{item});
-            out.mergeRepeatedKeys();
-            return Value(std::move(out));
-        }
-        case element_type::INT64: return Value(int64_t(e.get_int64().value_unsafe()));
-        // Only values above INT64_MAX are unsigned here; they do not fit our integers.
-        case element_type::UINT64: return Value(double(e.get_uint64().value_unsafe()));
-        case element_type::DOUBLE: return Value(e.get_double().value_unsafe());
-        case element_type::STRING: return Value(e.get_string().value_unsafe());
-        case element_type::BOOL: return Value(e.get_bool().value_unsafe());
-        case element_type::NULL_VALUE: return Value();
-    }
-    return Value();
-}
+}  // namespace detail
 
-// simdjson's DOM parser rather than its On-Demand reader: every member of a reply
-// becomes a Value, and turning each into one as the On-Demand reader comes to it costs
-// more than twice the DOM parse, whose stage 1 and 2 pick the processor's widest
-// instructions at run time (the On-Demand reader only what the build targets).
+namespace {
+
+// simdjson's DOM parser, whose stage 1 and 2 pick the processor's widest instructions
+// at run time, then the Values built from its tape in one pass. Its On-Demand reader
+// only uses what the build targets, and turning each member into a Value as it comes
+// to it costs more than the DOM parse.
 std::optional<Value> parse(const char* bytes, size_t size, bool padded) {
     // One parser per thread: it keeps its buffers between documents. Its default depth
-    // limit also bounds the recursion of fromDom.
+    // limit also bounds the builder's recursion.
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
     // Unpadded bytes are copied into the parser's own padded buffer first.
     if (parser.parse(bytes, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;
-    return fromDom(root);
+    return detail::DocumentBuilder(parser.doc.tape.get(), parser.doc.string_buf.get()).build();
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ bool Value::asBool() const {
 const std::string& Value::asString() const { return isString() ? std::get<std::string>(v_) : kEmptyString; }
 
 const Array& Value::asArray() const {
-    return isArray() ? *std::get<std::shared_ptr<kit::Array>>(v_) : kEmptyArray;
+    return isArray() ? *std::get<detail::NodeRef<kit::Array>>(v_) : kEmptyArray;
 }
 
 const Dictionary& Value::asDictionary() const {
-    return isDictionary() ? *std::get<std::shared_ptr<kit::Dictionary>>(v_) : kEmptyDictionary;
+    return isDictionary() ? *std::get<detail::NodeRef<kit::Dictionary>>(v_) : kEmptyDictionary;
 }
 
 const Value* Value::find(std::string_view key) const { return isDictionary() ? asDictionary().find(key) : nullptr; }
@@ -98,18 +98,45 @@ size_t Value::size() const {
     return 0;
 }
 
+namespace detail {
+
+namespace {
+
+template <class T>
+void destroy(Node<T>* node) {
+    if (DocumentArena* arena = node->arena) {
+        node->~Node();
+        arena->release();
+    } else {
+        delete node;
+    }
+}
+
+// A copy made to change a shared container is the changer's own, on the heap.
+template <class T>
+NodeRef<T> heapNode(T value) {
+    return NodeRef<T>(new Node<T>(nullptr, std::move(value)));
+}
+
+}  // namespace
+
+void destroyNode(Node<Array>* node) { destroy(node); }
+void destroyNode(Node<Dictionary>* node) { destroy(node); }
+
+}  // namespace detail
+
 kit::Array& Value::mutableArray() {
-    if (!isArray()) v_ = std::make_shared<kit::Array>();
-    auto& shared = std::get<std::shared_ptr<kit::Array>>(v_);
-    if (shared.use_count() > 1) shared = std::make_shared<kit::Array>(*shared);
-    return *shared;
+    if (!isArray()) v_ = detail::heapNode(kit::Array());
+    auto& node = std::get<detail::NodeRef<kit::Array>>(v_);
+    if (node.shared()) node = detail::heapNode(kit::Array(*node));
+    return *node;
 }
 
 kit::Dictionary& Value::mutableDictionary() {
-    if (!isDictionary()) v_ = std::make_shared<kit::Dictionary>();
-    auto& shared = std::get<std::shared_ptr<kit::Dictionary>>(v_);
-    if (shared.use_count() > 1) shared = std::make_shared<kit::Dictionary>(*shared);
-    return *shared;
+    if (!isDictionary()) v_ = detail::heapNode(kit::Dictionary());
+    auto& node = std::get<detail::NodeRef<kit::Dictionary>>(v_);
+    if (node.shared()) node = detail::heapNode(kit::Dictionary(*node));
+    return *node;
 }
 
 void Value::set(std::string key, Value value) { mutableDictionary().set(std::move(key), std::move(value)); }

@@ -4,12 +4,14 @@
 // copied on write, so copying a Value is cheap, as handing on a dictionary is on the
 // phone. A missing key (find() == nullptr) and a JSON null (isNull()) are different.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,6 +21,47 @@ namespace kit {
 
 class Value;
 using Array = std::vector<Value>;
+
+namespace detail {
+
+class DocumentBuilder;
+
+// The shared, counted container of a Value. A node the strict reader made lives in its
+// document's arena and holds it; any other node lives on the heap.
+template <class T>
+struct Node {
+    template <class... Args>
+    explicit Node(DocumentArena* a, Args&&... args) : arena(a), value(std::forward<Args>(args)...) {}
+    std::atomic<uint32_t> refs{1};
+    DocumentArena* arena;
+    T value;
+};
+
+// Frees the node (or gives it back to its document) when the last reference goes.
+void destroyNode(Node<Array>* node);
+void destroyNode(Node<Dictionary>* node);
+
+template <class T>
+class NodeRef {
+public:
+    explicit NodeRef(Node<T>* node) : node_(node) {}
+    NodeRef(const NodeRef& other) : node_(other.node_) { node_->refs.fetch_add(1, std::memory_order_relaxed); }
+    NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    NodeRef& operator=(NodeRef other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~NodeRef() {
+        if (node_ && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroyNode(node_);
+    }
+    T& operator*() const { return node_->value; }
+    bool shared() const { return node_->refs.load(std::memory_order_acquire) > 1; }
+
+private:
+    Node<T>* node_;
+};
+
+}  // namespace detail
 
 class Value {
 public:
@@ -37,8 +80,9 @@ public:
     Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
-    Value(kit::Array a) : v_(std::make_shared<kit::Array>(std::move(a))) {}
-    Value(kit::Dictionary d) : v_(std::make_shared<kit::Dictionary>(std::move(d))) {}
+    Value(kit::Array a) : v_(detail::NodeRef<kit::Array>(new detail::Node<kit::Array>(nullptr, std::move(a)))) {}
+    Value(kit::Dictionary d)
+        : v_(detail::NodeRef<kit::Dictionary>(new detail::Node<kit::Dictionary>(nullptr, std::move(d)))) {}
     static Value array(std::initializer_list<Value> items = {}) { return Value(kit::Array(items)); }
     static Value dictionary(std::initializer_list<Dictionary::Entry> entries = {}) {
         return Value(kit::Dictionary(entries));
@@ -106,8 +150,12 @@ public:
     std::string toJSON(bool pretty = false) const;
 
 private:
-    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<kit::Array>,
-                 std::shared_ptr<kit::Dictionary>>
+    friend class detail::DocumentBuilder;
+    template <class T>
+    explicit Value(detail::NodeRef<T> node) : v_(std::move(node)) {}
+
+    std::variant<std::monostate, bool, int64_t, double, std::string, detail::NodeRef<kit::Array>,
+                 detail::NodeRef<kit::Dictionary>>
         v_;
 };
 
