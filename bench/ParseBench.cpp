@@ -4,10 +4,12 @@
 // The plain runs read the bytes as any text (copied first into the parser's padded
 // buffer); the Padded runs read them as a reply buffer of the HTTP engine holds them,
 // with room for the padding after them, in place.
+// The heap a parsed reply holds, as a counter beside the padded parse.
 // Besides, one object of 80,000 keys (1.3 MB) with a lone surrogate, which sends it to
 // the lenient reader: it should take tens of milliseconds, not seconds.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <simdjson.h>
 
 #include <string>
@@ -84,6 +86,22 @@ void BM_ParseToValuePadded(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * reply().size()));
 }
 
+// The heap the parsed reply holds while it is kept (glibc's bytes in use, large blocks
+// included), in bytes; measured around the parse of each iteration, so the time
+// includes glibc's count and means nothing.
+void BM_ParsedReplyHeap(benchmark::State& state) {
+    double held = 0;
+    for (auto _ : state) {
+        const struct mallinfo2 before = mallinfo2();
+        auto value = kit::Value::parseJSON(paddedReply());
+        const struct mallinfo2 after = mallinfo2();
+        held = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
+        benchmark::DoNotOptimize(value);
+    }
+    state.counters["heap_bytes"] = held;
+    state.counters["heap_per_reply_byte"] = held / double(reply().size());
+}
+
 void BM_ParseToSubBus(benchmark::State& state) {
     for (auto _ : state) {
         auto value = kit::Value::parseJSON(std::string_view(reply()));
@@ -116,6 +134,7 @@ void BM_ParseManyKeysLenient(benchmark::State& state) {
 BENCHMARK(BM_SimdjsonCeiling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToValuePadded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsedReplyHeap)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ParseToSubBus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToSubBusPadded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseManyKeysLenient)->Unit(benchmark::kMillisecond);

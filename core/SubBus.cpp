@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/Db.h"
@@ -61,26 +62,66 @@ std::shared_ptr<SubBus> storedLine(int64_t key) {
 
 }  // namespace
 
+namespace {
+
+enum Field { Id, SublineId, SublineId2, EndStation2, Name, LineName, OriginalName, StartStation, EndStation, Price,
+             ServiceTime, IsOpen, Direction, FieldCount };
+
+// Whether a key of the length of `name` is `name`: a comparison of fixed length, which
+// the compiler writes out instead of calling memcmp.
+template <size_t N>
+bool is(std::string_view key, const char (&name)[N]) {
+    return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
+// The field a key of a line direction fills, or FieldCount. Told apart by length first,
+// so a key is compared with at most three names; a reply has thousands of directions.
+Field fieldOf(std::string_view key) {
+    switch (key.size()) {
+        case 2: return is(key, "id") ? Id : FieldCount;
+        case 4: return is(key, "name") ? Name : FieldCount;
+        case 5: return is(key, "price") ? Price : FieldCount;
+        case 6: return is(key, "isopen") ? IsOpen : FieldCount;
+        case 9:
+            return is(key, "direction") ? Direction
+                   : is(key, "sublineid") ? SublineId
+                   : is(key, "line_name") ? LineName
+                                          : FieldCount;
+        case 10: return is(key, "sublineid2") ? SublineId2 : FieldCount;
+        case 11: return is(key, "end_station") ? EndStation : FieldCount;
+        case 12: return is(key, "service_time") ? ServiceTime : is(key, "end_station2") ? EndStation2 : FieldCount;
+        case 13: return is(key, "start_station") ? StartStation : is(key, "original_name") ? OriginalName : FieldCount;
+        default: return FieldCount;
+    }
+}
+
+// textFromValue's rule, written into the field itself: a text is copied into the
+// field's own buffer, not built aside and moved in.
+void readText(std::string& field, const kit::Value* value) {
+    if (!value || value->isNull()) return;
+    if (value->isString()) field = value->asString();
+    else field = textFromValue(value);
+}
+
+}  // namespace
+
 std::shared_ptr<SubBus> SubBus::initWithDict(const kit::Value& dict) {
     auto line = std::make_shared<SubBus>();
     if (!dict.isDictionary()) return line;
-    enum { Id, SublineId, SublineId2, EndStation2, Name, LineName, OriginalName, StartStation, EndStation, Price,
-           ServiceTime, IsOpen, Direction };
-    static constexpr std::array<std::string_view, 13> keys = {
-        "id",       "sublineid",     "sublineid2",    "end_station2", "name",         "line_name", "original_name",
-        "start_station", "end_station", "price",   "service_time", "isopen",       "direction"};
-    const auto found = findValues(dict, keys);
+    // One pass over the members; a dictionary holds each key once.
+    std::array<const kit::Value*, FieldCount + 1> found{};
+    for (const auto& [key, value] : dict.asDictionary()) found[fieldOf(key)] = &value;
     line->key_ = longLongFromValue(found[Id], line->key_);
     if (line->key_ == 0) line->key_ = longLongFromValue(found[SublineId], line->key_);
     line->returnKey_ = longLongFromValue(found[SublineId2], line->returnKey_);
-    line->returnEndStation_ = textFromValue(found[EndStation2], line->returnEndStation_);
-    line->name_ = textFromValue(found[Name], line->name_);
-    if (line->name_.empty()) line->name_ = textFromValue(found[LineName], line->name_);
-    line->original_name_ = textFromValue(found[OriginalName], line->original_name_);
-    line->begin_station_ = textFromValue(found[StartStation], line->begin_station_);
-    line->end_station_ = textFromValue(found[EndStation], line->end_station_);
-    line->price_ = textFromValue(found[Price], line->price_);
-    line->service_time_ = textFromValue(found[ServiceTime], line->service_time_);
+    readText(line->returnEndStation_, found[EndStation2]);
+    readText(line->name_, found[Name]);
+    if (line->name_.empty()) readText(line->name_, found[LineName]);
+    readText(line->original_name_, found[OriginalName]);
+    readText(line->begin_station_, found[StartStation]);
+    readText(line->end_station_, found[EndStation]);
+    readText(line->price_, found[Price]);
+    readText(line->service_time_, found[ServiceTime]);
     line->isOpen_ = boolFromValue(found[IsOpen], line->isOpen_);
     line->direction_ = intFromValue(found[Direction], line->direction_);
     return line;

@@ -31,6 +31,8 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 // document, the entries move one by one into new storage.
 Dictionary::Dictionary(Dictionary&& other) : entries_(std::move(other.entries_), detail::NodeAllocator<Entry>()) {}
 
+Dictionary::Dictionary(detail::DocumentArena* arena) : entries_(detail::NodeAllocator<Entry>(arena)) {}
+
 const Value* Dictionary::find(std::string_view key) const {
     for (const auto& e : entries_)
         if (e.first == key) return &e.second;

@@ -27,7 +27,9 @@ public:
     Dictionary& operator=(const Dictionary&) = default;
     Dictionary& operator=(Dictionary&&) = default;
     // The strict reader's: a dictionary whose entries are stored in its document.
-    explicit Dictionary(detail::DocumentArena* arena) : entries_(detail::NodeAllocator<Entry>(arena)) {}
+    explicit Dictionary(detail::DocumentArena* arena);
+    // The document that stores the entries; nullptr for storage of the dictionary's own.
+    detail::DocumentArena* arena() const { return entries_.get_allocator().arena; }
 
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);

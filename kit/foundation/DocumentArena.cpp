@@ -11,7 +11,9 @@ namespace {
 // needs to be larger than this times the words still to come.
 constexpr size_t kBytesPerWord = 40;
 constexpr size_t kSmallestBlock = 4096;
-constexpr size_t kFirstBlock = 16384;
+// Large enough that the rate it shows (bytes per tape word) holds for the rest of a
+// large document; a small document takes no more than its bound.
+constexpr size_t kFirstBlock = 65536;
 
 }  // namespace
 
@@ -42,10 +44,11 @@ void DocumentArena::grow(size_t bytes) {
     if (blocks_.empty() || done == 0) {
         size = std::min(bound, kFirstBlock);
     } else {
-        // What the rest of the document will take if it goes on as it went, an eighth
-        // more for the unevenness.
+        // What the rest of the document will take if it goes on as it went, and a
+        // little more: a block too small costs a third block, sized when the rest is
+        // better known; a block too large is memory the document holds unused.
         const double rate = double(taken_) / double(done);
-        size = size_t(rate * double(words_ - done) * 1.125) + bytes;
+        size = size_t(rate * double(words_ - done) * (1.0 + 1.0 / 512)) + bytes;
         size = std::min(size, bound);
     }
     size = std::max({size, bytes, kSmallestBlock});

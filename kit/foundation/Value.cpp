@@ -104,7 +104,7 @@ namespace {
 
 template <class T>
 void destroy(Node<T>* node) {
-    if (DocumentArena* arena = node->arena) {
+    if (DocumentArena* arena = node->home()) {
         node->~Node();
         arena->release();
     } else {

@@ -32,9 +32,21 @@ template <class T>
 struct Node {
     template <class... Args>
     explicit Node(DocumentArena* a, Args&&... args) : arena(a), value(std::forward<Args>(args)...) {}
+    DocumentArena* home() const { return arena; }
     std::atomic<uint32_t> refs{1};
     DocumentArena* arena;
     T value;
+};
+
+// A dictionary knows its document already (its entries are stored there): a reply's
+// dictionaries are most of its nodes, and each is 8 bytes smaller for it.
+template <>
+struct Node<Dictionary> {
+    template <class... Args>
+    explicit Node(DocumentArena*, Args&&... args) : value(std::forward<Args>(args)...) {}
+    DocumentArena* home() const { return value.arena(); }
+    std::atomic<uint32_t> refs{1};
+    Dictionary value;
 };
 
 // Frees the node (or gives it back to its document) when the last reference goes.
