@@ -88,7 +88,9 @@ void BM_ParseToValuePadded(benchmark::State& state) {
 
 // The heap the parsed reply holds while it is kept (glibc's bytes in use, large blocks
 // included), in bytes; measured around the parse of each iteration, so the time
-// includes glibc's count and means nothing.
+// includes glibc's count and means nothing. glibc counts the small blocks its
+// per-thread cache keeps as in use, which blurs the figure by hundreds of kilobytes
+// either way; run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 for the exact one.
 void BM_ParsedReplyHeap(benchmark::State& state) {
     double held = 0;
     for (auto _ : state) {
