@@ -125,6 +125,25 @@ TEST(Models, SubBusReadsTheRestOfTheDirection) {
     EXPECT_EQ(line->referIndex(), 0);
 }
 
+// Keys are told apart by their length first: a key of a field's length, or one letter
+// off, is not that field.
+TEST(Models, SubBusIgnoresKeysNearItsOwn) {
+    const auto line = SubBus::initWithDict(json(R"({"ID":5,"iD":6,"nAme":"x","name_":"y","end_stationX":"z",
+        "start_statioN":"w","original_namf":"v","price ":"3","sublineid3":7,"line_namE":"u","Direction":1,
+        "isOpen":1,"service_timE":"06:00-07:00","end_station":"科技园"})"));
+    EXPECT_EQ(line->key(), 0);
+    EXPECT_EQ(line->returnKey(), 0);
+    EXPECT_EQ(line->name(), "");
+    EXPECT_EQ(line->returnEndStation(), "");
+    EXPECT_EQ(line->begin_station(), "");
+    EXPECT_EQ(line->original_name(), "");
+    EXPECT_EQ(line->price(), "");
+    EXPECT_EQ(line->service_time(), "");
+    EXPECT_EQ(line->direction(), 0);
+    EXPECT_FALSE(line->isOpen());
+    EXPECT_EQ(line->end_station(), "科技园");
+}
+
 TEST(Models, BuildUpGivesOneModelPerElement) {
     const kit::Value mixed = json(R"([{"id":7,"carid":7},5,null,"x",[]])");
     const auto stations = Station::buildUpWithValue(mixed);
