@@ -116,7 +116,22 @@ private:
         ++at_;
         while (at_ + 1 < end) {
             const std::string_view key = text(tape_[at_++]);
-            dictionary.emplaceUnchecked(key, Next{this});
+            // Texts and integers, most members of a reply, are built where they are
+            // stored without a call per member.
+            const uint64_t member = tape_[at_];
+            switch (kindOf(member)) {
+                case '"':
+                    ++at_;
+                    dictionary.emplaceUnchecked(key, text(member));
+                    break;
+                case 'l': {
+                    const auto i = payload<int64_t>();
+                    at_ += 2;
+                    dictionary.emplaceUnchecked(key, i);
+                    break;
+                }
+                default: dictionary.emplaceUnchecked(key, Next{this});
+            }
         }
         at_ = end;
         dictionary.mergeRepeatedKeys();
