@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,11 @@ TileLoader& TileLoader::shared() {
     return loader;
 }
 
+size_t TileLoader::concurrentDecodes() {
+    static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+    return count;
+}
+
 bool TileLoader::anyBusy() {
     for (const TileLoader* loader : liveLoaders())
         if (loader->busy()) return true;
@@ -156,7 +162,11 @@ void TileLoader::decodeInBackground(const TileKey& key, Source source, std::shar
 }
 
 void TileLoader::startDecodes() {
-    while (running_ < kConcurrentDecodes && !waiting_.empty()) {
+    // One always runs; more only while their pixels fit the budget.
+    auto roomForAnother = [&] {
+        return running_ == 0 || (running_ < concurrentDecodes() && (running_ + 1) * tileBytes() <= limits_.memoryBytes);
+    };
+    while (!waiting_.empty() && roomForAnother()) {
         Decode next = std::move(waiting_.front());
         waiting_.pop_front();
         startDecode(std::move(next));

@@ -69,10 +69,12 @@ public:
     int tilePixels() const { return limits_.tilePoints * scale_; }
     // What one decoded tile takes.
     size_t tileBytes() const { return size_t(tilePixels()) * tilePixels() * 4; }
-    // Tiles decoded at once. Each holds a tile's pixels while it is written; more would
-    // not show tiles sooner on a phone's few cores, only hold more memory and keep the
-    // shared queues from other work.
-    static constexpr size_t kConcurrentDecodes = 2;
+    // Tiles decoded at once: one per core (at least two, at most eight), as many as the
+    // background queues run side by side. Each holds a tile's pixels while it is written
+    // and counts against the budget from its start, so more would only take room from
+    // the tiles kept; the rest wait their turn, and leave the queue if their tile leaves
+    // the view first.
+    static size_t concurrentDecodes();
     const TileLimits& limits() const { return limits_; }
 
     // The tile's image when it is decoded in memory; else nullptr, and unless it is
@@ -133,7 +135,7 @@ private:
     void fetch(const TileKey& key);
     void arrived(const TileKey& key, std::string bytes);
     // Reads (from disk, unless bytes are given) and decodes on a background queue, in
-    // turn: at most kConcurrentDecodes at once.
+    // turn: at most concurrentDecodes() at once.
     void decodeInBackground(const TileKey& key, Source source, std::shared_ptr<const std::string> bytes);
     void startDecodes();
     void startDecode(Decode decode);

@@ -182,7 +182,7 @@ TEST_F(TileLoaderTest, TilesBeingDecodedCountAgainstTheBudget) {
     kit::RunLoop::main().runUntil([&] { return announced.size() == row.size(); });
     settle();
     for (const TileKey& key : row) EXPECT_FALSE(loader->hasFailed(key));
-    EXPECT_LE(loader->mostDecodesAtOnce(), kit::TileLoader::kConcurrentDecodes);
+    EXPECT_LE(loader->mostDecodesAtOnce(), kit::TileLoader::concurrentDecodes());
     EXPECT_LE(worst, kBudget) << "decoded and being decoded, never more than the budget";
     EXPECT_EQ(loader->memoryBytes(), kBudget);
 }
@@ -195,12 +195,12 @@ TEST_F(TileLoaderTest, TilesWaitingToBeDecodedAreDroppedWhenTheyLeaveTheView) {
     std::shared_future<void> released = release.get_future().share();
     for (int i = 0; i < 64; ++i) kit::dispatch::async(kit::dispatch::Priority::High, [released] { released.wait(); });
     std::set<TileKey> row;
-    for (int i = 0; i < 5; ++i) row.insert({15, centre.x + i, centre.y});
+    for (int i = 0; i < int(kit::TileLoader::concurrentDecodes()) + 3; ++i) row.insert({15, centre.x + i, centre.y});
     loader->keepOnly(row);
     for (const TileKey& key : row) EXPECT_EQ(loader->tile(key), nullptr);
     loader->keepOnly({centre});
     release.set_value();
-    EXPECT_EQ(loader->decodesStarted(), kit::TileLoader::kConcurrentDecodes) << "only those already under way";
+    EXPECT_EQ(loader->decodesStarted(), kit::TileLoader::concurrentDecodes()) << "only those already under way";
     ASSERT_NE(fetch(centre), nullptr);
     settle();
     EXPECT_EQ(tileRequests(), 1u) << "only the tile still in view was fetched";
