@@ -205,6 +205,8 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, ImageOrientation ori
 namespace {
 // Below this a bitmap (an icon, a glyph) comes from the ordinary heap.
 constexpr size_t kMappedPixels = 256 * 1024;
+// From this a bundle image is a picture the size of a screen or more, not an icon.
+constexpr size_t kLargeBundleImage = 1024 * 1024;
 }  // namespace
 
 void* Image::allocatePixels(size_t bytes) {
@@ -246,7 +248,7 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
         if ((image = fromFile(paths::join(dir, file)))) break;
     if (!image) return nullptr;  // not cached: a missing image costs a look, not a crash
     image->setName(name);
-    if (image->byteCount() < kMappedPixels) kept[name] = image;
+    if (image->byteCount() < kLargeBundleImage) kept[name] = image;
     else large[name] = image;
     return image;
 }
