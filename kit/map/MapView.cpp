@@ -558,13 +558,14 @@ void MapView::refreshTiles() {
             if (auto map = weak.lock(); map && map->tilesInView_.count(key)) map->contentChanged();
         });
     }
-    for (const TileKey& key : tilesInView_) loader_->tile(key);
     std::set<TileKey> wanted;
     for (const auto& weak : liveMaps()) {
         auto map = weak.lock();
         if (map && map->loader_ == loader_) wanted.insert(map->tilesInView_.begin(), map->tilesInView_.end());
     }
+    // What left the view goes first, so that the tiles asked for next find room.
     loader_->keepOnly(wanted);
+    for (const TileKey& key : tilesInView_) loader_->tile(key);
 }
 
 // ---- Drawing ---------------------------------------------------------------------

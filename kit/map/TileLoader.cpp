@@ -1,8 +1,10 @@
 #include "kit/map/TileLoader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,11 @@ TileLoader& TileLoader::shared() {
     return loader;
 }
 
+size_t TileLoader::concurrentDecodes() {
+    static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+    return count;
+}
+
 bool TileLoader::anyBusy() {
     for (const TileLoader* loader : liveLoaders())
         if (loader->busy()) return true;
@@ -150,11 +157,34 @@ ImagePtr TileLoader::tile(const TileKey& key) {
 void TileLoader::decodeInBackground(const TileKey& key, Source source, std::shared_ptr<const std::string> bytes) {
     decoding_.insert(key);
     ++jobs_;
+    waiting_.push_back({key, source, std::move(bytes)});
+    startDecodes();
+}
+
+void TileLoader::startDecodes() {
+    // One always runs; more only while their pixels fit the budget.
+    auto roomForAnother = [&] {
+        return running_ == 0 || (running_ < concurrentDecodes() && (running_ + 1) * tileBytes() <= limits_.memoryBytes);
+    };
+    while (!waiting_.empty() && roomForAnother()) {
+        Decode next = std::move(waiting_.front());
+        waiting_.pop_front();
+        startDecode(std::move(next));
+    }
+}
+
+void TileLoader::startDecode(Decode decode) {
+    ++running_;
+    mostRunning_ = std::max(mostRunning_, running_);
     ++decodesStarted_;
+    // The pixels about to be written count against the budget from now on, so room is
+    // made before they are taken, not after.
+    trimDecoded();
     const ImageDecodeRules rules{tilePixels(), tilePixels(), true};
     std::weak_ptr<TileLoader*> weak = self_;
-    dispatch::async(dispatch::Priority::Default, [key, source, bytes = std::move(bytes), rules, scale = scale_,
-                                                  disk = disk_, name = diskName(key), finished = finished_,
+    dispatch::async(dispatch::Priority::Default, [key = decode.key, source = decode.source,
+                                                  bytes = std::move(decode.bytes), rules, scale = scale_,
+                                                  disk = disk_, name = diskName(decode.key), finished = finished_,
                                                   weak]() mutable {
         Result result{key, source, nullptr, nullptr};
         if (source == Source::Disk) {
@@ -186,11 +216,13 @@ void TileLoader::collect() {
         results.swap(finished_->results);
     }
     for (Result& result : results) apply(std::move(result));
+    startDecodes();
 }
 
 void TileLoader::apply(Result result) {
     const TileKey key = result.key;
     --jobs_;
+    --running_;
     decoding_.erase(key);
     if (result.image) {
         remember(key, std::move(result.image), std::move(result.bytes));
@@ -253,9 +285,11 @@ void TileLoader::remember(const TileKey& key, ImagePtr image, std::shared_ptr<co
 }
 
 void TileLoader::trimDecoded() {
-    // Least recently used first, but never a tile a map shows now.
+    // Least recently used first, but never a tile a map shows now. Tiles being decoded
+    // hold their pixels already.
+    const size_t budget = limits_.memoryBytes - std::min(limits_.memoryBytes, running_ * tileBytes());
     auto it = recent_.end();
-    while (decodedBytes_ > limits_.memoryBytes && it != recent_.begin()) {
+    while (decodedBytes_ > budget && it != recent_.begin()) {
         --it;
         if (wanted_ && wanted_->count(it->key)) continue;
         decodedBytes_ -= it->image->byteCount();
@@ -290,6 +324,15 @@ void TileLoader::keepOnly(const std::set<TileKey>& wanted) {
     }
     // A tile that failed is tried again when it comes back into view.
     std::erase_if(failed_, [&](const TileKey& key) { return !wanted.count(key); });
+    // A tile that left every map before its turn to be decoded waits no more: it is still
+    // on disk or among the compressed bytes. Fetched bytes are decoded whatever happens,
+    // as only a tile that decodes is stored.
+    std::erase_if(waiting_, [&](const Decode& decode) {
+        if (decode.source == Source::Network || wanted.count(decode.key)) return false;
+        decoding_.erase(decode.key);
+        --jobs_;
+        return true;
+    });
     trimDecoded();
 }
 

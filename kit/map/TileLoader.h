@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -66,6 +67,14 @@ public:
     int scale() const { return scale_; }
     // The edge in pixels every tile must have.
     int tilePixels() const { return limits_.tilePoints * scale_; }
+    // What one decoded tile takes.
+    size_t tileBytes() const { return size_t(tilePixels()) * tilePixels() * 4; }
+    // Tiles decoded at once: one per core (at least two, at most eight), as many as the
+    // background queues run side by side. Each holds a tile's pixels while it is written
+    // and counts against the budget from its start, so more would only take room from
+    // the tiles kept; the rest wait their turn, and leave the queue if their tile leaves
+    // the view first.
+    static size_t concurrentDecodes();
     const TileLimits& limits() const { return limits_; }
 
     // The tile's image when it is decoded in memory; else nullptr, and unless it is
@@ -91,6 +100,9 @@ public:
     size_t memoryBytes() const { return decodedBytes_; }
     size_t compressedCount() const { return compressed_.size(); }
     size_t decodesStarted() const { return decodesStarted_; }
+    // Decodes under way now, and the most there were at once.
+    size_t decodesRunning() const { return running_; }
+    size_t mostDecodesAtOnce() const { return mostRunning_; }
     bool hasFailed(const TileKey& key) const { return failed_.count(key) != 0; }
     // Whether decoding or disk work of this loader, or of any, is still to arrive.
     bool busy() const { return jobs_ != 0; }
@@ -111,14 +123,22 @@ private:
         std::shared_ptr<const std::string> bytes;
     };
     enum class Source { Memory, Disk, Network };
+    struct Decode {
+        TileKey key;
+        Source source;
+        std::shared_ptr<const std::string> bytes;
+    };
     struct Result;
     struct Finished;
 
     std::string diskName(const TileKey& key) const;
     void fetch(const TileKey& key);
     void arrived(const TileKey& key, std::string bytes);
-    // Reads (from disk, unless bytes are given) and decodes on a background queue.
+    // Reads (from disk, unless bytes are given) and decodes on a background queue, in
+    // turn: at most concurrentDecodes() at once.
     void decodeInBackground(const TileKey& key, Source source, std::shared_ptr<const std::string> bytes);
+    void startDecodes();
+    void startDecode(Decode decode);
     // Applies what background work finished; called when it posts back and whenever
     // the loader is asked for tiles, so nothing is lost if a posted call never runs.
     void collect();
@@ -140,7 +160,10 @@ private:
     size_t compressedBytes_ = 0;
     std::optional<std::set<TileKey>> wanted_;  // none until a map says what it shows
     std::map<TileKey, std::shared_ptr<net::HttpOperation>> loading_;
-    std::set<TileKey> decoding_;
+    std::set<TileKey> decoding_;  // waiting their turn or under way
+    std::deque<Decode> waiting_;
+    size_t running_ = 0;
+    size_t mostRunning_ = 0;
     std::set<TileKey> failed_;
     std::unique_ptr<net::HttpEngine> engine_;
     std::shared_ptr<TileDiskCache> disk_;

@@ -205,6 +205,8 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, ImageOrientation ori
 namespace {
 // Below this a bitmap (an icon, a glyph) comes from the ordinary heap.
 constexpr size_t kMappedPixels = 256 * 1024;
+// From this a bundle image is a picture the size of a screen or more, not an icon.
+constexpr size_t kLargeBundleImage = 1024 * 1024;
 }  // namespace
 
 void* Image::allocatePixels(size_t bytes) {
@@ -228,9 +230,17 @@ Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, Image
       pixels_(size_t(width_) * height_) {}
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<const Image>> cache;
-    auto hit = cache.find(name);
-    if (hit != cache.end()) return hit->second;
+    // Icons and other small images are kept for good: screens ask for them again and
+    // again, and all of them together take little. A large one (a full-screen guide or
+    // picture, megabytes decoded) is shared while something shows it and let go after,
+    // to be read again if it is ever shown again.
+    static std::map<std::string, std::shared_ptr<const Image>> kept;
+    static std::map<std::string, std::weak_ptr<const Image>> large;
+    if (auto hit = kept.find(name); hit != kept.end()) return hit->second;
+    if (auto hit = large.find(name); hit != large.end()) {
+        if (auto image = hit->second.lock()) return image;
+        large.erase(hit);
+    }
     std::string dir = paths::join(Bundle::main().resourcePath(), "images");
     std::string base = endsWith(name, ".png") ? name.substr(0, name.size() - 4) : name;
     std::shared_ptr<Image> image;
@@ -238,7 +248,9 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
         if ((image = fromFile(paths::join(dir, file)))) break;
     if (!image) return nullptr;  // not cached: a missing image costs a look, not a crash
     image->setName(name);
-    return cache[name] = image;
+    if (image->byteCount() < kLargeBundleImage) kept[name] = image;
+    else large[name] = image;
+    return image;
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::string& path) {

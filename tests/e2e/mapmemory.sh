@@ -12,6 +12,13 @@ export BUS_START_TIME=$service_time
 
 # The console's high-water mark of resident memory, in MB.
 peak_mb() { awk '/^VmHWM:/ { printf "%d", $2 / 1024 }' "/proc/$session_pid/status"; }
+# What it holds now: resident, of which mapped files (code, fonts) and anonymous memory
+# (the heap, decoded tiles and images), in MB.
+split_mb() {
+  awk '/^VmRSS:/ { r = $2 } /^RssFile:/ { f = $2 } /^RssAnon:/ { a = $2 }
+       END { printf "%d MB resident: %d MB files mapped, %d MB anonymous", r / 1024, f / 1024, a / 1024 }' \
+    "/proc/$session_pid/status"
+}
 answers() { grep -c '^ok$' "$session_log" || true; }
 # drag_timed DX DY: one drag, answered; its time to the answer in ms goes to $slowest.
 slowest=0
@@ -47,9 +54,10 @@ run() {
   for i in $(seq 20); do drag_timed -320 0; done
   for i in $(seq 20); do drag_timed 320 0; done
   look 3
-  local peak
+  local peak split
   peak=$(peak_mb)
-  echo "$name: peak resident memory ${peak} MB (bound ${bound} MB), slowest drag answered in ${slowest} ms"
+  split=$(split_mb)
+  echo "$name: peak resident memory ${peak} MB (bound ${bound} MB), slowest drag answered in ${slowest} ms; at the end ${split}"
   end_console
   [ "$peak" -lt "$bound" ] || fail "$name: the console's peak memory is ${peak} MB, over ${bound} MB"
 }

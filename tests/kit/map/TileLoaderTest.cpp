@@ -3,8 +3,10 @@
 // dropped when out of view, and damaged or hostile tiles refused and never kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -162,6 +164,47 @@ TEST_F(TileLoaderTest, DecodedTilesStayWithinTheirBytesAndComeBackFromCompressed
     EXPECT_EQ(loader->decodesStarted(), decodes + 1);
     EXPECT_EQ(tileRequests(), 3u) << "decoded from the bytes in memory";
     EXPECT_EQ(loader->memoryBytes(), 2 * kTileBytes);
+}
+
+// The budget holds the tiles being decoded too: their pixels are taken before they
+// arrive, so room is made first; and only a few are decoded at once, however many are
+// asked for in one pan.
+TEST_F(TileLoaderTest, TilesBeingDecodedCountAgainstTheBudget) {
+    constexpr size_t kBudget = 3 * kTileBytes;
+    make({.memoryBytes = kBudget});
+    size_t worst = 0;
+    auto check = loader->addListener([&](const TileKey&) {
+        worst = std::max(worst, loader->memoryBytes() + loader->decodesRunning() * kTileBytes);
+    });
+    std::set<TileKey> row;
+    for (int i = 0; i < 8; ++i) row.insert({15, centre.x + i, centre.y});
+    for (const TileKey& key : row) EXPECT_EQ(loader->tile(key), nullptr);
+    kit::RunLoop::main().runUntil([&] { return announced.size() == row.size(); });
+    settle();
+    for (const TileKey& key : row) EXPECT_FALSE(loader->hasFailed(key));
+    EXPECT_LE(loader->mostDecodesAtOnce(), kit::TileLoader::concurrentDecodes());
+    EXPECT_LE(worst, kBudget) << "decoded and being decoded, never more than the budget";
+    EXPECT_EQ(loader->memoryBytes(), kBudget);
+}
+
+// A tile that leaves the view while waiting its turn is not decoded at all.
+TEST_F(TileLoaderTest, TilesWaitingToBeDecodedAreDroppedWhenTheyLeaveTheView) {
+    make();
+    // The background workers held busy, so that nothing the loader starts finishes early.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 64; ++i) kit::dispatch::async(kit::dispatch::Priority::High, [released] { released.wait(); });
+    std::set<TileKey> row;
+    for (int i = 0; i < int(kit::TileLoader::concurrentDecodes()) + 3; ++i) row.insert({15, centre.x + i, centre.y});
+    loader->keepOnly(row);
+    for (const TileKey& key : row) EXPECT_EQ(loader->tile(key), nullptr);
+    loader->keepOnly({centre});
+    release.set_value();
+    EXPECT_EQ(loader->decodesStarted(), kit::TileLoader::concurrentDecodes()) << "only those already under way";
+    ASSERT_NE(fetch(centre), nullptr);
+    settle();
+    EXPECT_EQ(tileRequests(), 1u) << "only the tile still in view was fetched";
+    EXPECT_FALSE(loader->busy());
 }
 
 // What maps show stays decoded, whatever the budget: otherwise every frame would decode

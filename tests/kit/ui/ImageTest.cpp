@@ -154,6 +154,36 @@ TEST(Image, FilesAndBundleImagesPreferTheDoubleScaleVariant) {
     Bundle::main().reload();
 }
 
+// A full-screen picture shown once (a guide) is megabytes decoded: the bundle's cache
+// shares it while something shows it and lets it go after; icons stay cached for good.
+TEST(Image, BundleImagesTooLargeToKeepAreSharedOnlyWhileInUse) {
+    std::string resources = paths::join(paths::temporary(), "image-test-large-resources");
+    std::string images = paths::join(resources, "images");
+    ASSERT_TRUE(paths::createDirectories(images));
+    ASSERT_TRUE(Image::filled({320, 568}, Color::black().withAlpha(0.7), 2)->writePNG(paths::join(images, "guide@2x.png")));
+    ASSERT_TRUE(Image::filled({4, 3}, Color::red(), 2)->writePNG(paths::join(images, "small@2x.png")));
+    std::string previous = Bundle::main().resourcePath();
+    setenv("BUS_RESOURCES", resources.c_str(), 1);
+    Bundle::main().reload();
+
+    auto guide = Image::named("guide.png");
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->byteCount(), size_t(640 * 1136 * 4));
+    EXPECT_EQ(Image::named("guide.png"), guide) << "one copy while shown";
+    std::weak_ptr<const Image> shown = guide;
+    guide.reset();
+    EXPECT_TRUE(shown.expired()) << "nothing shows it, so nothing keeps its pixels";
+    auto again = Image::named("guide.png");
+    ASSERT_TRUE(again) << "read again when shown again";
+    expectColorNear(again->pixel(10, 10), Color::black().withAlpha(0.7));
+
+    std::weak_ptr<const Image> small = Image::named("small.png");
+    EXPECT_FALSE(small.expired()) << "small images stay cached";
+
+    setenv("BUS_RESOURCES", previous.c_str(), 1);
+    Bundle::main().reload();
+}
+
 TEST(Image, SizeFollowsScaleAndOrientation) {
     struct Case {
         ImageOrientation orientation;
