@@ -4,21 +4,19 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "kit/foundation/KeyFingerprint.h"
 #include "kit/foundation/Value.h"
 
 namespace kit {
 
 namespace {
 
-// Objects up to this size look for repeats without an index: a fingerprint bit per key
-// clears most keys without comparing them with the others, and a key whose bit is taken
-// is compared with the few before it. Larger objects, and those with a real repeat,
-// build an index.
-constexpr size_t kSmall = 64;
-
-uint64_t fingerprint(std::string_view key) {
-    return uint64_t(1) << ((key.size() * 7 + (key.empty() ? 0 : unsigned(key.back()))) & 63);
-}
+// Objects up to kFingerprintedKeys look for repeats without an index: a fingerprint bit
+// per key clears most keys without comparing them with the others, and a key whose bit
+// is taken is compared with the few before it. Larger objects, and those with a real
+// repeat, build an index.
+using json::kFingerprintedKeys;
+using json::keyFingerprint;
 
 }  // namespace
 
@@ -83,11 +81,11 @@ void Dictionary::appendUnchecked(std::string key, Value value) { entries_.emplac
 void Dictionary::mergeRepeatedKeys() {
     const size_t count = entries_.size();
     if (count < 2) return;
-    if (count <= kSmall) {
+    if (count <= kFingerprintedKeys) {
         bool repeated = false;
         uint64_t seen = 0;
         for (size_t i = 0; i < count && !repeated; ++i) {
-            uint64_t bit = fingerprint(entries_[i].first);
+            uint64_t bit = keyFingerprint(entries_[i].first);
             if (seen & bit) {
                 repeated = std::any_of(entries_.begin(), entries_.begin() + ptrdiff_t(i),
                                        [&](const Entry& e) { return e.first == entries_[i].first; });

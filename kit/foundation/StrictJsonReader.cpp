@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kit/foundation/DocumentArena.h"
+#include "kit/foundation/KeyFingerprint.h"
 
 namespace kit {
 
@@ -114,8 +115,15 @@ private:
         Dictionary& dictionary = entries->value;
         dictionary.reserve(memberCount(word));
         ++at_;
+        // Repeated keys are looked for while the keys are at hand; only an object where
+        // two keys share a fingerprint, or a large one, is looked at again.
+        uint64_t seen = 0;
+        bool mayRepeat = false;
         while (at_ + 1 < end) {
             const std::string_view key = text(tape_[at_++]);
+            const uint64_t bit = json::keyFingerprint(key);
+            mayRepeat |= (seen & bit) != 0;
+            seen |= bit;
             // Texts and integers, most members of a reply, are built where they are
             // stored without a call per member.
             const uint64_t member = tape_[at_];
@@ -134,7 +142,7 @@ private:
             }
         }
         at_ = end;
-        dictionary.mergeRepeatedKeys();
+        if (mayRepeat || dictionary.size() > json::kFingerprintedKeys) dictionary.mergeRepeatedKeys();
         return Value(NodeRef<Dictionary>(entries));
     }
 
