@@ -5,12 +5,16 @@
 #include <png.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
@@ -207,10 +211,41 @@ namespace {
 constexpr size_t kMappedPixels = 256 * 1024;
 // From this a bundle image is a picture the size of a screen or more, not an icon.
 constexpr size_t kLargeBundleImage = 1024 * 1024;
+
+// Mapping a megabyte and touching its pages for the first time costs the decoder more
+// than decoding into it (a fault per page), so the last bitmaps given back are kept for
+// the next of the same size: tiles are decoded one after another, all of one size.
+// Beyond these few, memory goes back to the system at once.
+constexpr size_t kSpareBytes = 2 * 1024 * 1024;
+
+struct SpareBitmaps {
+    std::mutex lock;
+    std::vector<std::pair<void*, size_t>> buffers;
+    size_t bytes = 0;
+};
+
+// Never destroyed: images may be freed by other static objects at exit.
+SpareBitmaps& spareBitmaps() {
+    static auto* spares = new SpareBitmaps;
+    return *spares;
+}
+
 }  // namespace
 
 void* Image::allocatePixels(size_t bytes) {
     if (bytes < kMappedPixels) return ::operator new(bytes);
+    {
+        SpareBitmaps& spares = spareBitmaps();
+        std::lock_guard guard(spares.lock);
+        auto it = std::find_if(spares.buffers.begin(), spares.buffers.end(),
+                               [bytes](const auto& b) { return b.second == bytes; });
+        if (it != spares.buffers.end()) {
+            void* pixels = it->first;
+            spares.bytes -= bytes;
+            spares.buffers.erase(it);
+            return pixels;
+        }
+    }
     void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels == MAP_FAILED) throw std::bad_alloc();
     return pixels;
@@ -218,8 +253,17 @@ void* Image::allocatePixels(size_t bytes) {
 
 void Image::freePixels(void* pixels, size_t bytes) noexcept {
     if (!pixels) return;
-    if (bytes < kMappedPixels) ::operator delete(pixels);
-    else ::munmap(pixels, bytes);
+    if (bytes < kMappedPixels) return ::operator delete(pixels);
+    {
+        SpareBitmaps& spares = spareBitmaps();
+        std::lock_guard guard(spares.lock);
+        if (spares.bytes + bytes <= kSpareBytes) {
+            spares.buffers.emplace_back(pixels, bytes);
+            spares.bytes += bytes;
+            return;
+        }
+    }
+    ::munmap(pixels, bytes);
 }
 
 Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 #include <zlib.h>
 
@@ -62,6 +64,25 @@ TEST(Image, PixelsArePremultipliedAndReadBackStraight) {
     EXPECT_EQ((image->data()[0] >> 16) & 0xff, 100u);  // 200 at half coverage
     expectColorNear(image->pixel(1, 0), Color::rgb255(200, 100, 50, 128 / 255.0));
     EXPECT_EQ(image->pixel(2, 0), Color::clear());  // outside
+}
+
+// Large bitmaps given back are kept for the next of their size: what a new image
+// shows never comes from the one whose memory it took over.
+TEST(Image, ALargeBitmapTakenOverStartsClearOrAsDecoded) {
+    const int side = 512;  // a tile at 2x, a megabyte of pixels
+    auto opaque = Image::filled({double(side), double(side)}, Color::rgb255(10, 200, 30));
+    const std::string png = opaque->toPNG();
+    for (int round = 0; round < 3; ++round) {
+        auto decoded = Image::fromPNG(png);
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(std::all_of(decoded->data(), decoded->data() + side * side,
+                                [&](uint32_t p) { return p == opaque->data()[0]; }));
+        decoded.reset();
+        Image blank(side, side);
+        EXPECT_TRUE(std::all_of(blank.data(), blank.data() + side * side, [](uint32_t p) { return p == 0; }))
+            << "a new image is clear, whatever its memory held before";
+        std::fill(blank.data(), blank.data() + side * side, 0xff123456u);
+    }
 }
 
 TEST(Image, PngRoundTripKeepsEveryPixel) {
