@@ -29,7 +29,16 @@ spawn bus "$BUS" --window
 bus_pid=$spawned_pid
 # By process: xdotool matches names through the legacy title property, which cannot
 # hold Chinese in the C locale.
-window=$(timeout 120 xdotool search --sync --pid "$bus_pid" | head -n 1) || fail "no window appeared"
+# If none comes, whether the application still runs and where each of its threads
+# stands tells a hang at start from a window the search did not find.
+no_window() {
+  if kill -0 "$bus_pid" 2>/dev/null; then
+    echo "the application still runs; its threads:"
+    command -v gdb >/dev/null && timeout 60 gdb -batch -p "$bus_pid" -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -n 200
+  fi
+  fail "no window appeared"
+}
+window=$(timeout 120 xdotool search --sync --pid "$bus_pid" | head -n 1) || no_window
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the window is not titled $title"
 
 # The tab labels' frames in pixels: (0, 548, 80, 19) and (80, 548, 80, 19) at scale 2.
