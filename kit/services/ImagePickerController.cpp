@@ -3,12 +3,11 @@
 #include <atomic>
 
 #include "kit/foundation/Paths.h"
-#include "kit/ui/Application.h"
+#include "kit/services/SystemScreen.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
-#include "kit/ui/Window.h"
 
 namespace kit::services {
 
@@ -39,12 +38,7 @@ void ImagePickerController::loadView() {
 }
 
 std::shared_ptr<ImagePickerController> ImagePickerController::onScreen() {
-    // The picker is presented over everything else, so it is the deepest presented screen.
-    auto window = Application::shared().keyWindow();
-    if (!window || !window->rootViewController()) return nullptr;
-    std::shared_ptr<ViewController> top = window->rootViewController();
-    while (auto presented = top->presentedViewController()) top = presented;
-    auto picker = std::dynamic_pointer_cast<ImagePickerController>(top);
+    auto picker = presentedOnTop<ImagePickerController>();
     return picker && !picker->answered_ ? picker : nullptr;
 }
 
