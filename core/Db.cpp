@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "kit/foundation/Paths.h"
@@ -126,7 +127,8 @@ kit::Array Db::selectFromSQL(const std::string& sql) {
     kit::Array rows;
     queue_->inDatabase([&](Database& db) {
         db.setBusyRetryTimeout(kQueueBusyTimeout);
-        rows = db.executeQuery(sql);
+        std::vector<kit::Value> found = db.executeQuery(sql);
+        rows.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     });
     return rows;
 }

@@ -44,8 +44,8 @@ void sortUsingSortDescriptorWithKeys(kit::Array& array, const kit::Value& entrie
         for (const kit::Value& entry : entries.asArray()) {
             if (!entry.isDictionary() || entry.asDictionary().empty()) continue;
             // A one-entry dictionary; should a caller pass more, the last key counts.
-            const std::string& key = std::prev(entry.asDictionary().end())->first;
-            keys.push_back({key, getBoolValueForKey(entry, key, true)});
+            const std::string_view key = std::prev(entry.asDictionary().end())->first;
+            keys.push_back({std::string(key), getBoolValueForKey(entry, key, true)});
         }
     }
     if (!keys.empty()) sortByKeys(array, keys);

@@ -26,8 +26,32 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 }
 
 // Between two heap dictionaries the entries' storage changes hands; from one in a
-// document, the entries move one by one into new storage.
-Dictionary::Dictionary(Dictionary&& other) : entries_(std::move(other.entries_), detail::NodeAllocator<Entry>()) {}
+// document, the entries move one by one into new storage, and keys that are views of
+// the document's texts are copied, since the document may go before this dictionary.
+Dictionary::Dictionary(Dictionary&& other) {
+    if (other.arena()) takeEntries(other);
+    else entries_ = std::move(other.entries_);
+}
+
+Dictionary& Dictionary::operator=(Dictionary&& other) {
+    if (this == &other) return *this;
+    if (other.arena() || arena()) {
+        entries_.clear();
+        takeEntries(other);
+    } else {
+        entries_ = std::move(other.entries_);
+    }
+    return *this;
+}
+
+void Dictionary::takeEntries(Dictionary& other) {
+    entries_.reserve(entries_.size() + other.entries_.size());
+    for (Entry& e : other.entries_) {
+        if (other.arena()) entries_.emplace_back(DictionaryKey(e.first.view()), std::move(e.second));
+        else entries_.emplace_back(std::move(e));
+    }
+    other.entries_.clear();
+}
 
 Dictionary::Dictionary(detail::DocumentArena* arena) : entries_(detail::NodeAllocator<Entry>(arena)) {}
 
@@ -39,7 +63,7 @@ const Value* Dictionary::find(std::string_view key) const {
 
 Value* Dictionary::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
-void Dictionary::set(std::string key, Value value) {
+void Dictionary::set(DictionaryKey key, Value value) {
     if (Value* existing = find(key)) *existing = std::move(value);
     else entries_.emplace_back(std::move(key), std::move(value));
 }
@@ -64,7 +88,7 @@ Dictionary::Entries::const_iterator Dictionary::end() const { return entries_.en
 std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> out;
     out.reserve(entries_.size());
-    for (const auto& e : entries_) out.push_back(e.first);
+    for (const auto& e : entries_) out.push_back(e.first.str());
     return out;
 }
 
@@ -76,7 +100,7 @@ bool Dictionary::operator==(const Dictionary& other) const {
     });
 }
 
-void Dictionary::appendUnchecked(std::string key, Value value) { entries_.emplace_back(std::move(key), std::move(value)); }
+void Dictionary::appendUnchecked(DictionaryKey key, Value value) { entries_.emplace_back(std::move(key), std::move(value)); }
 
 void Dictionary::mergeRepeatedKeys() {
     const size_t count = entries_.size();
@@ -101,7 +125,7 @@ void Dictionary::mergeRepeatedKeys() {
     std::vector<bool> dropped(count);
     bool anyDropped = false;
     for (size_t i = 0; i < count; ++i) {
-        auto [at, inserted] = firstAt.try_emplace(entries_[i].first, i);
+        auto [at, inserted] = firstAt.try_emplace(entries_[i].first.view(), i);
         if (inserted) continue;
         entries_[at->second].second = std::move(entries_[i].second);
         dropped[i] = anyDropped = true;

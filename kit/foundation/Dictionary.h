@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/foundation/DictionaryKey.h"
 #include "kit/foundation/DocumentArena.h"
 
 namespace kit {
@@ -17,15 +18,16 @@ class Value;
 
 class Dictionary {
 public:
-    using Entry = std::pair<std::string, Value>;
+    using Entry = std::pair<DictionaryKey, Value>;
     using Entries = std::vector<Entry, detail::NodeAllocator<Entry>>;
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
-    // A dictionary moved or copied out of a parsed document takes storage of its own.
+    // A dictionary moved or copied out of a parsed document takes storage and keys of
+    // its own.
     Dictionary(const Dictionary&) = default;
     Dictionary(Dictionary&& other);
     Dictionary& operator=(const Dictionary&) = default;
-    Dictionary& operator=(Dictionary&&) = default;
+    Dictionary& operator=(Dictionary&& other);
     // The strict reader's: a dictionary whose entries are stored in its document.
     explicit Dictionary(detail::DocumentArena* arena);
     // The document that stores the entries; nullptr for storage of the dictionary's own.
@@ -34,7 +36,7 @@ public:
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
-    void set(std::string key, Value value);  // replaces in place or appends
+    void set(DictionaryKey key, Value value);  // replaces in place or appends
     bool remove(std::string_view key);
     size_t size() const;
     bool empty() const;
@@ -47,21 +49,26 @@ public:
     // The JSON readers' path: append every member without looking for its key, then
     // call mergeRepeatedKeys() once. Checking each key as it comes, as set() does,
     // would cost time quadratic in the number of keys.
-    void appendUnchecked(std::string key, Value value);
-    // The same, constructing key and value where they are stored.
+    void appendUnchecked(DictionaryKey key, Value value);
+    // The same, constructing key and value where they are stored; the key's text stays
+    // where it is (see DictionaryKey::Borrowing).
     template <class... ValueArgs>
-    void emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs);
+    void emplaceUnchecked(std::string_view borrowedKey, ValueArgs&&... valueArgs);
     // Leaves each repeated key once, where it first occurred, with the value it was
     // given last: what set() for each member in turn would have left. Linear time.
     void mergeRepeatedKeys();
 
 private:
+    // Moves the other's entries to the end of these, copying keys that are views of
+    // its document's texts.
+    void takeEntries(Dictionary& other);
+
     Entries entries_;
 };
 
 template <class... ValueArgs>
-void Dictionary::emplaceUnchecked(std::string_view key, ValueArgs&&... valueArgs) {
-    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+[[gnu::always_inline]] inline void Dictionary::emplaceUnchecked(std::string_view borrowedKey, ValueArgs&&... valueArgs) {
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(DictionaryKey::Borrowing{}, borrowedKey),
                           std::forward_as_tuple(std::forward<ValueArgs>(valueArgs)...));
 }
 

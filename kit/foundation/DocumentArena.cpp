@@ -1,19 +1,72 @@
 #include "kit/foundation/DocumentArena.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace kit::detail {
 
 namespace {
 
 // No node and no dictionary entry takes more than this per word of simdjson's tape
-// (an entry of 72 bytes needs at least a key and a value word), so a block never
-// needs to be larger than this times the words still to come.
+// (an entry of 56 bytes needs at least a key and a value word), so a block need not be
+// larger than this times the words still to come. Only the text of a new key can take
+// more; what does not fit then comes in a block of its own size.
 constexpr size_t kBytesPerWord = 40;
 constexpr size_t kSmallestBlock = 4096;
 // Large enough that the rate it shows (bytes per tape word) holds for the rest of a
 // large document; a small document takes no more than its bound.
 constexpr size_t kFirstBlock = 65536;
+
+// The large blocks of documents that are gone, kept for the next documents: giving
+// back and taking again a block of a megabyte for every reply makes the allocator sort
+// all the small blocks the reply's texts gave back, and then cut the next reply's texts
+// from them one by one. Smaller blocks are not worth keeping.
+class SpareBlocks {
+public:
+    static constexpr size_t kSmallest = 65536;
+    static constexpr size_t kMostKept = 2;
+    static constexpr size_t kMostBytes = size_t(4) << 20;
+
+    // A kept block of at least `bytes` and not more than twice `size`, if there is one.
+    std::optional<std::pair<char*, size_t>> take(size_t bytes, size_t size) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count_; ++i) {
+            auto [begin, length] = kept_[i];
+            if (length < bytes || length > 2 * size) continue;
+            kept_[i] = kept_[--count_];
+            total_ -= length;
+            return std::pair{begin, length};
+        }
+        return std::nullopt;
+    }
+    // Keeps the block or frees it.
+    void give(char* begin, size_t length) {
+        {
+            std::lock_guard lock(mutex_);
+            if (length >= kSmallest && count_ < kMostKept && total_ + length <= kMostBytes) {
+                kept_[count_++] = {begin, length};
+                total_ += length;
+                return;
+            }
+        }
+        ::operator delete(begin);
+    }
+
+private:
+    std::mutex mutex_;
+    std::pair<char*, size_t> kept_[kMostKept];
+    size_t count_ = 0;
+    size_t total_ = 0;
+};
+
+// Never destroyed: a document kept in a static may go after it would have been.
+SpareBlocks& spares() {
+    static SpareBlocks* blocks = new SpareBlocks;
+    return *blocks;
+}
 
 }  // namespace
 
@@ -22,7 +75,7 @@ DocumentArena::DocumentArena(const size_t* progress, size_t words) : progress_(p
 }
 
 DocumentArena::~DocumentArena() {
-    for (const Block& b : blocks_) ::operator delete(b.begin);
+    for (const Block& b : blocks_) spares().give(b.begin, size_t(b.end - b.begin));
 }
 
 void DocumentArena::adopt(size_t nodes) {
@@ -52,7 +105,9 @@ void DocumentArena::grow(size_t bytes) {
         size = std::min(size, bound);
     }
     size = std::max({size, bytes, kSmallestBlock});
-    char* begin = static_cast<char*>(::operator new(size));
+    char* begin;
+    if (auto spare = spares().take(bytes, size)) std::tie(begin, size) = *spare;
+    else begin = static_cast<char*>(::operator new(size));
     blocks_.push_back({begin, begin + size});
     cursor_ = begin;
     limit_ = begin + size;

@@ -1,9 +1,10 @@
 #pragma once
-// The memory of one JSON document as the strict reader builds it: its dictionaries and
-// the array and dictionary nodes of its Values are cut from a few large blocks rather
-// than allocated one by one, and the blocks go back in one release when the last node
-// cut from them is gone. Freeing a reply of thousands of objects is then a handful of
-// frees instead of several per object. Texts stay ordinary std::strings.
+// The memory of one JSON document as the strict reader builds it: the array and
+// dictionary nodes of its Values, their elements and entries, and the texts of its
+// longer keys are cut from a few large blocks rather than allocated one by one, and
+// the blocks go back in one release when the last node cut from them is gone. Freeing
+// a reply of thousands of objects is then a handful of frees instead of several per
+// object. Value texts stay ordinary std::strings.
 
 #include <atomic>
 #include <cstddef>
@@ -47,8 +48,11 @@ public:
     bool sealed() const { return sealed_; }
     // Ends the build: `nodes` nodes hold the arena from now on, instead of the builder.
     void adopt(size_t nodes);
-    void release() {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    // `nodes` nodes of the document are gone. When they were all it had left, no other
+    // holder can be changing the count, and it is not written.
+    void release(size_t nodes = 1) {
+        if (refs_.load(std::memory_order_acquire) == nodes || refs_.fetch_sub(nodes, std::memory_order_acq_rel) == nodes)
+            delete this;
     }
     size_t bytesReserved() const;
 
@@ -70,10 +74,10 @@ private:
     bool sealed_ = false;
 };
 
-// A dictionary's storage: in its document's arena while the document is being built,
-// else (and always for a dictionary not made by the reader) on the heap. It does not
-// hold the arena: the node the dictionary lives in does, and a dictionary copied or
-// moved out of a node takes heap storage of its own.
+// The storage of a dictionary's entries or an array's elements: in its document's arena
+// while the document is being built, else (and always for a container not made by the
+// reader) on the heap. It does not hold the arena: the node the container lives in
+// does, and a container copied or moved out of a node takes heap storage of its own.
 template <class T>
 struct NodeAllocator {
     using value_type = T;

@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -54,6 +56,37 @@ private:
         return out;
     }
 
+    // The key as the dictionary keeps it: a text longer than a key holds inside is kept
+    // once in the document and shared by every object that has that key. The last text
+    // kept is remembered per fingerprint bit, so the objects of an array, which mostly
+    // repeat the keys of the one before, find theirs without a table.
+    std::string_view key(std::string_view text, uint64_t fingerprint) {
+        if (text.size() <= DictionaryKey::kInline) return text;
+        std::string_view& kept = keptKeys_[std::countr_zero(fingerprint)];
+        if (kept.size() != text.size() || !sameLongText(kept.data(), text.data(), text.size())) kept = keep(text);
+        return kept;
+    }
+
+    // Texts longer than 8 bytes, compared a word at a time (the last word overlapping
+    // the one before): memcmp's call would cost more than these few loads.
+    static bool sameLongText(const char* a, const char* b, size_t n) {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+
+    std::string_view keep(std::string_view text) {
+        char* copy = static_cast<char*>(arena().allocate(text.size()));
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
+
     DocumentArena& arena() {
         if (!arena_) arena_ = new DocumentArena(&at_, words_);
         return *arena_;
@@ -64,8 +97,7 @@ private:
     Node<T>* node() {
         ++nodes_;
         DocumentArena& a = arena();
-        if constexpr (std::is_same_v<T, Dictionary>) return new (a.allocate(sizeof(Node<T>))) Node<T>(&a, &a);
-        else return new (a.allocate(sizeof(Node<T>))) Node<T>(&a);
+        return new (a.allocate(sizeof(Node<T>))) Node<T>(&a);
     }
 
     Value read() {
@@ -120,8 +152,8 @@ private:
         uint64_t seen = 0;
         bool mayRepeat = false;
         while (at_ + 1 < end) {
-            const std::string_view key = text(tape_[at_++]);
-            const uint64_t bit = json::keyFingerprint(key);
+            const std::string_view name = text(tape_[at_++]);
+            const uint64_t bit = json::keyFingerprint(name);
             mayRepeat |= (seen & bit) != 0;
             seen |= bit;
             // Texts and integers, most members of a reply, are built where they are
@@ -130,15 +162,15 @@ private:
             switch (kindOf(member)) {
                 case '"':
                     ++at_;
-                    dictionary.emplaceUnchecked(key, text(member));
+                    dictionary.emplaceUnchecked(key(name, bit), text(member));
                     break;
                 case 'l': {
                     const auto i = payload<int64_t>();
                     at_ += 2;
-                    dictionary.emplaceUnchecked(key, i);
+                    dictionary.emplaceUnchecked(key(name, bit), i);
                     break;
                 }
-                default: dictionary.emplaceUnchecked(key, Next{this});
+                default: dictionary.emplaceUnchecked(key(name, bit), Next{this});
             }
         }
         at_ = end;
@@ -151,6 +183,7 @@ private:
     size_t words_;
     size_t at_ = 0;
     DocumentArena* arena_ = nullptr;  // made with the first container
+    std::array<std::string_view, 64> keptKeys_{};
     size_t nodes_ = 0;
 };
 

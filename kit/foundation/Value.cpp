@@ -92,6 +92,18 @@ const Value& Value::operator[](size_t index) const {
     return index < items.size() ? items[index] : kNull;
 }
 
+// Between two arrays of their own the storage changes hands; from one in a document,
+// the elements move one by one into new storage.
+Array::Array(Array&& other) {
+    if (!other.arena()) {
+        Base::operator=(std::move(static_cast<Base&>(other)));
+        return;
+    }
+    reserve(other.size());
+    for (Value& item : other) push_back(std::move(item));
+    other.clear();
+}
+
 size_t Value::size() const {
     if (isArray()) return asArray().size();
     if (isDictionary()) return asDictionary().size();
@@ -102,20 +114,38 @@ namespace detail {
 
 namespace {
 
+// The document whose nodes the thread is destroying, and how many it has destroyed.
+// Dropping a reply destroys its thousands of nodes in one cascade from the root:
+// they give the arena back together at the end of it, rather than with an atomic
+// step each.
+struct ArenaReleases {
+    DocumentArena* arena = nullptr;
+    size_t nodes = 0;
+};
+thread_local ArenaReleases pending;
+
 template <class T>
 void destroy(Node<T>* node) {
-    if (DocumentArena* arena = node->home()) {
-        node->~Node();
-        arena->release();
-    } else {
+    DocumentArena* arena = node->home();
+    if (!arena) {
         delete node;
+    } else if (pending.arena == arena) {
+        node->~Node();
+        ++pending.nodes;
+    } else {
+        // The first of its document in this cascade (one document's value may hold
+        // another's): it releases what the cascade under it destroyed.
+        const ArenaReleases outer = std::exchange(pending, ArenaReleases{arena, 1});
+        node->~Node();
+        const size_t nodes = std::exchange(pending, outer).nodes;
+        arena->release(nodes);
     }
 }
 
 // A copy made to change a shared container is the changer's own, on the heap.
 template <class T>
 NodeRef<T> heapNode(T value) {
-    return NodeRef<T>(new Node<T>(nullptr, std::move(value)));
+    return NodeRef<T>(new Node<T>(std::move(value)));
 }
 
 }  // namespace
@@ -139,7 +169,7 @@ kit::Dictionary& Value::mutableDictionary() {
     return *node;
 }
 
-void Value::set(std::string key, Value value) { mutableDictionary().set(std::move(key), std::move(value)); }
+void Value::set(DictionaryKey key, Value value) { mutableDictionary().set(std::move(key), std::move(value)); }
 
 void Value::remove(std::string_view key) { mutableDictionary().remove(key); }
 

@@ -20,33 +20,42 @@
 namespace kit {
 
 class Value;
-using Array = std::vector<Value>;
+
+// The array of Values. As a dictionary's entries, the elements of an array the strict
+// reader made are stored in its document; one moved out of it takes storage of its
+// own, since the document may go first.
+class Array : public std::vector<Value, detail::NodeAllocator<Value>> {
+    using Base = std::vector<Value, detail::NodeAllocator<Value>>;
+
+public:
+    // Defined below Value, which they need complete.
+    using Base::Base;
+    Array();
+    Array(const Array&);
+    Array(Array&& other);
+    ~Array();
+    Array& operator=(const Array&);
+    Array& operator=(Array&&);  // moves the elements one by one between stores
+    // The strict reader's: an array whose elements are stored in its document.
+    explicit Array(detail::DocumentArena* arena);
+    // The document that stores the elements; nullptr for storage of the array's own.
+    detail::DocumentArena* arena() const { return get_allocator().arena; }
+};
 
 namespace detail {
 
 class DocumentBuilder;
 
 // The shared, counted container of a Value. A node the strict reader made lives in its
-// document's arena and holds it; any other node lives on the heap.
+// document's arena, holds it, and stores its elements or entries there too; any other
+// node lives on the heap.
 template <class T>
 struct Node {
     template <class... Args>
-    explicit Node(DocumentArena* a, Args&&... args) : arena(a), value(std::forward<Args>(args)...) {}
-    DocumentArena* home() const { return arena; }
-    std::atomic<uint32_t> refs{1};
-    DocumentArena* arena;
-    T value;
-};
-
-// A dictionary knows its document already (its entries are stored there): a reply's
-// dictionaries are most of its nodes, and each is 8 bytes smaller for it.
-template <>
-struct Node<Dictionary> {
-    template <class... Args>
-    explicit Node(DocumentArena*, Args&&... args) : value(std::forward<Args>(args)...) {}
+    explicit Node(Args&&... args) : value(std::forward<Args>(args)...) {}
     DocumentArena* home() const { return value.arena(); }
     std::atomic<uint32_t> refs{1};
-    Dictionary value;
+    T value;
 };
 
 // Frees the node (or gives it back to its document) when the last reference goes.
@@ -63,8 +72,12 @@ public:
         std::swap(node_, other.node_);
         return *this;
     }
+    // The last holder does not write the count: nobody else can take a reference any
+    // more, and most nodes of a reply are dropped by their only holder.
     ~NodeRef() {
-        if (node_ && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroyNode(node_);
+        if (node_ && (node_->refs.load(std::memory_order_acquire) == 1 ||
+                      node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1))
+            destroyNode(node_);
     }
     T& operator*() const { return node_->value; }
     bool shared() const { return node_->refs.load(std::memory_order_acquire) > 1; }
@@ -92,9 +105,8 @@ public:
     Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
-    Value(kit::Array a) : v_(detail::NodeRef<kit::Array>(new detail::Node<kit::Array>(nullptr, std::move(a)))) {}
-    Value(kit::Dictionary d)
-        : v_(detail::NodeRef<kit::Dictionary>(new detail::Node<kit::Dictionary>(nullptr, std::move(d)))) {}
+    Value(kit::Array a) : v_(detail::NodeRef<kit::Array>(new detail::Node<kit::Array>(std::move(a)))) {}
+    Value(kit::Dictionary d) : v_(detail::NodeRef<kit::Dictionary>(new detail::Node<kit::Dictionary>(std::move(d)))) {}
     static Value array(std::initializer_list<Value> items = {}) { return Value(kit::Array(items)); }
     static Value dictionary(std::initializer_list<Dictionary::Entry> entries = {}) {
         return Value(kit::Dictionary(entries));
@@ -131,7 +143,7 @@ public:
 
     // Mutation, copy-on-write. set/remove turn a non-dictionary into an empty
     // dictionary first; append turns a non-array into an empty array first.
-    void set(std::string key, Value value);
+    void set(DictionaryKey key, Value value);
     void remove(std::string_view key);
     void append(Value value);
     kit::Array& mutableArray();
@@ -170,5 +182,12 @@ private:
                  detail::NodeRef<kit::Dictionary>>
         v_;
 };
+
+inline Array::Array() = default;
+inline Array::Array(const Array&) = default;
+inline Array::Array(detail::DocumentArena* arena) : Base(detail::NodeAllocator<Value>(arena)) {}
+inline Array::~Array() = default;
+inline Array& Array::operator=(const Array&) = default;
+inline Array& Array::operator=(Array&&) = default;
 
 }  // namespace kit

@@ -225,7 +225,7 @@ std::string HttpOperation::body() const {
     };
     if (parameters_.isDictionary()) {
         for (const auto& [key, value] : parameters_.asDictionary()) {
-            open("name=\"" + key + "\"");
+            open("name=\"" + key.str() + "\"");
             body += "\r\n" + value.description() + "\r\n";
         }
     }

@@ -100,8 +100,8 @@ public:
         if (node["name"].isString()) view->setName(node["name"].asString());
         if (node["tag"].isNumber()) view->setTag(int(node["tag"].asInt64()));
         for (const auto& [key, value] : node["properties"].asDictionary())
-            applyProperty(*view, properties, key, value, path);
-        for (const auto& [event, action] : node["actions"].asDictionary()) wireAction(*view, event, action, path);
+            applyProperty(*view, properties, key.str(), value, path);
+        for (const auto& [event, action] : node["actions"].asDictionary()) wireAction(*view, event.str(), action, path);
 
         // A cell's own views live in its content view, as on the phone.
         auto* cell = dynamic_cast<TableViewCell*>(view.get());

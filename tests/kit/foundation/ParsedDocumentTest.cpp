@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,4 +128,76 @@ TEST(ParsedDocument, PartsDroppedOnSeveralThreads) {
         halves[1].clear();
         other.join();
     }
+}
+
+namespace {
+
+// Long keys, which a document keeps once and its dictionaries only point at.
+const char* kLongKeys = R"([{"service_time":"06:30-22:30","original_name":"1路","stops":[1,2,3]},
+                            {"service_time":"07:00-21:00","original_name":"2路","stops":[4,5]}])";
+
+}  // namespace
+
+TEST(ParsedDocument, ObjectsShareTheTextsOfTheirKeys) {
+    Value reply = strict(kLongKeys);
+    const Dictionary& first = reply[0].asDictionary();
+    const Dictionary& second = reply[1].asDictionary();
+    EXPECT_EQ(first.begin()->first, "service_time");
+    EXPECT_EQ(first.begin()->first.data(), second.begin()->first.data());
+    EXPECT_EQ(std::next(first.begin())->first.data(), std::next(second.begin())->first.data());
+}
+
+// Dictionaries, arrays and keys taken out of a document by moving (the only holder may
+// move them) or copying keep their keys and elements once the document has gone.
+TEST(ParsedDocument, WhatMovesOutKeepsItsKeysAndElements) {
+    Value first, second, stops;
+    DictionaryKey key;
+    {
+        Value reply = strict(kLongKeys);
+        first = reply[0];
+        second = reply[1];
+        stops = reply[0]["stops"];
+        key = reply[1].asDictionary().begin()->first;
+    }
+    Dictionary moved(std::move(first.mutableDictionary()));
+    Dictionary assigned;
+    assigned = std::move(second.mutableDictionary());
+    Array elements(std::move(stops.mutableArray()));
+    first = second = stops = Value();  // the document goes here
+    EXPECT_EQ(Value(moved).toJSON(), R"({"service_time":"06:30-22:30","original_name":"1路","stops":[1,2,3]})");
+    EXPECT_EQ(Value(assigned).toJSON(), R"({"service_time":"07:00-21:00","original_name":"2路","stops":[4,5]})");
+    EXPECT_EQ(Value(elements).toJSON(), "[1,2,3]");
+    EXPECT_EQ(key, "service_time");
+}
+
+// A document's value kept inside another's goes with it, each document given back once.
+TEST(ParsedDocument, DocumentsInsideOtherDocumentsGoWithThem) {
+    Value outer = strict(lines(30));
+    Value inner = strict(kLongKeys);
+    Value data = outer["data"];
+    outer = Value();
+    data.mutableArray()[0].set("inner", inner);
+    inner.mutableArray()[1].set("outer", data[5]);
+    EXPECT_EQ(data[0]["inner"][1]["original_name"].asString(), "2路");
+    data = Value();
+    EXPECT_EQ(inner[1]["outer"]["company"].asString(), "公交一分公司");
+    inner = Value();
+}
+
+// Memory of documents that have gone is used for the next ones, on any thread, and
+// never for two documents at once.
+TEST(ParsedDocument, LargeDocumentsInTurnOnSeveralThreads) {
+    const std::string json = lines(3000);
+    auto readInTurn = [&json] {
+        Value kept = strict(json);
+        for (int round = 0; round < 6; ++round) {
+            Value next = strict(json);
+            EXPECT_EQ(kept.toJSON(), json);
+            kept = std::move(next);
+        }
+        EXPECT_EQ(kept.toJSON(), json);
+    };
+    std::thread other(readInTurn);
+    readInTurn();
+    other.join();
 }
