@@ -23,6 +23,11 @@ if [ ! -s "$work/display" ]; then
 fi
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup installs it)"
 export DISPLAY=:$(cat "$work/display") BUS_WINDOW_SHOT=$work/shot.png
+# There is no session bus here. Without an address libdbus, which SDL asks for one,
+# tries to start a bus through a child forked from the application while its threads
+# run; under the sanitizers that child can hang, and the application with it, reading
+# the child's answer. An address where nothing listens fails at once.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
 title=$(sed -n 's/.*"CFBundleDisplayName": *"\([^"]*\)".*/\1/p' "$RESOURCES/Info.json")
 spawn bus "$BUS" --window
