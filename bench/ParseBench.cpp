@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/SubBus.h"
+#include "kit/foundation/DocumentArena.h"
 #include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Value.h"
 
@@ -88,12 +89,14 @@ void BM_ParseToValuePadded(benchmark::State& state) {
 
 // The heap the parsed reply holds while it is kept (glibc's bytes in use, large blocks
 // included), in bytes; measured around the parse of each iteration, so the time
-// includes glibc's count and means nothing. glibc counts the small blocks its
+// includes glibc's count and means nothing. The blocks kept from earlier documents are
+// freed first, so that the reply's own are counted. glibc counts the small blocks its
 // per-thread cache keeps as in use, which blurs the figure by hundreds of kilobytes
 // either way; run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 for the exact one.
 void BM_ParsedReplyHeap(benchmark::State& state) {
     double held = 0;
     for (auto _ : state) {
+        kit::detail::DocumentArena::dropSpareBlocks();
         const struct mallinfo2 before = mallinfo2();
         auto value = kit::Value::parseJSON(paddedReply());
         const struct mallinfo2 after = mallinfo2();

@@ -54,6 +54,11 @@ public:
         }
         ::operator delete(begin);
     }
+    void dropAll() {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count_; ++i) ::operator delete(kept_[i].first);
+        count_ = total_ = 0;
+    }
 
 private:
     std::mutex mutex_;
@@ -82,6 +87,8 @@ void DocumentArena::adopt(size_t nodes) {
     sealed_ = true;
     if (refs_.fetch_sub(kBuilderHold - nodes, std::memory_order_acq_rel) == kBuilderHold - nodes) delete this;
 }
+
+void DocumentArena::dropSpareBlocks() { spares().dropAll(); }
 
 size_t DocumentArena::bytesReserved() const {
     size_t total = 0;

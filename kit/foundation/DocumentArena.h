@@ -55,6 +55,8 @@ public:
             delete this;
     }
     size_t bytesReserved() const;
+    // Frees the blocks kept from documents that have gone for the next ones.
+    static void dropSpareBlocks();
 
 private:
     struct Block {
