@@ -1,10 +1,8 @@
 #include "kit/foundation/DocumentArena.h"
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
-#include <tuple>
-#include <utility>
+
+#include "kit/foundation/SpareBuffers.h"
 
 namespace kit::detail {
 
@@ -24,52 +22,11 @@ constexpr size_t kFirstBlock = 65536;
 // back and taking again a block of a megabyte for every reply makes the allocator sort
 // all the small blocks the reply's texts gave back, and then cut the next reply's texts
 // from them one by one. Smaller blocks are not worth keeping.
-class SpareBlocks {
-public:
-    static constexpr size_t kSmallest = 65536;
-    static constexpr size_t kMostKept = 2;
-    static constexpr size_t kMostBytes = size_t(4) << 20;
-
-    // A kept block of at least `bytes` and not more than twice `size`, if there is one.
-    std::optional<std::pair<char*, size_t>> take(size_t bytes, size_t size) {
-        std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count_; ++i) {
-            auto [begin, length] = kept_[i];
-            if (length < bytes || length > 2 * size) continue;
-            kept_[i] = kept_[--count_];
-            total_ -= length;
-            return std::pair{begin, length};
-        }
-        return std::nullopt;
-    }
-    // Keeps the block or frees it.
-    void give(char* begin, size_t length) {
-        {
-            std::lock_guard lock(mutex_);
-            if (length >= kSmallest && count_ < kMostKept && total_ + length <= kMostBytes) {
-                kept_[count_++] = {begin, length};
-                total_ += length;
-                return;
-            }
-        }
-        ::operator delete(begin);
-    }
-    void dropAll() {
-        std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count_; ++i) ::operator delete(kept_[i].first);
-        count_ = total_ = 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::pair<char*, size_t> kept_[kMostKept];
-    size_t count_ = 0;
-    size_t total_ = 0;
-};
+constexpr size_t kSmallestSpare = 65536;
 
 // Never destroyed: a document kept in a static may go after it would have been.
-SpareBlocks& spares() {
-    static SpareBlocks* blocks = new SpareBlocks;
+SpareBuffers& spares() {
+    static auto* blocks = new SpareBuffers(size_t(4) << 20, 2, [](void* block, size_t) { ::operator delete(block); });
     return *blocks;
 }
 
@@ -80,7 +37,11 @@ DocumentArena::DocumentArena(const size_t* progress, size_t words) : progress_(p
 }
 
 DocumentArena::~DocumentArena() {
-    for (const Block& b : blocks_) spares().give(b.begin, size_t(b.end - b.begin));
+    for (const Block& b : blocks_) {
+        const size_t length = size_t(b.end - b.begin);
+        if (length >= kSmallestSpare) spares().give(b.begin, length);
+        else ::operator delete(b.begin);
+    }
 }
 
 void DocumentArena::adopt(size_t nodes) {
@@ -88,7 +49,7 @@ void DocumentArena::adopt(size_t nodes) {
     if (refs_.fetch_sub(kBuilderHold - nodes, std::memory_order_acq_rel) == kBuilderHold - nodes) delete this;
 }
 
-void DocumentArena::dropSpareBlocks() { spares().dropAll(); }
+void DocumentArena::dropSpareBlocks() { spares().releaseAll(); }
 
 size_t DocumentArena::bytesReserved() const {
     size_t total = 0;
@@ -112,8 +73,10 @@ void DocumentArena::grow(size_t bytes) {
         size = std::min(size, bound);
     }
     size = std::max({size, bytes, kSmallestBlock});
-    char* begin;
-    if (auto spare = spares().take(bytes, size)) std::tie(begin, size) = *spare;
+    // A kept block of at least what is needed now and at most twice the size wanted.
+    auto [spare, spareSize] = spares().take([&](size_t length) { return length >= bytes && length <= 2 * size; });
+    char* begin = static_cast<char*>(spare);
+    if (begin) size = spareSize;
     else begin = static_cast<char*>(::operator new(size));
     blocks_.push_back({begin, begin + size});
     cursor_ = begin;

@@ -9,15 +9,16 @@
 #include <bit>
 #include <csetjmp>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SpareBuffers.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {
@@ -218,15 +219,10 @@ constexpr size_t kLargeBundleImage = 1024 * 1024;
 // Beyond these few, memory goes back to the system at once.
 constexpr size_t kSpareBytes = 2 * 1024 * 1024;
 
-struct SpareBitmaps {
-    std::mutex lock;
-    std::vector<std::pair<void*, size_t>> buffers;
-    size_t bytes = 0;
-};
-
 // Never destroyed: images may be freed by other static objects at exit.
-SpareBitmaps& spareBitmaps() {
-    static auto* spares = new SpareBitmaps;
+SpareBuffers& spareBitmaps() {
+    static auto* spares =
+        new SpareBuffers(kSpareBytes, SIZE_MAX, [](void* pixels, size_t bytes) { ::munmap(pixels, bytes); });
     return *spares;
 }
 
@@ -234,18 +230,7 @@ SpareBitmaps& spareBitmaps() {
 
 void* Image::allocatePixels(size_t bytes) {
     if (bytes < kMappedPixels) return ::operator new(bytes);
-    {
-        SpareBitmaps& spares = spareBitmaps();
-        std::lock_guard guard(spares.lock);
-        auto it = std::find_if(spares.buffers.begin(), spares.buffers.end(),
-                               [bytes](const auto& b) { return b.second == bytes; });
-        if (it != spares.buffers.end()) {
-            void* pixels = it->first;
-            spares.bytes -= bytes;
-            spares.buffers.erase(it);
-            return pixels;
-        }
-    }
+    if (void* spare = spareBitmaps().take([bytes](size_t length) { return length == bytes; }).first) return spare;
     void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels == MAP_FAILED) throw std::bad_alloc();
     return pixels;
@@ -254,16 +239,7 @@ void* Image::allocatePixels(size_t bytes) {
 void Image::freePixels(void* pixels, size_t bytes) noexcept {
     if (!pixels) return;
     if (bytes < kMappedPixels) return ::operator delete(pixels);
-    {
-        SpareBitmaps& spares = spareBitmaps();
-        std::lock_guard guard(spares.lock);
-        if (spares.bytes + bytes <= kSpareBytes) {
-            spares.buffers.emplace_back(pixels, bytes);
-            spares.bytes += bytes;
-            return;
-        }
-    }
-    ::munmap(pixels, bytes);
+    spareBitmaps().give(pixels, bytes);
 }
 
 Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)
