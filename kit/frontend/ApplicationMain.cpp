@@ -8,7 +8,9 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/frontend/WindowFrontEnd.h"
+#include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
+#include "kit/location/LocationSource.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TextLayout.h"
 
@@ -43,14 +45,17 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     // Fonts load while the launch reads its settings and builds its screens.
     TextLayout::warmUp();
     FrontEnd wanted = FrontEnd::Any;
+    std::optional<Coordinate2D> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--console") {
             wanted = FrontEnd::Console;
         } else if (arg == "--window") {
             wanted = FrontEnd::Window;
+        } else if (arg == "--location" && i + 1 < argc && (given = parseCoordinate(argv[i + 1]))) {
+            ++i;
         } else {
-            std::cerr << "usage: " << argv[0] << " [--console | --window]\n";
+            std::cerr << "usage: " << argv[0] << " [--console | --window] [--location LAT,LNG]\n";
             return 2;
         }
     }
@@ -72,12 +77,15 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     else
         Clock::setCurrent(std::make_shared<VirtualClock>(consoleStartTime()));
 
+    setUpLocationSources(given, window ? PositionFrontEnd::Window : PositionFrontEnd::Console);
+
     Driver driver(std::move(makeDelegate));
     driver.launch();
     if (window)
         window->run(driver);
     else
         driver.runConsole(std::cin, std::cout);
+    LocationSource::shutdown();
     // Workers may read objects (the settings store among them) that exit destroys.
     dispatch::shutdown();
     return 0;

@@ -12,7 +12,7 @@ namespace kit::render {
 
 struct DesktopEvent {
     enum class Kind { Quit, TouchDown, TouchMove, TouchUp, Wheel, Text, Key, Exposed };
-    enum class Key { Other, F1, F2, F3, CtrlS, Escape, Backspace, Return };
+    enum class Key { Other, F1, F2, F3, F4, CtrlS, Escape, Backspace, Return };
     Kind kind = Kind::Quit;
     int x = 0, y = 0;  // the pointer, in frame pixels (touches and motion)
     int notches = 0;   // of the wheel; positive away from the rider

@@ -518,7 +518,7 @@ void Driver::registerBuiltInCommands() {
         auto result = pick(row);
         return done(result.ok, result.message);
     });
-    // The device's position: a fresh fix, services on or off, or a failure.
+    // The device's position: where it is from now on, services on or off, or a failure.
     registerCommand("location", [done](const std::string& args) {
         if (args == "on" || args == "off") {
             LocationSource::setServicesEnabled(args == "on");
@@ -528,15 +528,9 @@ void Driver::registerBuiltInCommands() {
             LocationSource::deliverFailure({LocationError::LocationUnknown, "no position for now"});
             return done(true, "");
         }
-        const char* start = args.c_str();
-        char* end = nullptr;
-        const double latitude = std::strtod(start, &end);
-        const bool hasLatitude = end != start;
-        start = end;
-        const double longitude = std::strtod(start, &end);
-        const bool valid = hasLatitude && end != start && !*end;
-        if (valid) LocationSource::deliverFix(Location(latitude, longitude));
-        return done(valid, "location LAT LNG, on, off or fail");
+        const auto position = parseCoordinate(args);
+        if (position) LocationSource::moveDevice(*position);
+        return done(bool(position), "location LAT LNG, on, off or fail");
     });
     // What the user said to the listening speech dialog ("" when nothing was understood),
     // or the dialog cancelled.

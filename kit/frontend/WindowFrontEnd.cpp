@@ -13,6 +13,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
+#include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Window.h"
@@ -191,6 +192,7 @@ void WindowFrontEnd::handleKey(DesktopEvent::Key key) {
         case Key::CtrlS: driver_->shake(); break;
         case Key::F2: driver_->background(); break;
         case Key::F3: driver_->foreground(); break;
+        case Key::F4: showDevicePositionSheet(); break;
         case Key::Escape: quit(); break;
         case Key::Backspace: driver_->deleteBackward(); break;
         case Key::Return: driver_->type("\n"); break;

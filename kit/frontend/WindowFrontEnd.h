@@ -7,7 +7,8 @@
 //
 // The mouse wheel pinches the map under the pointer: away from the rider zooms in.
 // Keys: F1 or Ctrl+S shakes the phone, F2 sends the application to the background and
-// F3 brings it back; Escape or closing the window quits. With env BUS_WINDOW_SHOT set,
+// F3 brings it back; F4 opens the sheet that moves the device's position; Escape or
+// closing the window quits. With env BUS_WINDOW_SHOT set,
 // SIGUSR1 writes the current frame there as a PNG (for scripted checks). The desktop's
 // window system (SDL2) is a library loaded when the window opens, never before.
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <numbers>
 
 namespace kit {
@@ -13,6 +15,23 @@ constexpr double kEarthRadius = 6378137.0;
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 }  // namespace
+
+std::optional<Coordinate2D> parseCoordinate(std::string_view text) {
+    const std::string copy(text);
+    const char* start = copy.c_str();
+    char* end = nullptr;
+    const double latitude = std::strtod(start, &end);
+    if (end == start) return std::nullopt;
+    const char* p = end;
+    while (*p == ' ') ++p;
+    if (*p == ',') ++p;
+    char* last = nullptr;
+    const double longitude = std::strtod(p, &last);
+    if (last == p) return std::nullopt;
+    while (*last == ' ') ++last;
+    if (*last || !(std::fabs(latitude) <= 90) || !(std::fabs(longitude) <= 180)) return std::nullopt;
+    return Coordinate2D{latitude, longitude};
+}
 
 Location::Location(double latitude, double longitude)
     : Location({latitude, longitude}, 0, 0, -1, -1, -1, Clock::currentTime()) {}

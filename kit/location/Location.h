@@ -2,6 +2,9 @@
 // A position fix of the device: WGS-84 degrees with the accuracies, heading and speed
 // the location source reported, and the time of the fix.
 
+#include <optional>
+#include <string_view>
+
 #include "kit/foundation/Clock.h"
 
 namespace kit {
@@ -11,6 +14,9 @@ struct Coordinate2D {
     double longitude = 0;
     bool operator==(const Coordinate2D&) const = default;
 };
+
+// "LAT,LNG" or "LAT LNG" in degrees; nullopt unless both are numbers in range.
+std::optional<Coordinate2D> parseCoordinate(std::string_view text);
 
 class Location {
 public:

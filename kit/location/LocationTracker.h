@@ -1,7 +1,8 @@
 #pragma once
 // A client of the device's location service, as an application holds one: it starts
 // and stops updates and hears the device's fixes and failures through a weak
-// delegate on the main run loop. Authorization requests are only recorded: the
+// delegate on the main run loop (see LocationSource for what the device reports and
+// when a start gives up). Authorization requests are only recorded: the
 // simulated device answers every application alike.
 
 #include <memory>
@@ -33,6 +34,8 @@ public:
     bool isUpdating() const { return updating_; }
     // How many times updates were started, so a test can tell a second start apart.
     int updateStarts() const { return updateStarts_; }
+    // When the device last answered: the start, a current fix or a failure.
+    TimeInterval lastAnswer() const { return lastAnswer_; }
 
     void requestAlwaysAuthorization() { authorizationRequests_.push_back(Authorization::Always); }
     void requestWhenInUseAuthorization() { authorizationRequests_.push_back(Authorization::WhenInUse); }
@@ -47,6 +50,7 @@ private:
     std::weak_ptr<LocationTrackerDelegate> delegate_;
     bool updating_ = false;
     int updateStarts_ = 0;
+    TimeInterval lastAnswer_ = 0;
     std::vector<Authorization> authorizationRequests_;
 };
 

@@ -151,6 +151,16 @@ TEST_F(HomeCityTest, AFirstRunInAnotherCitySwitchesTheWholeScreenToIt) {
     EXPECT_FALSE(lookupOverlayShown());
 }
 
+TEST_F(HomeCityTest, WithoutAnyPositionTheLookupEndsAtTheLocatorsBound) {
+    firstLaunch(std::nullopt);
+    pass(kit::LocationSource::kAnswerTimeout - 1);
+    EXPECT_TRUE(lookupOverlayShown()) << "gave up before the locator's bound";
+    pass(2);
+    EXPECT_FALSE(lookupOverlayShown());
+    EXPECT_TRUE(callsFor("/v1/bus/getcity").empty());
+    EXPECT_FALSE(Public::isSetCity());
+}
+
 TEST_F(HomeCityTest, TheLookupShowsNothingWhenItFailsAndIsTriedAgainAtTheNextLaunch) {
     // The overlay covers the lines tab while the position is awaited.
     firstLaunch(std::nullopt);

@@ -453,14 +453,23 @@ TEST_F(StationTabTest, NearbyStationsAreListedOncePerName) {
 TEST_F(StationTabTest, AFailedLocationKeepsTheFrequentList) {
     auto& screen = openTab();
     count("甲站");
-    for (bool servicesOff : {false, true}) {
-        SCOPED_TRACE(servicesOff ? "location services off" : "the source failed");
+    enum class Why { SourceFailed, NoSourceAnswers, ServicesOff };
+    for (Why why : {Why::SourceFailed, Why::NoSourceAnswers, Why::ServicesOff}) {
+        SCOPED_TRACE(why == Why::ServicesOff      ? "location services off"
+                     : why == Why::SourceFailed   ? "the source failed"
+                                                  : "no source answers");
         clearToast();
-        kit::LocationSource::setServicesEnabled(!servicesOff);
+        kit::LocationSource::setServicesEnabled(why != Why::ServicesOff);
         ASSERT_TRUE(driver->tap("附近站点").ok);
         EXPECT_EQ(screen.hud()->labelText(), "定位中...");
-        if (!servicesOff)
+        if (why == Why::SourceFailed)
             kit::LocationSource::deliverFailure({kit::LocationError::LocationUnknown, "no position for now"});
+        if (why == Why::NoSourceAnswers) {
+            kit::RunLoop::main().runFor(kit::LocationSource::kAnswerTimeout - 1);
+            EXPECT_EQ(screen.hud()->labelText(), "定位中...") << "gave up before the locator's bound";
+            EXPECT_TRUE(screen.hud()->isShowing());
+            kit::RunLoop::main().runFor(1.5);
+        }
         kit::RunLoop::main().runFor(0.5);
         EXPECT_EQ(toast(), "定位失败");
         EXPECT_FALSE(screen.hud()->isShowing());

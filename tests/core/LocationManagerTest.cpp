@@ -187,6 +187,37 @@ TEST_F(LocationManagerTest, ASourceFailureReachesTheFailureBlockAndStops) {
     EXPECT_TRUE(successes.empty());
 }
 
+// Whichever way the locator runs, a start whose source never answers ends in the
+// failure block within the device's bound.
+TEST_F(LocationManagerTest, NoStartWaitsForAPositionWithoutEnd) {
+    struct Case {
+        const char* name;
+        bool continuous, corrective;
+    } cases[] = {
+        {"a start that stops by itself", false, false},
+        {"new blocks while continuous updates run", true, false},
+        {"the corrective mode's hidden map", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationSource::resetForTests();
+        manager = kit::make<LocationManager>();
+        failures.clear();
+        manager->setCorrective(c.corrective);
+        if (c.continuous) {
+            manager->setStopUpdatingWhenSuccess(false);
+            manager->startUpdatingLocation();
+            kit::RunLoop::main().runFor(LocationSource::kAnswerTimeout / 2);
+        }
+        start();
+        kit::RunLoop::main().runFor(LocationSource::kAnswerTimeout + LocationSource::kReportInterval);
+        ASSERT_EQ(failures.size(), 1u);
+        ASSERT_TRUE(failures[0]);
+        EXPECT_EQ(failures[0]->code, LocationError::LocationUnknown);
+        EXPECT_TRUE(successes.empty());
+    }
+}
+
 TEST_F(LocationManagerTest, ServicesOffFailAtOnceWithoutAnError) {
     LocationSource::setServicesEnabled(false);
     start();

@@ -5,7 +5,9 @@
 # and closes it. Located in Guangzhou, the tab serves Guangzhou without the car button;
 # choosing the default city from the picker brings the button back, another city takes
 # it away again, and the more tab's entries follow. A second launch shows neither the
-# guide nor a lookup.
+# guide nor a lookup. A first launch where no position ever comes gives the lookup up
+# at the locator's bound, and the lines tab takes taps again; one given a position on
+# the command line finds its city from it.
 #   city.sh BUS BUS_SIM RESOURCES
 set -euo pipefail
 BUS=$1 SIM=$2 RESOURCES=$3
@@ -52,4 +54,15 @@ printf 'wait 0.5\nscreen\nquit\n' | "$BUS" --console > "$work/second.log"
 grep -q 'PagingScrollView' "$work/second.log" && fail "the guide came back at the second launch"
 grep -q 'Label .*"北京"' "$work/second.log" || fail "the second launch forgot the city"
 [ "$(grep -c 'getcity' "$work/sim.log")" = "$lookups" ] || fail "a stored city was looked up again"
+
+rm -rf "$BUS_SANDBOX" && mkdir -p "$BUS_SANDBOX"
+guide_away=('scroll 320 0' 'scroll 320 0' 'scroll 320 0' 'tap 开始使用' 'wait 1')
+printf '%s\n' "${guide_away[@]}" 'tap 查看全部实时公交线路' 'wait 12' 'tap 查看全部实时公交线路' 'wait 1' 'screen' 'quit' |
+  "$BUS" --console > "$work/nowhere.log"
+[ "$(grep -c 'goes to ProgressHUD' "$work/nowhere.log")" = 1 ] || fail "the lookup's overlay did not cover the tab, or stayed past the bound"
+grep -q '"实时公交列表"' "$work/nowhere.log" || fail "the lines tab took no tap after the locator gave up"
+
+rm -rf "$BUS_SANDBOX" && mkdir -p "$BUS_SANDBOX"
+printf '%s\n' "${guide_away[@]}" 'screen' 'quit' | "$BUS" --console --location 23.1291,113.2644 > "$work/given.log"
+grep -q 'Label .*"广州"' "$work/given.log" || fail "the position given on the command line did not find its city"
 echo ok

@@ -119,6 +119,7 @@ private:
                 return (key.mod & KMOD_CTRL) != 0;
             case SDLK_F2: out.key = Key::F2; return true;
             case SDLK_F3: out.key = Key::F3; return true;
+            case SDLK_F4: out.key = Key::F4; return true;
             case SDLK_ESCAPE: out.key = Key::Escape; return true;
             case SDLK_BACKSPACE: out.key = Key::Backspace; return true;
             case SDLK_RETURN:

@@ -329,13 +329,14 @@ TEST_F(DriverLocationTest, ConsoleCommandsSetTheDevice) {
     auto tracker = make<LocationTracker>();
     tracker->setDelegate(recorder);
     tracker->startUpdatingLocation();
-    world.clock().advance(5);
+    RunLoop::main().runFor(5);
 
     EXPECT_EQ(driver.runCommand("location 22.5431 114.0579"), "ok");
     EXPECT_EQ(recorder->take(), std::vector<std::string>{"fix 22.5431,114.0579@1400000005"});
     EXPECT_EQ(driver.runCommand("location fail"), "ok");
     EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 0"});
     EXPECT_EQ(driver.runCommand("location off"), "ok");
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 1"});
     EXPECT_FALSE(LocationSource::servicesEnabled());
     EXPECT_EQ(driver.runCommand("location on"), "ok");
     EXPECT_TRUE(LocationSource::servicesEnabled());
@@ -346,6 +347,13 @@ TEST_F(DriverLocationTest, ConsoleCommandsSetTheDevice) {
     }
     ASSERT_TRUE(LocationSource::lastFix());
     EXPECT_EQ(LocationSource::lastFix()->coordinate(), (Coordinate2D{22.5431, 114.0579}));
+
+    // The device stays where the console put it: a start long after hears it as current.
+    tracker->stopUpdatingLocation();
+    RunLoop::main().runFor(60);
+    tracker->startUpdatingLocation();
+    RunLoop::main().runFor(0);
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"fix 22.5431,114.0579@1400000065"});
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Paths.h"
 #include "kit/location/CoordinateConversion.h"
+#include "kit/location/DesktopLocationService.h"
 #include "kit/location/LocationSource.h"
 #include "kit/location/LocationTracker.h"
 #include "support/LocationState.h"
@@ -125,6 +132,207 @@ TEST_F(LocationSourceTest, OutsideChinaTheSystemMapUsesTheDeviceCoordinates) {
     const Coordinate2D bd = gcj02ToBd09({39.915, 116.404});
     EXPECT_NEAR(bd.latitude, 39.92133699351022, 1e-12);
     EXPECT_NEAR(bd.longitude, 116.41036949371029, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's service as a test plays it: it answers only when told.
+struct FakeDesktop : DesktopLocationService {
+    void start(FixHandler fix, UnavailableHandler unavailable) override {
+        ++starts;
+        onFix = std::move(fix);
+        onUnavailable = std::move(unavailable);
+    }
+    void stop() override {
+        ++stops;
+        onFix = nullptr;
+        onUnavailable = nullptr;
+    }
+    int starts = 0, stops = 0;
+    FixHandler onFix;
+    UnavailableHandler onUnavailable;
+};
+
+constexpr Coordinate2D kHome{22.540431, 114.050941};
+constexpr Coordinate2D kDesk{22.55, 114.07};
+constexpr Coordinate2D kGiven{22.53, 114.04};
+
+class LocationChainTest : public LocationSourceTest {
+protected:
+    void pass(TimeInterval seconds) { RunLoop::main().runFor(seconds); }
+    static std::string fixAt(Coordinate2D c, TimeInterval time) {
+        return "fix " + Value(c.latitude).description() + "," + Value(c.longitude).description() + "@" +
+               std::to_string(int64_t(time));
+    }
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+};
+
+TEST_F(LocationChainTest, TheFirstSourceWithAPositionAnswersAStart) {
+    struct Case {
+        const char* name;
+        bool given, desktopAnswers, fallback;
+        Coordinate2D heard;
+    } cases[] = {
+        {"a given position wins over the desktop", true, true, true, kGiven},
+        {"the desktop's position wins over the set one", false, true, true, kDesk},
+        {"the set position, where the desktop cannot answer", false, false, true, kHome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationSource::resetForTests();
+        desktop = std::make_shared<FakeDesktop>();
+        LocationSource::setDesktopService(desktop);
+        if (c.fallback) LocationSource::setFallbackPosition(kHome);
+        if (c.given) LocationSource::moveDevice(kGiven);
+        auto tracker = runningTracker();
+        if (!c.given) {
+            ASSERT_EQ(desktop->starts, 1) << "the desktop is asked at the first start";
+            if (c.desktopAnswers)
+                desktop->onFix(Location(kDesk.latitude, kDesk.longitude));
+            else
+                desktop->onUnavailable("no system bus");
+        } else {
+            EXPECT_EQ(desktop->starts, 0) << "nothing asks the desktop where the position is given";
+        }
+        turn();
+        ASSERT_FALSE(recorder->heard.empty());
+        EXPECT_EQ(recorder->heard.back(), fixAt(c.heard, clock->now()));
+        recorder->take();
+    }
+}
+
+TEST_F(LocationChainTest, ASilentDesktopGivesWayToTheSetPositionAndIsHeardWhenItAnswers) {
+    LocationSource::setDesktopService(desktop);
+    LocationSource::setFallbackPosition(kHome);
+    auto tracker = runningTracker();
+    turn();
+    EXPECT_TRUE(recorder->heard.empty()) << "the desktop is given time to answer";
+    pass(LocationSource::kDesktopPatience + LocationSource::kReportInterval);
+    ASSERT_FALSE(recorder->heard.empty());
+    EXPECT_EQ(recorder->take().back(), fixAt(kHome, clock->now()));
+
+    desktop->onFix(Location(kDesk.latitude, kDesk.longitude));
+    turn();
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{fixAt(kDesk, clock->now())});
+    // A desktop does not move: while its service runs, what it said last is current.
+    pass(30);
+    EXPECT_EQ(recorder->take().back(), fixAt(kDesk, clock->now()));
+
+    LocationSource::moveDevice(kGiven);
+    EXPECT_EQ(desktop->stops, 1) << "a given position ends the desktop's service";
+    turn();
+    EXPECT_EQ(recorder->take().back(), fixAt(kGiven, clock->now()));
+}
+
+TEST_F(LocationChainTest, WithoutAnyPositionAStartFailsAfterTheBoundAndAgainWhileItWaits) {
+    // The old fix the device kept is handed over, but answers nothing.
+    LocationSource::deliverFix(Location(22.5, 114.0));
+    pass(60);
+    auto tracker = runningTracker();
+    turn();
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"fix 22.5,114@1400000000"});
+    pass(LocationSource::kAnswerTimeout - LocationSource::kReportInterval);
+    EXPECT_TRUE(recorder->heard.empty()) << "failed before the bound";
+    pass(2 * LocationSource::kReportInterval);
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 0"});
+    pass(LocationSource::kAnswerTimeout);
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 0"}) << "a tracker left running hears it again";
+
+    // A position arrives: the tracker hears it every second, and no failure.
+    LocationSource::moveDevice(kGiven);
+    pass(3 * LocationSource::kAnswerTimeout);
+    auto heard = recorder->take();
+    EXPECT_GE(heard.size(), size_t(3 * LocationSource::kAnswerTimeout));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "error 0"), 0);
+
+    // A stopped tracker hears nothing more, and nothing keeps the run loop busy.
+    tracker->stopUpdatingLocation();
+    pass(LocationSource::kAnswerTimeout);
+    EXPECT_TRUE(recorder->heard.empty());
+    EXPECT_LT(RunLoop::main().nextFireDate(), 0);
+}
+
+TEST_F(LocationChainTest, ServicesOffStopTheReports) {
+    LocationSource::moveDevice(kGiven);
+    auto tracker = runningTracker();
+    turn();
+    recorder->take();
+    LocationSource::setServicesEnabled(false);
+    pass(LocationSource::kAnswerTimeout * 2);
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"error 1"});
+}
+
+TEST_F(LocationChainTest, PositionsAreReadAsTheCommandLineAndTheSettingsWriteThem) {
+    struct Case {
+        const char* text;
+        std::optional<Coordinate2D> read;
+    } cases[] = {
+        {"22.540431,114.050941", Coordinate2D{22.540431, 114.050941}},
+        {"22.54 114.05", Coordinate2D{22.54, 114.05}},
+        {" 22.54 , 114.05 ", Coordinate2D{22.54, 114.05}},
+        {"-33.86,151.2", Coordinate2D{-33.86, 151.2}},
+        {"22.54", std::nullopt},
+        {"22.54,", std::nullopt},
+        {"north,east", std::nullopt},
+        {"22.54,114.05,3", std::nullopt},
+        {"91,114", std::nullopt},
+        {"22,181", std::nullopt},
+        {"nan,114", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseCoordinate(c.text), c.read) << '"' << c.text << '"';
+}
+
+// The real client of the desktop's service, where no system bus listens: it says so at
+// once, and the device goes on to the set position.
+TEST_F(LocationChainTest, GeoClueWithoutASystemBusFallsThrough) {
+    const std::string nowhere = "unix:path=" + paths::join(paths::sandboxRoot(), "no-system-bus");
+    LocationSource::setDesktopService(makeGeoClueService(nowhere, "busrider"));
+    LocationSource::setFallbackPosition(kHome);
+    auto tracker = runningTracker();
+    // The answer comes from the client's thread; the clock stands still, so the set
+    // position can only come from the desktop's refusal.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !recorder->heard.empty(); }));
+    EXPECT_EQ(recorder->take().back(), fixAt(kHome, clock->now()));
+}
+
+}  // namespace
+
+namespace {
+
+// A bus of the test's own, where no GeoClue runs: the client hears that nobody has the
+// service's name and the device goes on to the set position.
+TEST_F(LocationChainTest, GeoClueAbsentFromTheBusFallsThrough) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string socket = paths::join(paths::sandboxRoot(), "bus");
+    const pid_t daemon = fork();
+    ASSERT_GE(daemon, 0);
+    if (daemon == 0) {
+        dup2(out[1], 1);
+        const std::string address = "--address=unix:path=" + socket;
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", address.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // The daemon prints its address once it listens.
+    std::string address;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') address += c;
+    close(out[0]);
+    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+
+    LocationSource::setDesktopService(makeGeoClueService(address, "busrider"));
+    LocationSource::setFallbackPosition(kHome);
+    auto tracker = runningTracker();
+    const bool heard = RunLoop::main().runUntil([&] { return !recorder->heard.empty(); });
+    kill(daemon, SIGTERM);
+    waitpid(daemon, nullptr, 0);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(recorder->take().back(), fixAt(kHome, clock->now()));
 }
 
 }  // namespace
