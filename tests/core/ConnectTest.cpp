@@ -57,8 +57,18 @@ TEST_F(ConnectTest, WatchesTheProbeHostForItsWholeLife) {
     EXPECT_FALSE(connect->reaches()[0]->host().empty());
 }
 
-TEST_F(ConnectTest, IsOneInstanceForTheProcess) {
-    EXPECT_EQ(Connect::sharedConnect(), Connect::sharedConnect());
+// The process's monitor, whoever asks for it, follows the device and watches the probe
+// host once.
+TEST_F(ConnectTest, TheSharedMonitorFollowsTheDeviceForEveryCaller) {
+    Connect::sharedConnect();
+    Reachability::setDeviceStatus(NetworkStatus::NotReachable);
+    drain();
+    EXPECT_EQ(Connect::sharedConnect()->mode(), Connect::NoNetwork);
+    Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
+    drain();
+    EXPECT_EQ(Connect::sharedConnect()->mode(), Connect::Cellular);
+    ASSERT_EQ(Connect::sharedConnect()->reaches().size(), 1u);
+    EXPECT_EQ(Connect::sharedConnect()->reaches()[0]->host(), "probe.sim.local");
 }
 
 }  // namespace
