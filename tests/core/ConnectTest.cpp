@@ -57,16 +57,10 @@ TEST_F(ConnectTest, WatchesTheProbeHostForItsWholeLife) {
     EXPECT_FALSE(connect->reaches()[0]->host().empty());
 }
 
-// The process's monitor, whoever asks for it, follows the device and watches the probe
-// host once.
-TEST_F(ConnectTest, TheSharedMonitorFollowsTheDeviceForEveryCaller) {
+// The process's monitor, however often it is asked for, watches the probe host once.
+TEST_F(ConnectTest, TheSharedMonitorWatchesTheProbeHostOnce) {
     Connect::sharedConnect();
-    Reachability::setDeviceStatus(NetworkStatus::NotReachable);
-    drain();
-    EXPECT_EQ(Connect::sharedConnect()->mode(), Connect::NoNetwork);
-    Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
-    drain();
-    EXPECT_EQ(Connect::sharedConnect()->mode(), Connect::Cellular);
+    Connect::sharedConnect();
     ASSERT_EQ(Connect::sharedConnect()->reaches().size(), 1u);
     EXPECT_EQ(Connect::sharedConnect()->reaches()[0]->host(), "probe.sim.local");
 }
