@@ -70,6 +70,24 @@ protected:
         driver->wait(0.5);
         return carTop<VyxRecordViewController>();
     }
+    // A records page without rows: what stands in their place, and whether 预约 shows.
+    static void expectNoRows(VyxRecordViewController& records, const std::string& text, bool reserve) {
+        EXPECT_EQ(records.numberOfSections(*records.tableView()), 0);
+        EXPECT_FALSE(records.emptyLabel()->isHidden());
+        EXPECT_EQ(records.emptyLabel()->text(), text);
+        EXPECT_EQ(records.reserveButton()->isHidden(), !reserve);
+    }
+    // The settings of a member of that licence state, its licence row tapped: the camera
+    // (state 1) or the preview is on screen.
+    std::shared_ptr<VyxSettingViewController> tapLicenceRow(int licence) {
+        openAsMember(licence);
+        auto settings = openSettings();
+        EXPECT_TRUE(settings);
+        if (!settings) return nullptr;
+        settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
+        driver->wait(1);
+        return settings;
+    }
     std::shared_ptr<VyxSettingViewController> openSettings() {
         auto records = openRecords();
         EXPECT_TRUE(records);
@@ -222,11 +240,7 @@ TEST_F(CarMemberPages, AnUploadAnswerWithoutAStateMeansUnderReviewAndAFailureCha
 }
 
 TEST_F(CarMemberPages, AnAnswerAfterTheScreenLeftStillSavesTheMemberAndTheCacheAndTouchesNoScreen) {
-    openAsMember(4);
-    auto settings = openSettings();
-    ASSERT_TRUE(settings);
-    settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
-    driver->wait(1);
+    ASSERT_TRUE(tapLicenceRow(4));
     std::weak_ptr<VyxChangeDriveViewController> preview = carTop<VyxChangeDriveViewController>();
     ASSERT_TRUE(preview.lock());
     int blocks = 0;
@@ -403,10 +417,7 @@ TEST_F(CarMemberPages, WithNothingToShowTheInvitationReturnsToTheHomeWhichOpensA
     openAsMember(0);
     auto records = openRecords();
     ASSERT_TRUE(records);
-    EXPECT_EQ(records->numberOfSections(*records->tableView()), 0);
-    EXPECT_FALSE(records->emptyLabel()->isHidden());
-    EXPECT_EQ(records->emptyLabel()->text(), "您还没有用车记录，赶快去抢车吧");
-    EXPECT_FALSE(records->reserveButton()->isHidden());
+    expectNoRows(*records, "您还没有用车记录，赶快去抢车吧", true);
     EXPECT_TRUE(driver->tap("预约").ok);
     driver->wait(0.55);
     EXPECT_EQ(carTop<VyxHomeViewController>(), home_);
@@ -434,10 +445,7 @@ TEST_F(CarMemberPages, AFailedRecordsRequestSaysSoInsteadOfNoTrips) {
         simulator.setFault("getVyxCarRecords", broken);
         auto records = openRecords();
         ASSERT_TRUE(records);
-        EXPECT_EQ(records->numberOfSections(*records->tableView()), 0);
-        EXPECT_FALSE(records->emptyLabel()->isHidden());
-        EXPECT_EQ(records->emptyLabel()->text(), "用车记录加载失败，请稍后再试");
-        EXPECT_TRUE(records->reserveButton()->isHidden());
+        expectNoRows(*records, "用车记录加载失败，请稍后再试", false);
         EXPECT_EQ(driver->screenText().find("您还没有用车记录"), std::string::npos);
         back(*records);
         driver->wait(1);
@@ -560,14 +568,11 @@ TEST_F(CarMemberPages, ASilentReloginAnsweredAfterALogoutWritesNothing) {
 }
 
 TEST_F(CarMemberPages, ALicenceUploadAnsweredAfterALogoutWritesNothing) {
-    openAsMember(1);
-    auto settings = openSettings();
-    ASSERT_TRUE(settings);
     sim::Fault hold;
     hold.kind = sim::Fault::Kind::Hold;
     simulator.setFault("uploadDriverLicenseImg", hold);
-    settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
-    driver->wait(1);
+    auto settings = tapLicenceRow(1);
+    ASSERT_TRUE(settings);
     ASSERT_TRUE(ImagePickerController::deliverPhoto(report_testing::noisyPhoto(640, 480)));
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !carCalls("uploadDriverLicenseImg").empty(); }));
     driver->wait(1);
@@ -587,11 +592,7 @@ TEST_F(CarMemberPages, ALicenceUploadAnsweredAfterALogoutWritesNothing) {
 
 // A licence is personal: its cached copies are the owner's alone and go with the member.
 TEST_F(CarMemberPages, TheLicencePicturesCachedCopiesAreOwnerOnlyAndGoAtLogout) {
-    openAsMember(1);
-    auto settings = openSettings();
-    ASSERT_TRUE(settings);
-    settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
-    driver->wait(1);
+    ASSERT_TRUE(tapLicenceRow(1));
     takePhoto(report_testing::noisyPhoto(640, 480));
     const std::string url = VyxCarApi::baseURL() + VyxUser::sharedUser()->driveURL();
     ASSERT_NE(url, VyxCarApi::baseURL());

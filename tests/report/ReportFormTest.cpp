@@ -90,6 +90,16 @@ protected:
         kit::RunLoop::main().runFor(0);
     }
     std::vector<kit::Value> reports() { return simulator.reportPlatform().reports(); }
+    // The photo of the form reached the platform whole, from one hand-over: each chunk once.
+    void expectHandedOverOnce(const PMImage& record) {
+        auto photo = platformPhoto(record.md5());
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->completions, 1);
+        std::vector<int64_t> offsets = chunkOffsets();
+        std::vector<int64_t> unique = offsets;
+        unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+        EXPECT_EQ(offsets, unique);
+    }
     size_t postsOfReports() {
         size_t n = 0;
         for (const auto& call : simulator.requests()) n += call.path == "/postAlarmContent";
@@ -317,14 +327,7 @@ TEST_F(ReportForm, SendingAgainWhileTheFirstIsOutHandlesOneAnswer) {
     EXPECT_EQ(postsOfReports(), 2u) << "sent once more";
     const auto& queueBefore = ImageHTTPUploadManager::sharedManager()->datas();
     EXPECT_TRUE(queueBefore.empty());
-    auto photo = platformPhoto(form->records()[0]->md5());
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->completions, 1);
-    // One hand-over: each chunk went once.
-    std::vector<int64_t> offsets = chunkOffsets();
-    std::vector<int64_t> unique = offsets;
-    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    EXPECT_EQ(offsets, unique);
+    expectHandedOverOnce(*form->records()[0]);
     EXPECT_EQ(std::count(kit::StatusBarNotice::shownTexts().begin(), kit::StatusBarNotice::shownTexts().end(),
                          "图片发送成功"),
               1);
@@ -348,13 +351,7 @@ TEST_F(ReportForm, AnAcceptedReportIsNotSentAgainBeforeTheFormCloses) {
     EXPECT_FALSE(top<AlarmPlatformViewController>());
     EXPECT_EQ(postsOfReports(), 1u);
     EXPECT_EQ(reports().size(), 1u);
-    auto photo = platformPhoto(form->records()[0]->md5());
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->completions, 1);
-    std::vector<int64_t> offsets = chunkOffsets();
-    std::vector<int64_t> unique = offsets;
-    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    EXPECT_EQ(offsets, unique) << "one hand-over: each chunk went once";
+    expectHandedOverOnce(*form->records()[0]);
 }
 
 TEST_F(ReportForm, SendWaitsForPhotosStillBeingWritten) {
