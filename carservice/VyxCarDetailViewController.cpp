@@ -121,9 +121,9 @@ void VyxCarDetailViewController::onReserve() {
     showHUD();
     std::weak_ptr<VyxCarDetailViewController> weak = weakSelf<VyxCarDetailViewController>();
     VyxCarApi::reserveVyxCar(vyxCar_ ? vyxCar_->key() : 0, member->key(), now, this,
-                             [weak, now](const ApiResult& result) {
+                             [weak, now, session = VyxUser::session()](const ApiResult& result) {
                 if (auto screen = weak.lock()) screen->hideHUD();
-                if (!result.ok()) return;
+                if (!result.ok() || !VyxUser::isSession(session)) return;
                 auto member = VyxUser::sharedUser();
                 const std::string number = VyxCarApi::reserveIdFrom(result.data());
                 member->setReserve_id(number);

@@ -66,16 +66,19 @@ void VyxDriveUpload::makePhotofromCamera(const kit::services::PickedMedia& media
     // The screen and block of this call: a later call may replace the shared ones.
     std::weak_ptr<PMViewController> screenOfCall = viewController_;
     ResponseBlock blockOfCall = responseBlock_;
-    VyxCarApi::uploadDriverLicenseImg(data, VyxUser::sharedUser()->key(), this, [screenOfCall, blockOfCall,
-                                                                                 photo](const ApiResult& result) {
+    VyxCarApi::uploadDriverLicenseImg(data, VyxUser::sharedUser()->key(), this, [screenOfCall, blockOfCall, photo,
+                                                                                 session = VyxUser::session()](
+                                                                                    const ApiResult& result) {
         auto screen = screenOfCall.lock();
         const auto upload = result.ok() ? VyxCarApi::licenseUploadFrom(result.data()) : std::nullopt;
-        if (!upload) {
+        // The member who logged out meanwhile is gone, and so is anything of theirs.
+        if (!upload || !VyxUser::isSession(session)) {
             if (screen) screen->hideHUD();
             return;
         }
         // Saved whether or not the screen is still there: the member's licence changed.
         auto member = VyxUser::sharedUser();
+        if (member->driveURL() != upload->imagePath) VyxUser::forgetLicencePicture(member->driveURL());
         member->setDriveURL(upload->imagePath);
         member->setDrive_status(upload->licenseStatus);
         member->saveLocal();

@@ -7,7 +7,7 @@
 //
 // The calling screen is held weakly: an answer that comes after it has left still
 // saves the member and the cache, and touches no screen (neither its overlay, nor its
-// tip, nor its block).
+// tip, nor its block). An answer that comes after a logout saves nothing at all.
 
 #include <cstdint>
 #include <functional>

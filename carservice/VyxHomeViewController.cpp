@@ -95,16 +95,13 @@ void VyxHomeViewController::viewDidLoad() {
 
     if (VyxUser::isLogin()) {
         auto member = VyxUser::sharedUser();
-        const std::string name = member->name();
         const std::string sent = member->password();
         VyxCarApi::login(
-            name, sent, this,
-            [name, sent](const ApiResult& result) {
-                if (!result.ok()) return;
+            member->name(), sent, this,
+            [sent, session = VyxUser::session()](const ApiResult& result) {
                 // A member who logged out (or another who logged in) while the answer was
                 // on its way stays as they are: the answer is about who was asked for.
-                auto now = VyxUser::sharedUser();
-                if (!VyxUser::isLogin() || now->name() != name || now->password() != sent) return;
+                if (!result.ok() || !VyxUser::isSession(session)) return;
                 auto fresh = VyxUser::initWithDict(result.data());
                 fresh->setPassword(sent);
                 fresh->saveLocal();

@@ -66,10 +66,11 @@ void VyxRecordViewController::viewDidLoad() {
     tableView_->setBackgroundColor(kit::Color::rgb255(247, 247, 247));
     view()->addSubview(tableView_);
 
-    emptyLabel_ = labelWithFrame(kit::Rect(0, 0, width, 30), "您还没有用车记录，赶快去抢车吧",
+    emptyLabel_ = labelWithFrame(kit::Rect(0, 0, width, 30), kEmptyText,
                                  kit::Color::rgb255(186, 186, 186), kit::TextAlignment::Center,
                                  kit::Font::systemFont(kit::Font::systemFontSize() + 2));
     emptyLabel_->setCenter(tableView_->center());
+    emptyLabel_->setHidden(true);
     view()->addSubview(emptyLabel_);
 
     reserveButton_ = buttonWithFrameBackgroundImage(kit::Rect(0, 0, 290, 44), weakSelf<kit::Object>(), [weak](kit::Control&) {
@@ -77,6 +78,7 @@ void VyxRecordViewController::viewDidLoad() {
     }, "预约", kit::Image::named("vyx_login_btn.png"));
     reserveButton_->titleLabel()->setFont(kit::Font::systemFont(kit::Font::labelFontSize()));
     reserveButton_->setCenter({width / 2, height - 44 - 50});
+    reserveButton_->setHidden(true);
     view()->addSubview(reserveButton_);
 
     loadRecords();
@@ -85,16 +87,19 @@ void VyxRecordViewController::viewDidLoad() {
 void VyxRecordViewController::loadRecords() {
     showHUD();
     std::weak_ptr<VyxRecordViewController> weak = weakSelf<VyxRecordViewController>();
-    VyxCarApi::getVyxCarRecords(VyxUser::sharedUser()->key(), this, [weak](const ApiResult& result) {
+    VyxCarApi::getVyxCarRecords(VyxUser::sharedUser()->key(), this, [weak, session = VyxUser::session()](const ApiResult& result) {
                 auto screen = weak.lock();
                 if (!screen) return;
                 screen->hideHUD();
-                if (result.ok()) screen->apply(result.data());
+                // The records of a member who logged out meanwhile are shown to nobody.
+                if (!VyxUser::isSession(session)) return;
+                // A reply that is no records object tells as little as a failure.
+                if (result.ok() && result.data().isDictionary()) screen->apply(result.data());
+                else screen->showNothingToList(true);
             });
 }
 
 void VyxRecordViewController::apply(const kit::Value& data) {
-    if (!data.isDictionary()) return;
     if (data["hisrecords"].isArray()) records_ = data["hisrecords"];
     if (data["reserve"].isDictionary()) reserve_ = data["reserve"];
     hasReserve_ = getBoolValueForKey(data["reserve"], "has_reserve", false);
@@ -102,7 +107,16 @@ void VyxRecordViewController::apply(const kit::Value& data) {
         emptyLabel_->setHidden(true);
         reserveButton_->setHidden(true);
         tableView_->reloadData();
+    } else {
+        showNothingToList(false);
     }
+}
+
+void VyxRecordViewController::showNothingToList(bool failed) {
+    emptyLabel_->setText(failed ? kFailedText : kEmptyText);
+    emptyLabel_->setHidden(false);
+    // Reserving is the answer to no trips, not to a page that could not be read.
+    reserveButton_->setHidden(failed);
 }
 
 int VyxRecordViewController::numberOfSections(kit::TableView&) {

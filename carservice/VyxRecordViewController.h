@@ -1,6 +1,8 @@
 #pragma once
 // The member's own page: the current reservation and the past trips, the way to the
-// settings, and, with nothing to show, an invitation to reserve a car.
+// settings, and, when the answer holds nothing, an invitation to reserve a car. Until
+// the answer the page shows neither; a request that failed says so in the invitation's
+// place, since no trips is not what the rider was told.
 
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@ class VyxRecordViewController : public PMViewController,
 
 public:
     static constexpr double kReserveDelay = 0.5;
+    static constexpr const char* kEmptyText = "您还没有用车记录，赶快去抢车吧";
+    static constexpr const char* kFailedText = "用车记录加载失败，请稍后再试";
 
 protected:
     VyxRecordViewController() = default;
@@ -55,6 +59,8 @@ public:
 private:
     void loadRecords();
     void apply(const kit::Value& data);
+    // The invitation, or the failure in its place.
+    void showNothingToList(bool failed);
     // The trip of a section, or null for the reservation's.
     const kit::Value* tripAt(int section) const;
     double reserveDistance() const;

@@ -81,8 +81,9 @@ void VyxSettingViewController::reloginSilently() {
     RequestOptions quiet;
     quiet.showErrorDefaultMessage = false;
     std::weak_ptr<VyxSettingViewController> weak = weakSelf<VyxSettingViewController>();
-    VyxCarApi::login(member->name(), sent, this, [weak, sent](const ApiResult& result) {
-                if (!result.ok()) return;
+    VyxCarApi::login(member->name(), sent, this, [weak, sent, session = VyxUser::session()](const ApiResult& result) {
+                // After a logout the answer brings nobody back.
+                if (!result.ok() || !VyxUser::isSession(session)) return;
                 auto fresh = VyxUser::initWithDict(result.data());
                 fresh->setPassword(sent);
                 fresh->saveLocal();
@@ -161,6 +162,8 @@ void VyxSettingViewController::didSelectRowAtIndexPath(kit::TableView& tableView
 }
 
 void VyxSettingViewController::onLogout() {
+    // The silent re-login still out is of no use any more.
+    TarvexEngine::cancelOperationsWithClass(*this);
     if (auto nav = navigationController()) nav->popToRootViewController(true);
     VyxUser::logout();
 }

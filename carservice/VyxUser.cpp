@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include "carservice/VyxCarApi.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/ImageDownloader.h"
 #include "kit/services/SecretStore.h"
 #include "util/DictionaryHelpers.h"
 
@@ -13,6 +15,8 @@ namespace {
 
 std::mutex sharedMutex;
 std::shared_ptr<VyxUser> shared;
+// Main thread only, as every answer that checks it.
+uint64_t currentSession = 1;
 
 std::string decimal(int64_t value) { return std::to_string(value); }
 
@@ -107,7 +111,11 @@ void VyxUser::saveLocal() {
     if (!keepPassword(password_))
         std::fprintf(stderr, "car service: the member's credential could not be kept in the secret store\n");
     auto member = sharedUser();
-    if (member.get() != this) member->copyFrom(*this);
+    if (member.get() == this) return;
+    if (member->key_ != key_) ++currentSession;
+    // A picture of a licence the member no longer has is nobody's to keep.
+    if (member->driveURL_ != driveURL_) forgetLicencePicture(member->driveURL_);
+    member->copyFrom(*this);
 }
 
 void VyxUser::logout() {
@@ -115,7 +123,19 @@ void VyxUser::logout() {
     defaults.removeObjectForKey(kUserLocalKey);
     defaults.synchronize();
     SecretStore::removeSecret(kSecretService, kSecretAccount);
-    sharedUser()->copyFrom(VyxUser());
+    auto member = sharedUser();
+    forgetLicencePicture(member->driveURL_);
+    member->copyFrom(VyxUser());
+    ++currentSession;
+}
+
+uint64_t VyxUser::session() { return currentSession; }
+
+bool VyxUser::isSession(uint64_t session) { return session == currentSession; }
+
+void VyxUser::forgetLicencePicture(const std::string& driveURL) {
+    if (driveURL.empty()) return;
+    kit::services::ImageDownloader::shared().forget(VyxCarApi::baseURL() + driveURL);
 }
 
 std::string VyxUser::getUserPassword() const { return storedPassword(); }
@@ -134,5 +154,6 @@ void VyxUser::copyFrom(const VyxUser& other) {
 
 void VyxUser::resetForTests() {
     std::lock_guard lock(sharedMutex);
+    ++currentSession;
     shared.reset();
 }

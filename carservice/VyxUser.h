@@ -33,8 +33,19 @@ public:
     // The stored record, when it is a dictionary.
     static std::optional<kit::Value> localUser();
     static bool isLogin();
-    // Ends the member: the record and the credential are gone, the shared member is empty.
+    // Ends the member: the record and the credential are gone, the shared member is empty,
+    // and so is every cached copy of the member's licence picture.
     static void logout();
+
+    // Who is logged in, as a number that changes with every logout and every saved
+    // member who is someone else than the one before. A request takes it when it is
+    // sent; its answer writes only while isSession still holds, so an answer that comes
+    // after a logout (or after another member logged in) changes nothing.
+    static uint64_t session();
+    static bool isSession(uint64_t session);
+    // The licence picture of that path (below the car service's base URL) leaves the
+    // image cache, memory and disk, and a download of it under way keeps nothing.
+    static void forgetLicencePicture(const std::string& driveURL);
 
     // Stores this member (record and credential) and copies it into the shared member.
     void saveLocal();

@@ -90,6 +90,15 @@ Value CommentViewController::scoreRequest(int page) const {
                               {"pagesize", kit::text::format("%d", kPageSize)}});
 }
 
+std::string CommentViewController::ownIdentity(const Value& rating) {
+    return textValueForKey(rating, "cust_name") + '\x1f' + textValueForKey(rating, "comment") + '\x1f' +
+           std::to_string(getIntValueForKey(rating, "score", 0));
+}
+
+std::string CommentViewController::identity(const Value& rating) {
+    return ownIdentity(rating) + '\x1f' + kit::text::format("%.0f", getDoubleValueForKey(rating, "modifytime", 0));
+}
+
 void CommentViewController::loadData() {
     hud_->show(true);
     std::weak_ptr<CommentViewController> weak = weakSelf<CommentViewController>();
@@ -102,6 +111,9 @@ void CommentViewController::loadData() {
             if (reply.isDictionary()) {
                 if (reply["records"].isArray()) {
                     screen->datas_ = reply["records"];
+                    screen->shown_.clear();
+                    screen->ownRatings_.clear();
+                    for (const Value& record : screen->datas_.asArray()) screen->shown_.insert(identity(record));
                     screen->isLoadMore_ = screen->datas_.size() >= size_t(kPageSize);
                 }
                 if (reply["summary"].isDictionary()) {
@@ -135,7 +147,16 @@ void CommentViewController::nextPageAnswered(const ApiResult& result) {
     const Value& reply = result.data();
     size_t count = 0;
     if (reply.isDictionary() && reply["records"].isArray()) {
-        for (const Value& record : reply["records"].asArray()) datas_.append(record);
+        for (const Value& record : reply["records"].asArray()) {
+            if (!shown_.insert(identity(record)).second) continue;
+            auto own = std::find(ownRatings_.begin(), ownRatings_.end(), ownIdentity(record));
+            if (own != ownRatings_.end()) {
+                ownRatings_.erase(own);
+                continue;
+            }
+            datas_.append(record);
+        }
+        // The page's length, not what it added, tells whether another follows.
         count = reply["records"].size();
     }
     isLoadMore_ = count >= size_t(kPageSize);
@@ -184,6 +205,7 @@ void CommentViewController::updateData(const kit::Notification& notification) {
     list.append(*rating);
     for (const Value& record : datas_.asArray()) list.append(record);
     datas_ = std::move(list);
+    ownRatings_.push_back(ownIdentity(*rating));
     sumCount_ += 1;
     sumScore_ += getIntValueForKey(*rating, "score", 0);
     reloadTable();

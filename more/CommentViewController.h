@@ -3,9 +3,16 @@
 // number and the count of ratings, then the ratings, newest first, ten a page with a
 // load-more row. Its write button opens the rating form; a rating the form sent comes
 // back through kCommentUpdateDataNotification and goes to the top without a request.
+//
+// Pages are asked for by number, so every rating added since the first page (this
+// rider's, or anyone's) pushes ratings already shown onto the next page: a later page
+// leaves out what the list holds already, so no rating shows twice.
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/SubBus.h"
 #include "core/TarvexEngine.h"
@@ -71,10 +78,19 @@ public:
 
 private:
     kit::Value scoreRequest(int page) const;
+    // Who rated, what, when and how: no two ratings of a direction share it.
+    static std::string identity(const kit::Value& rating);
+    // The same without the time, which this device and the server each stamp.
+    static std::string ownIdentity(const kit::Value& rating);
     void nextPageAnswered(const ApiResult& result);
 
     std::shared_ptr<SubBus> sub_;
     kit::Value datas_ = kit::Value::array();
+    // The identities of the server's ratings in datas_.
+    std::set<std::string> shown_;
+    // Ratings sent from this device and put first without a request, until the server's
+    // copy of each turns up on a later page.
+    std::vector<std::string> ownRatings_;
     int64_t sumScore_ = 0;
     int64_t sumCount_ = 0;
     int currentPage_ = 1;

@@ -164,6 +164,8 @@ void FeedbackChatViewController::refreshTrigger() {
 }
 
 void FeedbackChatViewController::reloadTableViewDataSource() {
+    // Without a key the client was never given this screen: a fetch would answer nobody.
+    if (appkey_.empty()) return;
     reloading_ = true;
     feedbackClient_->fetch();
 }

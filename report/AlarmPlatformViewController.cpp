@@ -354,6 +354,9 @@ bool AlarmPlatformViewController::checkInputValid() const {
 }
 
 void AlarmPlatformViewController::sendData2Server() {
+    // One form is one report: a press between the acceptance and the closing would send
+    // it, and hand its photos over, a second time.
+    if (accepted_) return;
     if (!descriptionInput_ || descriptionInput_->text().empty()) {
         alert("请填写线索描述");
         return;
@@ -418,6 +421,7 @@ void AlarmPlatformViewController::reportAnswered(const ApiResult& result) {
     hideHUD();
     hudShown_ = false;
     if (!result.ok()) return;
+    accepted_ = true;
     showTipWaitHUD("发送成功");
     std::weak_ptr<AlarmPlatformViewController> weak = weakSelf<AlarmPlatformViewController>();
     kit::RunLoop::main().postAfter(kPopDelay, [weak] {

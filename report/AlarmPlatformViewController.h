@@ -121,4 +121,6 @@ private:
     TarvexEngine::Request request_;
     // Only the answer to the latest report is handled.
     uint64_t reportGeneration_ = 0;
+    // The platform took the report: the form only waits to close, and sends nothing more.
+    bool accepted_ = false;
 };

@@ -146,6 +146,12 @@ void ImageHTTPUploadManager::handleAnswer(const std::shared_ptr<PMImage>& image,
     const int64_t wanted = std::clamp<int64_t>(getLongLongValueValueForKey(result.data(), "offset", 0), 0,
                                                std::max<int64_t>(image->size(), 0));
     stalled_ = wanted > sentOffset ? 0 : stalled_ + 1;
+    if (wanted == 0 && sentOffset > 0) {
+        image->setRestarts(image->restarts() + 1);
+        if (image->restarts() > kFullRestarts)
+            return dropFirst("set aside: the server sent it back to its start " + std::to_string(image->restarts()) +
+                             " times");
+    }
     image->setOffset(wanted);
     // Every accepted chunk reaches the disk, so a crash costs at most the chunk in flight.
     save();

@@ -24,6 +24,13 @@ public:
     // Answers in a row that take the upload no further before it counts as failed: a
     // server that keeps asking for the same bytes would otherwise be fed for ever.
     static constexpr int kStalledAnswers = 3;
+    // Times the server may send one photo back to its start after taking some of it (it
+    // lost what it held, or the whole file failed its MD5 check). Beyond them the photo
+    // is set aside: it leaves the queue (its file stays), the rider hears of a failure
+    // once, and the photos behind it go on. The count is saved with the record, so a
+    // photo whose bytes changed since it was queued cannot hold the queue up at any
+    // launch.
+    static constexpr int kFullRestarts = 2;
     static constexpr const char* kSuccessText = "图片发送成功";
     static constexpr const char* kFailureText = "图片发送失败";
 

@@ -13,6 +13,7 @@ std::shared_ptr<PMImage> PMImage::initWithDict(const Value& dict) {
     image->path_ = textValueForKey(dict, "path", "");
     image->md5_ = textValueForKey(dict, "md5", "");
     image->size_ = getLongLongValueValueForKey(dict, "size", 0);
+    image->restarts_ = getLongLongValueValueForKey(dict, "restarts", 0);
     return image;
 }
 
@@ -21,10 +22,12 @@ std::vector<std::shared_ptr<PMImage>> PMImage::buildUpWithValue(const Value& val
 }
 
 Value PMImage::dictionaryValue() const {
-    return Value::dictionary({{"offset", Value(std::to_string(offset_))},
-                              {"size", Value(std::to_string(size_))},
-                              {"path", Value(path_)},
-                              {"md5", Value(md5_)}});
+    Value record = Value::dictionary({{"offset", Value(std::to_string(offset_))},
+                                      {"size", Value(std::to_string(size_))},
+                                      {"path", Value(path_)},
+                                      {"md5", Value(md5_)}});
+    if (restarts_ != 0) record.set("restarts", Value(std::to_string(restarts_)));
+    return record;
 }
 
 std::vector<std::shared_ptr<PMImage>> PMImage::localData() {

@@ -14,13 +14,13 @@ class PMImage {
 public:
     static constexpr const char* kLocalKey = "PMImageLocal";
 
-    // "offset" and "size" as numbers or decimal texts, "path" and "md5" as texts; anything
-    // but a dictionary gives a record with every field at its default.
+    // "offset", "size" and "restarts" as numbers or decimal texts, "path" and "md5" as
+    // texts; anything but a dictionary gives a record with every field at its default.
     static std::shared_ptr<PMImage> initWithDict(const kit::Value& dict);
     // One record per element of an array (a non-dictionary element gives a default
     // record); anything else gives none.
     static std::vector<std::shared_ptr<PMImage>> buildUpWithValue(const kit::Value& value);
-    // {"offset": "%d", "size": "%d", "path", "md5"}.
+    // {"offset": "%d", "size": "%d", "path", "md5"}, and "restarts": "%d" once there are any.
     kit::Value dictionaryValue() const;
 
     // The saved queue, in order; empty when it is missing or not an array.
@@ -42,6 +42,9 @@ public:
     // Bytes of the whole file.
     int64_t size() const { return size_; }
     void setSize(int64_t size) { size_ = size; }
+    // How often the server sent the upload back to its start after taking some of it.
+    int64_t restarts() const { return restarts_; }
+    void setRestarts(int64_t restarts) { restarts_ = restarts; }
 
     bool operator==(const PMImage&) const = default;
 
@@ -50,4 +53,5 @@ private:
     std::string md5_;
     int64_t offset_ = 0;
     int64_t size_ = 0;
+    int64_t restarts_ = 0;
 };

@@ -192,6 +192,19 @@ void removeTemporaryFiles(const std::string& folder) {
     }
 }
 
+void removeTemporaryCopies(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.size() == prefix.size() + kTemporaryUnique && name.starts_with(prefix) && isTemporaryName(name) &&
+            it->is_regular_file(typeError))
+            fs::remove(it->path(), typeError);
+    }
+}
+
 std::optional<std::string> moveAside(const std::string& path, std::string_view label) {
     const std::string base =
         path + "." + std::string(label) + "-" + std::to_string(int64_t(Clock::currentTime()));

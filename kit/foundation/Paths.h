@@ -52,6 +52,9 @@ bool writeNewFileAtomically(const std::string& path, std::string_view bytes);
 // Removes what writes cut short (a crash, a kill) left in the folder: the temporary
 // files of writeFileAtomically. For launch, before anything writes there.
 void removeTemporaryFiles(const std::string& folder);
+// The same for one file only: the temporary copies that cut-short writes of that path
+// left beside it. For a file whose copies hold a secret, whoever else writes there.
+void removeTemporaryCopies(const std::string& path);
 // Renames the file to "<path>.<label>-<seconds since 1970>", adding "-2", "-3"... when
 // that name is taken, so that an earlier copy is never replaced. The new path, or
 // nothing when the file could not be moved (errno tells why).

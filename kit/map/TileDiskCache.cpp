@@ -14,8 +14,8 @@ namespace kit {
 
 namespace fs = std::filesystem;
 
-TileDiskCache::TileDiskCache(std::string folder, uint64_t boundBytes)
-    : folder_(std::move(folder)), bound_(boundBytes) {}
+TileDiskCache::TileDiskCache(std::string folder, uint64_t boundBytes, Access access)
+    : folder_(std::move(folder)), bound_(boundBytes), access_(access) {}
 
 void TileDiskCache::openLocked() {
     if (opened_) return;
@@ -88,7 +88,9 @@ bool TileDiskCache::write(const std::string& name, std::string_view bytes) {
     }
     const std::string path = paths::join(folder_, name);
     const std::string parent = fs::path(path).parent_path().string();
-    if (!paths::createDirectories(parent) || !paths::writeFileAtomically(path, bytes)) return false;
+    if (!paths::createDirectories(parent)) return false;
+    if (!(access_ == kOwnerOnly ? paths::writePrivateFileAtomically(path, bytes) : paths::writeFileAtomically(path, bytes)))
+        return false;
     std::lock_guard lock(mutex_);
     if (entries_.count(name)) forgetLocked(name);
     uses_.push_front(name);

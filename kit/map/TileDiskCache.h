@@ -17,7 +17,9 @@ namespace kit {
 
 class TileDiskCache {
 public:
-    TileDiskCache(std::string folder, uint64_t boundBytes);
+    enum Access { kShared, kOwnerOnly };
+    // kOwnerOnly: every file is written readable by the owner alone (mode 0600).
+    TileDiskCache(std::string folder, uint64_t boundBytes, Access access = kShared);
     TileDiskCache(const TileDiskCache&) = delete;
     TileDiskCache& operator=(const TileDiskCache&) = delete;
 
@@ -46,6 +48,7 @@ private:
 
     const std::string folder_;
     const uint64_t bound_;
+    const Access access_;
     std::mutex mutex_;
     bool opened_ = false;
     uint64_t total_ = 0;

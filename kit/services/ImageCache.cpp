@@ -60,7 +60,9 @@ bool ImageCache::anyBusy() {
 
 TileDiskCache& ImageCache::diskCache() {
     const std::string folder = paths::join(paths::caches(), "images");
-    if (!disk_ || disk_->folder() != folder) disk_ = std::make_shared<TileDiskCache>(folder, limits_.diskBytes);
+    // Owner-only files: some images are personal (a member's licence).
+    if (!disk_ || disk_->folder() != folder)
+        disk_ = std::make_shared<TileDiskCache>(folder, limits_.diskBytes, TileDiskCache::kOwnerOnly);
     return *disk_;
 }
 
@@ -121,8 +123,11 @@ void ImageCache::writeInBackground(const std::string& key, ImagePtr image,
             auto self = weak.lock();
             if (!self) return;
             ImageCache& cache = **self;
-            if (auto it = cache.pending_.find(key); it != cache.pending_.end() && --it->second.second == 0)
+            if (auto it = cache.pending_.find(key); it != cache.pending_.end() && --it->second.second == 0) {
+                // Removed while it was written: the file that just landed goes too.
+                if (!it->second.first) cache.removeFromDisk(key);
                 cache.pending_.erase(it);
+            }
             cache.jobEnded();
         });
     });
@@ -133,7 +138,7 @@ ImagePtr ImageCache::imageFromMemory(const std::string& key) {
         recent_.splice(recent_.begin(), recent_, it->second);
         return it->second->image;
     }
-    if (auto it = pending_.find(key); it != pending_.end()) return it->second.first;
+    if (auto it = pending_.find(key); it != pending_.end()) return it->second.first;  // null once removed
     return nullptr;
 }
 
@@ -145,16 +150,18 @@ void ImageCache::queryImage(const std::string& key, std::function<void(ImagePtr)
     jobStarted();
     diskCache();
     std::weak_ptr<ImageCache*> weak = self_;
-    dispatch::async(dispatch::Priority::Default, [key, disk = disk_, weak, done = std::move(done)]() mutable {
+    const uint64_t removals = removals_;
+    dispatch::async(dispatch::Priority::Default, [key, disk = disk_, weak, removals, done = std::move(done)]() mutable {
         ImagePtr image;
         if (auto bytes = disk->read(diskName(key))) {
             image = decode(*bytes);
             // Damaged on disk: fetched again next time.
             if (!image) disk->remove(diskName(key));
         }
-        dispatch::main([key, image, weak, done = std::move(done)] {
+        dispatch::main([key, image, weak, removals, done = std::move(done)] {
             if (auto self = weak.lock()) {
-                if (image) (*self)->remember(key, image);
+                // Read before a removal: not kept again.
+                if (image && (*self)->removals_ == removals) (*self)->remember(key, image);
                 (*self)->jobEnded();
             }
             done(image);
@@ -168,9 +175,14 @@ void ImageCache::removeImage(const std::string& key) {
         recent_.erase(it->second);
         memory_.erase(it);
     }
-    pending_.erase(key);
-    diskCache().remove(diskName(key));
+    ++removals_;
+    // A write under way would bring the file back: the entry stays, without its image,
+    // until the write ends and takes the file with it.
+    if (auto it = pending_.find(key); it != pending_.end()) it->second.first = nullptr;
+    removeFromDisk(key);
 }
+
+void ImageCache::removeFromDisk(const std::string& key) { diskCache().remove(diskName(key)); }
 
 void ImageCache::clearMemory() {
     recent_.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // Images kept by key (an image's address): decoded in memory within a budget of bytes,
 // least recently used out, and as encoded files on disk under the caches folder within
-// a bound of their own (the map tiles' disk cache). An image stored from the
+// a bound of their own (the map tiles' disk cache), readable by the owner only. An image stored from the
 // application (a photo just taken) is held until its file is written, so a look-up in
 // between never misses it. Memory and the pending writes belong to the main thread;
 // the disk is read, decoded and written on background queues.
@@ -51,6 +51,7 @@ public:
     // Memory first, else the disk read and decoded on a background queue; done runs on
     // the main thread with the image or nullptr (not kept, or no longer an image).
     void queryImage(const std::string& key, std::function<void(ImagePtr)> done);
+    // From memory and disk, also when its file is still being written. Main thread.
     void removeImage(const std::string& key);
     void clearMemory();
 
@@ -78,6 +79,7 @@ private:
     };
     void remember(const std::string& key, ImagePtr image);
     void writeInBackground(const std::string& key, ImagePtr image, std::shared_ptr<const std::string> bytes);
+    void removeFromDisk(const std::string& key);
     void jobStarted();
     void jobEnded();
 
@@ -85,8 +87,11 @@ private:
     std::list<Entry> recent_;  // most recently used first
     std::map<std::string, std::list<Entry>::iterator> memory_;
     size_t memoryBytes_ = 0;
-    // Stored and not yet on disk, with the number of writes under way for each key.
+    // Stored and not yet on disk, with the number of writes under way for each key; the
+    // image is null when it was removed meanwhile.
     std::map<std::string, std::pair<ImagePtr, int>> pending_;
+    // Removals so far: a disk read that began before one is not remembered.
+    uint64_t removals_ = 0;
     std::shared_ptr<TileDiskCache> disk_;
     size_t jobs_ = 0;
     std::shared_ptr<ImageCache*> self_;

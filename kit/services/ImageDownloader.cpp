@@ -138,6 +138,8 @@ void ImageDownloader::arrived(const std::string& url, std::string bytes) {
             if (!self) return;
             ImageDownloader& downloader = **self;
             --downloader.decoding_;
+            // Forgotten while it was decoded: nothing of it is kept.
+            if (!downloader.pending_.count(url)) return;
             if (!image) {
                 downloader.failed_.insert(url);
                 downloader.finish(url, {nullptr, ImageCacheType::None, "not an image"});
@@ -184,6 +186,15 @@ void ImageDownloader::setImage(ImageView& view, const std::string& url, ImagePtr
         if (load.image) view->setImage(load.image);
         if (completion) completion(load);
     });
+}
+
+void ImageDownloader::forget(const std::string& url) {
+    if (auto it = pending_.find(url); it != pending_.end()) {
+        if (it->second.operation) it->second.operation->cancel();
+        pending_.erase(it);
+    }
+    failed_.erase(url);
+    cache_.removeImage(url);
 }
 
 void ImageDownloader::cancelImageLoad(const ImageView& view) {

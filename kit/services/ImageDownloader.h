@@ -66,6 +66,10 @@ public:
     void setImage(ImageView& view, const std::string& url, ImagePtr placeholder, unsigned options = 0,
                   Completion completion = {});
     void cancelImageLoad(const ImageView& view);
+    // The image of the address is not kept anywhere any more: a load of it under way
+    // ends without running its completions and stores nothing, and the cache lets it
+    // go from memory and disk. Main thread.
+    void forget(const std::string& url);
 
     ImageCache& cache() { return cache_; }
     size_t requestsStarted() const { return requestsStarted_; }

@@ -16,6 +16,17 @@ std::mutex& fileMutex() {
     return mutex;
 }
 
+// Temporary copies of the file hold the secrets as well: a write cut short by a kill
+// leaves one. They go when the store is first opened in a process (under the lock,
+// so no write of this process is under way) and whenever a secret is removed.
+std::string sweptPath;
+void sweepLocked(bool always) {
+    const std::string path = SecretStore::filePath();
+    if (path == sweptPath && !always) return;
+    sweptPath = path;
+    paths::removeTemporaryCopies(path);
+}
+
 // {"service": {"account": "secret"}}; a file that is missing or damaged holds nothing.
 // Nothing when the file is there but cannot be read: it must not be written over.
 std::optional<Value> readAll() {
@@ -29,10 +40,16 @@ bool writeAll(const Value& all) { return paths::writePrivateFileAtomically(Secre
 
 }  // namespace
 
+void SecretStore::resetForTests() {
+    std::lock_guard lock(fileMutex());
+    sweptPath.clear();
+}
+
 std::string SecretStore::filePath() { return paths::join(paths::library(), kFileName); }
 
 std::optional<std::string> SecretStore::secret(std::string_view service, std::string_view account) {
     std::lock_guard lock(fileMutex());
+    sweepLocked(false);
     const Value all = readAll().value_or(Value());
     const Value* accounts = all.find(service);
     const Value* secret = accounts ? accounts->find(account) : nullptr;
@@ -42,6 +59,7 @@ std::optional<std::string> SecretStore::secret(std::string_view service, std::st
 
 bool SecretStore::setSecret(std::string_view service, std::string_view account, std::string_view secret) {
     std::lock_guard lock(fileMutex());
+    sweepLocked(false);
     std::optional<Value> read = readAll();
     if (!read) return false;
     Value all = std::move(*read);
@@ -53,6 +71,7 @@ bool SecretStore::setSecret(std::string_view service, std::string_view account, 
 
 bool SecretStore::removeSecret(std::string_view service, std::string_view account) {
     std::lock_guard lock(fileMutex());
+    sweepLocked(true);
     std::optional<Value> read = readAll();
     if (!read) return false;
     Value all = std::move(*read);

@@ -9,6 +9,7 @@
 #include "kit/services/MapPlatform.h"
 #include "kit/services/MessageComposeViewController.h"
 #include "kit/services/PushClient.h"
+#include "kit/services/SecretStore.h"
 #include "kit/services/SpeechRecognizer.h"
 #include "kit/services/Statistics.h"
 #include "kit/services/Telephony.h"
@@ -32,6 +33,7 @@ void ServicesRegistry::resetForTests() {
     MailComposeViewController::resetForTests();
     MessageComposeViewController::resetForTests();
     ImageDownloader::resetForTests();
+    SecretStore::resetForTests();
 }
 
 }  // namespace kit::services

@@ -14,6 +14,7 @@
 #include "core/LiveLine.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
 #include "sim/BusValues.h"
@@ -157,6 +158,63 @@ TEST_F(LiveLineTest, OpeningRaisesNoReminderUntilTheNearestBusIsWithinTheLead) {
     auto nearer = madeCar(*sub, 12, 3, 1, 170);
     board->liveLine()->takeBuses({madeCar(*sub, 11, 9, 1, 0), nearer});
     EXPECT_EQ(scheduled(), std::vector<std::string>{"12路离本站还有3站,约2分50秒"});
+}
+
+// The return direction comes from the file cache with the waiting station's and the
+// buses' indexes at 0: the reminders must look at its buses only once its own waiting
+// station is applied, and then raise what opening that direction afresh raises.
+TEST_F(LiveLineTest, AChangeOfDirectionRaisesWhatOpeningThatDirectionRaises) {
+    const sim::Line& line = simLine("1");
+    auto board = openLine("1", 0, 4);
+    ASSERT_EQ(board->sub()->returnKey(), line.directions.at(1).id);
+    EXPECT_EQ(scheduled(), std::vector<std::string>{}) << "no reminder is on yet";
+
+    // The return direction as the server sends it: waiting at its seventh station, one
+    // bus two stations before it due in 170 s, one just past it.
+    const sim::Direction& back = line.directions.at(1);
+    ASSERT_GT(back.stations.size(), 8u);
+    const size_t waiting = 6;
+    Value cars = Value::array();
+    cars.append(busValue(501, back.stations[waiting + 1].id, 0));
+    cars.append(busValue(502, back.stations[waiting - 2].id, 170));
+    Value dirs = Value::array();
+    for (const auto& each : line.directions) {
+        Value dir = sim::directionValue(line, each);
+        dir.set("stations", sim::stationsValue(line, each));
+        dirs.append(dir);
+    }
+    const Value data = Value::dictionary(
+        {{"line", back.id},
+         {"cars", cars},
+         {"station", sim::stationValue(line, back.stations[waiting], waiting)},
+         {"lineinfo", Value::dictionary({{"name", line.name}, {"isopen", 1}, {"original_name", line.originalName}})},
+         {"dir", dirs}});
+    simulator.setFault("getnearcarinfov4", replying(data, true));
+    // Quiet refreshes: only the change and the opening evaluate the reminders here.
+    simulator.setFault("getnearcarinfo", replying(Value::array(), true));
+
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(true, "timeSwitch");
+    defaults.setInteger(2, "timesIndex");  // 3 minutes
+    ASSERT_TRUE(driver->tap("#99").ok);
+    waitAnswered(0.3);
+    ASSERT_EQ(board->sub()->key(), back.id);
+    ASSERT_EQ(board->sub()->referIndex(), int(waiting));
+    // Raised at once: while the board is on top it alerts.
+    driver->wait(0.5);
+    EXPECT_TRUE(board->isFirst());
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(topAlert()->message(), "1离本站还有2站,约2分50秒");
+    EXPECT_TRUE(driver->alert("知道了"));
+
+    // The same direction opened afresh, at the same moment.
+    lineTab()->popViewController(false);
+    driver->wait(0);
+    auto fresh = open(fetchLine(line, 1, waiting));
+    driver->wait(0.5);
+    EXPECT_TRUE(fresh->isFirst());
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(topAlert()->message(), "1离本站还有2站,约2分50秒");
 }
 
 // A refresh sent for the outward direction while the change to the return direction

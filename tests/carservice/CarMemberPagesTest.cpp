@@ -3,6 +3,7 @@
 // settings with the licence, the licence preview, the about pages and logout.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/location/LocationSource.h"
+#include "kit/map/TileDiskCache.h"
 #include "kit/services/ImageCache.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/ui/AttributedLabel.h"
@@ -67,6 +69,24 @@ protected:
         settle();
         driver->wait(0.5);
         return carTop<VyxRecordViewController>();
+    }
+    // A records page without rows: what stands in their place, and whether 预约 shows.
+    static void expectNoRows(VyxRecordViewController& records, const std::string& text, bool reserve) {
+        EXPECT_EQ(records.numberOfSections(*records.tableView()), 0);
+        EXPECT_FALSE(records.emptyLabel()->isHidden());
+        EXPECT_EQ(records.emptyLabel()->text(), text);
+        EXPECT_EQ(records.reserveButton()->isHidden(), !reserve);
+    }
+    // The settings of a member of that licence state, its licence row tapped: the camera
+    // (state 1) or the preview is on screen.
+    std::shared_ptr<VyxSettingViewController> tapLicenceRow(int licence) {
+        openAsMember(licence);
+        auto settings = openSettings();
+        EXPECT_TRUE(settings);
+        if (!settings) return nullptr;
+        settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
+        driver->wait(1);
+        return settings;
     }
     std::shared_ptr<VyxSettingViewController> openSettings() {
         auto records = openRecords();
@@ -220,11 +240,7 @@ TEST_F(CarMemberPages, AnUploadAnswerWithoutAStateMeansUnderReviewAndAFailureCha
 }
 
 TEST_F(CarMemberPages, AnAnswerAfterTheScreenLeftStillSavesTheMemberAndTheCacheAndTouchesNoScreen) {
-    openAsMember(4);
-    auto settings = openSettings();
-    ASSERT_TRUE(settings);
-    settings->didSelectRowAtIndexPath(*settings->tableView(), kit::IndexPath::forRow(0, 0));
-    driver->wait(1);
+    ASSERT_TRUE(tapLicenceRow(4));
     std::weak_ptr<VyxChangeDriveViewController> preview = carTop<VyxChangeDriveViewController>();
     ASSERT_TRUE(preview.lock());
     int blocks = 0;
@@ -269,17 +285,24 @@ TEST_F(CarMemberPages, TheDetailShowsTheCarAndItsDistanceInMetresBelow100) {
                                 {2345.0, "2.3公里"}})
         EXPECT_EQ(VyxCarDetailViewController::distanceText(metres), text) << metres;
 
+    // A car the simulator is told of, busy, 87 m from the rider as the home measured it.
+    auto seeded = cars().cars();
+    ASSERT_FALSE(seeded.empty());
+    seeded[0].plate = "粤B·V0087";
+    seeded[0].type = "奔驰B200";
+    seeded[0].status = 1;
+    cars().setCars(seeded);
     openAsMember(0);
-    cars().setBusy(home_->vyxCars()[0]->key(), true);
+    ASSERT_EQ(home_->vyxCars()[0]->number(), "粤B·V0087");
+    home_->vyxCars()[0]->setDistance(87);
     auto detail = openCar(0);
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->title(), "查看车辆信息");
     auto& table = *detail->tableView();
-    const VyxCar& car = *home_->vyxCars()[0];
-    EXPECT_EQ(cellText(*detail, table, 0, 0), car.number());
-    EXPECT_EQ(cellText(*detail, table, 0, 0, true), car.type());
-    EXPECT_EQ(cellText(*detail, table, 0, 1), "距离：" + VyxCarDetailViewController::distanceText(car.distance()));
-    EXPECT_EQ(cellText(*detail, table, 0, 2), "状态：" + car.statusString());
+    EXPECT_EQ(cellText(*detail, table, 0, 0), "粤B·V0087");
+    EXPECT_EQ(cellText(*detail, table, 0, 0, true), "奔驰B200");
+    EXPECT_EQ(cellText(*detail, table, 0, 1), "距离：87米");
+    EXPECT_EQ(cellText(*detail, table, 0, 2), "状态：繁忙");
 }
 
 TEST_F(CarMemberPages, AReservationIsAllowedSevenDaysAfterTheLastAndRefusedOneSecondEarlier) {
@@ -394,10 +417,7 @@ TEST_F(CarMemberPages, WithNothingToShowTheInvitationReturnsToTheHomeWhichOpensA
     openAsMember(0);
     auto records = openRecords();
     ASSERT_TRUE(records);
-    EXPECT_EQ(records->numberOfSections(*records->tableView()), 0);
-    EXPECT_FALSE(records->emptyLabel()->isHidden());
-    EXPECT_EQ(records->emptyLabel()->text(), "您还没有用车记录，赶快去抢车吧");
-    EXPECT_FALSE(records->reserveButton()->isHidden());
+    expectNoRows(*records, "您还没有用车记录，赶快去抢车吧", true);
     EXPECT_TRUE(driver->tap("预约").ok);
     driver->wait(0.55);
     EXPECT_EQ(carTop<VyxHomeViewController>(), home_);
@@ -407,15 +427,46 @@ TEST_F(CarMemberPages, WithNothingToShowTheInvitationReturnsToTheHomeWhichOpensA
     EXPECT_EQ(detail->vyxCar(), home_->vyxCars().back());
 }
 
-TEST_F(CarMemberPages, AFailedRecordsRequestKeepsTheInvitation) {
-    openAsMember(0);
-    sim::Fault broken;
-    broken.kind = sim::Fault::Kind::Truncated;
-    simulator.setFault("getVyxCarRecords", broken);
-    auto records = openRecords();
+// A member whose records could not be read is not told there are none.
+TEST_F(CarMemberPages, AFailedRecordsRequestSaysSoInsteadOfNoTrips) {
+    openAsMember(0, {{1400000000, 1400003600, 2345}});
+    auto fault = [](sim::Fault::Kind kind) {
+        sim::Fault f;
+        f.kind = kind;
+        f.sticky = true;
+        return f;
+    };
+    const std::pair<const char*, sim::Fault> cases[] = {{"truncated", fault(sim::Fault::Kind::Truncated)},
+                                                        {"refused", fault(sim::Fault::Kind::Envelope)},
+                                                        {"dropped", fault(sim::Fault::Kind::Drop)},
+                                                        {"not an object", fault(sim::Fault::Kind::DataAsText)}};
+    for (const auto& [name, broken] : cases) {
+        SCOPED_TRACE(name);
+        simulator.setFault("getVyxCarRecords", broken);
+        auto records = openRecords();
+        ASSERT_TRUE(records);
+        expectNoRows(*records, "用车记录加载失败，请稍后再试", false);
+        EXPECT_EQ(driver->screenText().find("您还没有用车记录"), std::string::npos);
+        back(*records);
+        driver->wait(1);
+        simulator.clearFaults();
+    }
+
+    // While the answer is out, the page claims nothing either way.
+    sim::Fault hold = fault(sim::Fault::Kind::Hold);
+    hold.sticky = false;
+    simulator.setFault("getVyxCarRecords", hold);
+    home_->goUser();
+    driver->wait(1);
+    auto records = carTop<VyxRecordViewController>();
     ASSERT_TRUE(records);
-    EXPECT_FALSE(records->emptyLabel()->isHidden());
-    EXPECT_FALSE(records->reserveButton()->isHidden());
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !carCalls("getVyxCarRecords").empty(); }));
+    EXPECT_TRUE(records->emptyLabel()->isHidden());
+    EXPECT_TRUE(records->reserveButton()->isHidden());
+    simulator.releaseHeld();
+    settle();
+    EXPECT_EQ(records->numberOfSections(*records->tableView()), 1);
+    EXPECT_TRUE(records->emptyLabel()->isHidden());
 }
 
 TEST_F(CarMemberPages, TheSettingsNameEachLicenceStateAndOpenThePreviewWithItsTip) {
@@ -478,6 +529,85 @@ TEST_F(CarMemberPages, LogoutReturnsToTheCarHomeWithTheMemberAndTheSecretGone) {
     home_->goUser();
     driver->wait(1);
     EXPECT_TRUE(overCarStack());
+}
+
+// The settings' silent re-login is answered after 退出登录: the answer brings nobody back.
+TEST_F(CarMemberPages, ASilentReloginAnsweredAfterALogoutWritesNothing) {
+    auto held = [] {
+        sim::Fault f;
+        f.kind = sim::Fault::Kind::Hold;
+        return f;
+    };
+    auto loggedOut = [&] {
+        EXPECT_FALSE(VyxUser::isLogin());
+        EXPECT_FALSE(VyxUser::localUser());
+        EXPECT_EQ(car_testing::settingsFileText().find("kUserLocal"), std::string::npos);
+        EXPECT_FALSE(car_testing::keptSecret());
+        EXPECT_EQ(car_testing::secretFileText().find(sim::CarService::scramble(kPassword)), std::string::npos);
+    };
+
+    // The settings' silent re-login, answered after the tap.
+    openAsMember(0, {}, "upload/license/old.jpg");
+    auto records = openRecords();
+    ASSERT_TRUE(records);
+    simulator.setFault("login", held());
+    simulator.clearRequests();
+    records->goSetting();
+    driver->wait(1);
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !carCalls("login").empty(); }));
+    ASSERT_TRUE(driver->tap("退出登录").ok);
+    driver->wait(1);
+    simulator.releaseHeld();
+    settle();
+    driver->wait(1);
+    loggedOut();
+    home_->goUser();
+    driver->wait(1);
+    EXPECT_TRUE(overCarStack()) << "the user button asks for a login, not 我的Vyx车";
+    EXPECT_FALSE(carTop<VyxRecordViewController>());
+}
+
+TEST_F(CarMemberPages, ALicenceUploadAnsweredAfterALogoutWritesNothing) {
+    sim::Fault hold;
+    hold.kind = sim::Fault::Kind::Hold;
+    simulator.setFault("uploadDriverLicenseImg", hold);
+    auto settings = tapLicenceRow(1);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(ImagePickerController::deliverPhoto(report_testing::noisyPhoto(640, 480)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !carCalls("uploadDriverLicenseImg").empty(); }));
+    driver->wait(1);
+    settings->onLogout();
+    driver->wait(1);
+    simulator.releaseHeld();
+    settle();
+    driver->wait(1);
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !ImageCache::anyBusy(); }));
+    EXPECT_FALSE(VyxUser::isLogin());
+    EXPECT_FALSE(VyxUser::localUser()) << "no record of member 0";
+    EXPECT_EQ(car_testing::settingsFileText().find("kUserLocal"), std::string::npos);
+    EXPECT_EQ(ImageCache::shared().memoryCount(), 0u);
+    EXPECT_EQ(kit::paths::contentsOfDirectory(ImageCache::shared().diskCache().folder()), std::vector<std::string>{});
+    EXPECT_NE(toast(), "上传驾驶证成功");
+}
+
+// A licence is personal: its cached copies are the owner's alone and go with the member.
+TEST_F(CarMemberPages, TheLicencePicturesCachedCopiesAreOwnerOnlyAndGoAtLogout) {
+    ASSERT_TRUE(tapLicenceRow(1));
+    takePhoto(report_testing::noisyPhoto(640, 480));
+    const std::string url = VyxCarApi::baseURL() + VyxUser::sharedUser()->driveURL();
+    ASSERT_NE(url, VyxCarApi::baseURL());
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !ImageCache::anyBusy(); }));
+    const std::string file = kit::paths::join(ImageCache::shared().diskCache().folder(), ImageCache::diskName(url));
+    struct stat info{};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(driver->tap("退出登录").ok);
+    driver->wait(1);
+    settle();
+    EXPECT_FALSE(kit::paths::fileExists(file));
+    EXPECT_FALSE(ImageCache::shared().imageFromMemory(url));
+    EXPECT_EQ(kit::paths::contentsOfDirectory(ImageCache::shared().diskCache().folder()), std::vector<std::string>{});
 }
 
 TEST_F(CarMemberPages, OfflineTheSettingsShowThePhoneButNoStateOrImage) {

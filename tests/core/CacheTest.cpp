@@ -25,7 +25,13 @@ protected:
     Cache& cache = *Cache::sharedCache();
 };
 
-TEST_F(CacheTest, IsOneSharedInstance) { EXPECT_EQ(Cache::sharedCache(), Cache::sharedCache()); }
+// Every caller of the shared cache reads what any other caller saved, at once.
+TEST_F(CacheTest, WhatOneCallerSavesTheNextReads) {
+    Cache::sharedCache()->saveCacheWithKeyAndValue("recent", "市民中心");
+    Cache::sharedCache()->saveCountCacheWithKeyAndValue("counted", "1路");
+    EXPECT_EQ(Cache::sharedCache()->cacheWithKey("recent"), kit::Array{Value("市民中心")});
+    EXPECT_EQ(Cache::sharedCache()->cacheWithKey("counted"), kit::Array{counted("1路", 1)});
+}
 
 TEST_F(CacheTest, AKeyNeverWrittenOrHoldingNoListGivesAnEmptyList) {
     EXPECT_TRUE(cache.cacheWithKey("never").empty());

@@ -57,8 +57,12 @@ TEST_F(ConnectTest, WatchesTheProbeHostForItsWholeLife) {
     EXPECT_FALSE(connect->reaches()[0]->host().empty());
 }
 
-TEST_F(ConnectTest, IsOneInstanceForTheProcess) {
-    EXPECT_EQ(Connect::sharedConnect(), Connect::sharedConnect());
+// The process's monitor, however often it is asked for, watches the probe host once.
+TEST_F(ConnectTest, TheSharedMonitorWatchesTheProbeHostOnce) {
+    Connect::sharedConnect();
+    Connect::sharedConnect();
+    ASSERT_EQ(Connect::sharedConnect()->reaches().size(), 1u);
+    EXPECT_EQ(Connect::sharedConnect()->reaches()[0]->host(), "probe.sim.local");
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ protected:
 };
 
 TEST_F(DbTest, IsOneSharedStoreInTheDocumentsFolder) {
-    EXPECT_EQ(Db::sharedDb(), Db::sharedDb());
+    // What one caller writes, the next reads.
+    Db::sharedDb()->setLastModified("20140513");
+    EXPECT_EQ(Db::sharedDb()->getLastModified(), "20140513");
     EXPECT_EQ(Db::filePath(), kit::paths::join(kit::paths::documents(), "qvpm.shenzhen"));
     EXPECT_TRUE(kit::paths::fileExists(Db::filePath()));
 }

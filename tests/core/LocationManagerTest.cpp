@@ -52,7 +52,9 @@ protected:
 };
 
 TEST_F(LocationManagerTest, IsOneSharedInstanceThatStartsIdle) {
-    EXPECT_EQ(LocationManager::sharedManager(), LocationManager::sharedManager());
+    // A setting made through one caller of the shared manager holds for the next.
+    LocationManager::sharedManager()->setStopUpdatingWhenSuccess(false);
+    EXPECT_FALSE(LocationManager::sharedManager()->stopUpdatingWhenSuccess());
     EXPECT_FALSE(manager->corrective());
     EXPECT_TRUE(manager->stopUpdatingWhenSuccess());
     EXPECT_FALSE(manager->location());

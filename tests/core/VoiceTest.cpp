@@ -53,7 +53,12 @@ TEST_F(VoiceTest, TheControlIsSetUpOnceAndWaitsHiddenInTheKeyWindow) {
     EXPECT_EQ(control->frame().origin, (kit::Point{20, 140}));
     EXPECT_EQ(control->delegate(), voice);
     EXPECT_THAT(driver.screenText(), Not(HasSubstr(SpeechRecognizer::prompt)));
-    EXPECT_EQ(Voice::sharedVoice(), Voice::sharedVoice());
+    // The process's voice, once made, sets nothing up again however often it is asked for.
+    Voice::sharedVoice();
+    CallLog::resetForTests();
+    Voice::sharedVoice();
+    Voice::sharedVoice();
+    EXPECT_THAT(CallLog::entries(), ElementsAre());
 }
 
 TEST_F(VoiceTest, TheRecognisedTextReachesTheScreenAndTheDialogCloses) {

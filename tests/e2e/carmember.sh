@@ -3,7 +3,8 @@
 # process. The rider registers with a phone number typed key by key and the captcha the
 # simulator sent (read from its control path, as the SMS would be read), sets a
 # password, photographs the licence, reserves a car from the last step, finds the
-# reservation in the drive records, opens the settings with the licence and logs out.
+# reservation in the drive records, opens the settings with the licence and logs out,
+# which leaves no credential in the secret store.
 #   carmember.sh BUS BUS_SIM RESOURCES PHOTOMAKER
 set -euo pipefail
 BUS=$1 SIM=$2 RESOURCES=$3 PHOTOMAKER=$4
@@ -65,6 +66,16 @@ grep -q 'VyxCarService uploadDriverLicenseImg' "$work/sim.log" || fail "the lice
 grep -q 'VyxCarService reserveVyxCar' "$work/sim.log" || fail "the car was not reserved"
 grep -q 'GET /upload/license' "$work/sim.log" && fail "the licence image was fetched although the upload cached it"
 grep -q 'kUserLocal' "$BUS_SANDBOX/Library/Preferences/defaults.json" && fail "the member is still stored after logout"
+# The credential went with the member, from the secret store and from any copy of it.
+secrets="$BUS_SANDBOX/Library/SecretStore.json"
+[ -f "$secrets" ] || fail "the secret store was never written"
+grep -q 'VyxCarService' "$secrets" && fail "the secret store still holds the credential after logout: $(cat "$secrets")"
+ls "$BUS_SANDBOX/Library" | grep -q '^SecretStore\.json\.tmp-' && fail "a temporary copy of the secret store is left"
+# No cached picture (the licence among them) is readable by anyone but the owner.
+if [ -d "$BUS_SANDBOX/Library/Caches/images" ]; then
+  shared=$(find "$BUS_SANDBOX/Library/Caches/images" -type f -perm /044)
+  [ -z "$shared" ] || fail "cached pictures readable by others: $shared"
+fi
 reservations=$(sim_get /_sim/car/reservations)
 grep -q '"reserve_id"' <<<"$reservations" || fail "the simulator holds no reservation: $reservations"
 for png in records settings; do [ -s "$work/$png.png" ] || fail "shot $png.png was not written"; done

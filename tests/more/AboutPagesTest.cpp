@@ -58,28 +58,29 @@ TEST_F(AboutPagesTest, RowsFollowTheCityTheTableIsBuiltIn) {
         const char* name;
         const char* number;
         bool support;
+        const char* group;  // the deployment's support group of the city
     };
-    const Case cases[] = {{"深圳", "860515", true}, {"天津", "860201", false}, {"重庆", "862307", false}};
+    const Case cases[] = {{"深圳", "860515", true, "183746520  296158374"},
+                          {"天津", "860201", false, "274619385"},
+                          {"重庆", "862307", false, "310482756"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Public::setCityName(c.name, c.number);
         auto about = push(kit::make<AboutViewController>(kit::TableViewStyle::Grouped));
         EXPECT_EQ(about->title(), "关于我们");
-        std::vector<std::string> expected{"官方微博|@深圳塔维科技", "官方微信|朗途", "反馈Q群|" + Public::qqNumber(),
+        std::vector<std::string> expected{"官方微博|@深圳塔维科技", "官方微信|朗途", "反馈Q群|" + std::string(c.group),
                                           "版权所有|深圳塔维科技有限公司", "服务条款|"};
         if (c.support) expected.push_back("软件支持|");
         EXPECT_EQ(rows(*about->tableView()), expected);
         EXPECT_EQ(about->tableView()->visibleCells()[2]->detailTextLabel()->numberOfLines(), 2);
         EXPECT_EQ(about->tableView()->visibleCells()[4]->accessoryType(),
                   kit::TableViewCellAccessoryType::DisclosureIndicator);
+        // A city chosen afterwards leaves the table as it was built.
+        Public::setCityName(c.support ? "天津" : "深圳", c.support ? "860201" : "860515");
+        EXPECT_EQ(rows(*about->tableView()), expected);
         stack()->popToRootViewController(false);
         driver->wait(0);
     }
-    // The two cities of their own have their own groups.
-    Public::setCityName("天津", "860201");
-    const std::string tianjin = Public::qqNumber();
-    Public::setCityName("重庆", "862307");
-    EXPECT_NE(Public::qqNumber(), tianjin);
 }
 
 TEST_F(AboutPagesTest, TheTermsScrollOverTheirFullHeightAndSupportHasItsPage) {

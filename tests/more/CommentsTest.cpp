@@ -80,7 +80,9 @@ TEST_F(CommentsTest, TheHeaderShowsTheAverageInHalfStars) {
     const Case cases[] = {
         {{2, 5}, "3.5", {y, y, y, h, g}},
         {{5, 4, 4}, "4.5", {y, y, y, y, h}},  // 8.67 half stars
-        {{1, 2}, "1.5", {y, h, g, g, g}},     // 3 exactly: the half goes up
+        {{1, 2}, "1.5", {y, h, g, g, g}},     // 3 half stars exactly
+        {{1, 1, 1, 2}, "1.5", {y, h, g, g, g}},  // 2.5 half stars: the half goes up
+        {{3, 4, 4, 4}, "4.0", {y, y, y, y, g}},  // 7.5 half stars: the half goes up
         {{5}, "5.0", {y, y, y, y, y}},
         {{}, "0.0", {g, g, g, g, g}},
     };
@@ -156,8 +158,9 @@ TEST_F(CommentsTest, RatingsComeTenAPageAndEachPageIsAskedForOnce) {
 
 TEST_F(CommentsTest, ASubmittedRatingComesFirstWithoutARequest) {
     auto sub = direction(lineWithRatings(4));
+    simulator.community().setRatings(int(sub->key()), {rating(5), rating(5), rating(4)});
     auto list = openList(sub);
-    const int64_t count = list->sumCount(), sum = list->sumScore();
+    EXPECT_EQ(list->scoreLabel()->text(), "4.5");
     auto form = openForm(*list);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->navigationItem()->title(), sub->name());
@@ -189,11 +192,14 @@ TEST_F(CommentsTest, ASubmittedRatingComesFirstWithoutARequest) {
     EXPECT_EQ(top(), list);
 
     EXPECT_EQ(callsFor("get_score").size(), 0u);
-    EXPECT_EQ(list->sumCount(), count + 1);
-    EXPECT_EQ(list->sumScore(), sum + 3);
-    EXPECT_EQ(list->commentLabel()->text(), "共有" + std::to_string(count + 1) + "人参与评价");
-    EXPECT_EQ(list->scoreLabel()->text(),
-              kit::text::format("%.1f", CommentViewController::halfStars(sum + 3, count + 1) * 0.5));
+    EXPECT_EQ(list->sumCount(), 4);
+    EXPECT_EQ(list->sumScore(), 17);
+    EXPECT_EQ(list->commentLabel()->text(), "共有4人参与评价");
+    // 2 x 17 / 4 = 8.5 half stars, the half rounded up.
+    EXPECT_EQ(list->scoreLabel()->text(), "4.5");
+    EXPECT_EQ(stars(*list->headerView()), (std::vector<std::string>{"comment_star_yellow", "comment_star_yellow",
+                                                                     "comment_star_yellow", "comment_star_yellow",
+                                                                     "comment_star_half"}));
     EXPECT_EQ(list->datas()[0]["comment"].asString(), "车很准时");
     EXPECT_EQ(list->datas()[0]["cust_name"].asString(), "匿名");
     EXPECT_EQ(list->tableView()->contentOffset().y, 0);
@@ -202,6 +208,33 @@ TEST_F(CommentsTest, ASubmittedRatingComesFirstWithoutARequest) {
     EXPECT_EQ(first->contentLabel()->text(), "车很准时");
     // The operator keeps it first too.
     EXPECT_EQ(simulator.community().ratings(int(sub->key())).front().comment, "车很准时");
+}
+
+// The rating goes first on the server as well, so every later page by number starts
+// one rating later than it did: the rating that moved across the page's edge is shown
+// once.
+TEST_F(CommentsTest, ARatingAddedBeforePagingToTheEndLeavesEveryRatingOnce) {
+    auto sub = direction(lineWithRatings(23));
+    auto list = openList(sub);
+    const auto seeded = simulator.community().ratings(int(sub->key()));
+    ASSERT_EQ(seeded.size(), 23u);
+    auto form = openForm(*list);
+    ASSERT_TRUE(form);
+    typeInto(form->textView(), "新的评价");
+    form->onSubmit();
+    pass(0.6);
+    ASSERT_EQ(top(), list);
+    ASSERT_EQ(list->datas().size(), 11u);
+    for (int page = 0; page < 3 && list->isLoadMore(); ++page) scrollToEnd(*list);
+    EXPECT_EQ(paramOf("get_score", "pageno"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(list->commentLabel()->text(), "共有24人参与评价");
+    ASSERT_EQ(list->datas().size(), 24u);
+    EXPECT_EQ(rows(*list), 24);
+    EXPECT_EQ(list->datas()[0]["comment"].asString(), "新的评价");
+    for (size_t i = 0; i < seeded.size(); ++i) {
+        EXPECT_EQ(list->datas()[i + 1]["comment"].asString(), seeded[i].comment) << i;
+        EXPECT_EQ(list->datas()[i + 1]["modifytime"].asDouble(), double(seeded[i].modifytime)) << i;
+    }
 }
 
 TEST_F(CommentsTest, AnotherLinesRatingLeavesThisListAlone) {

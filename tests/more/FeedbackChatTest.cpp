@@ -287,13 +287,16 @@ TEST_F(FeedbackChat, TheBackButtonDismissesAtOnceAndTheDeskReplyShowsNextTime) {
 }
 
 TEST_F(FeedbackChat, WithoutAnAppKeyTheScreenShowsNothingAndAsksNothing) {
+    simulator.clearRequests();
     auto chat = kit::make<FeedbackChatViewController>();
     chat->view();
     EXPECT_EQ(rows(chat), 0);
-    // The client was never given this screen; its fetch goes out with no key and is refused.
+    // The client was never given this screen: a refresh asks the desk nothing.
     chat->refreshTrigger();
     settle();
     EXPECT_EQ(rows(chat), 0);
+    EXPECT_EQ(requestsTo("/feedback/conversation"), 0u);
+    EXPECT_EQ(requestsTo("/feedback/post"), 0u);
 }
 
 }  // namespace

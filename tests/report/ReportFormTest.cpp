@@ -90,6 +90,16 @@ protected:
         kit::RunLoop::main().runFor(0);
     }
     std::vector<kit::Value> reports() { return simulator.reportPlatform().reports(); }
+    // The photo of the form reached the platform whole, from one hand-over: each chunk once.
+    void expectHandedOverOnce(const PMImage& record) {
+        auto photo = platformPhoto(record.md5());
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->completions, 1);
+        std::vector<int64_t> offsets = chunkOffsets();
+        std::vector<int64_t> unique = offsets;
+        unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+        EXPECT_EQ(offsets, unique);
+    }
     size_t postsOfReports() {
         size_t n = 0;
         for (const auto& call : simulator.requests()) n += call.path == "/postAlarmContent";
@@ -317,17 +327,31 @@ TEST_F(ReportForm, SendingAgainWhileTheFirstIsOutHandlesOneAnswer) {
     EXPECT_EQ(postsOfReports(), 2u) << "sent once more";
     const auto& queueBefore = ImageHTTPUploadManager::sharedManager()->datas();
     EXPECT_TRUE(queueBefore.empty());
-    auto photo = platformPhoto(form->records()[0]->md5());
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->completions, 1);
-    // One hand-over: each chunk went once.
-    std::vector<int64_t> offsets = chunkOffsets();
-    std::vector<int64_t> unique = offsets;
-    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    EXPECT_EQ(offsets, unique);
+    expectHandedOverOnce(*form->records()[0]);
     EXPECT_EQ(std::count(kit::StatusBarNotice::shownTexts().begin(), kit::StatusBarNotice::shownTexts().end(),
                          "图片发送成功"),
               1);
+}
+
+// Between the acceptance and the closing half a second later the form is still on
+// screen: 发送 pressed then sends nothing, and the photos are handed over once.
+TEST_F(ReportForm, AnAcceptedReportIsNotSentAgainBeforeTheFormCloses) {
+    auto form = openForm();
+    fill("车上有人偷东西", "13800138000");
+    takePhoto(noisyPhoto(300, 200));
+    ASSERT_TRUE(driver->tap("发送").ok);
+    settle();
+    ASSERT_EQ(reports().size(), 1u);
+    ASSERT_EQ(top<AlarmPlatformViewController>(), form) << "still open: it closes 0.5 s after the acceptance";
+    EXPECT_TRUE(driver->tap("发送").ok);
+    form->sendData2Server();
+    settle();
+    driver->wait(1);
+    settle();
+    EXPECT_FALSE(top<AlarmPlatformViewController>());
+    EXPECT_EQ(postsOfReports(), 1u);
+    EXPECT_EQ(reports().size(), 1u);
+    expectHandedOverOnce(*form->records()[0]);
 }
 
 TEST_F(ReportForm, SendWaitsForPhotosStillBeingWritten) {

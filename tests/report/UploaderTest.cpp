@@ -240,7 +240,8 @@ TEST_F(Uploader, AServerThatNeverMovesOnFailsInsteadOfLoopingForEver) {
     simulator.reportPlatform().setAnswer(Answer::Stall, 0, -1);
     uploader()->sendImages({stuck});
     settle();
-    EXPECT_EQ(chunkOffsets(), std::vector<int64_t>(ImageHTTPUploadManager::kStalledAnswers, 0));
+    // Three answers in a row that take it no further.
+    EXPECT_EQ(chunkOffsets(), (std::vector<int64_t>{0, 0, 0}));
     EXPECT_TRUE(uploader()->isFinish());
     EXPECT_EQ(count(notices(), "图片发送失败"), 1u);
     EXPECT_EQ(savedQueue().size(), 1u);
@@ -251,6 +252,71 @@ TEST_F(Uploader, AServerThatNeverMovesOnFailsInsteadOfLoopingForEver) {
     settle();
     EXPECT_TRUE(complete(*stuck));
     EXPECT_TRUE(complete(*next));
+}
+
+// The file's bytes changed after it was queued, not its length: every time the server
+// holds it all, its MD5 fails and the server asks for it from the start again.
+TEST_F(Uploader, APhotoTheServerKeepsSendingBackToItsStartIsSetAsideAndThePhotosBehindGoOn) {
+    auto changed = photoFile("IMG-changed.jpg", 15000, 1);
+    ASSERT_TRUE(kit::paths::writeFileAtomically(changed->path(), report_testing::photoBytes(15000, 2)));
+    auto behind = photoFile("IMG-behind.jpg", 12000, 3);
+    testing::internal::CaptureStderr();
+    uploader()->sendImages({changed, behind});
+    settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    std::vector<int64_t> offsets;
+    for (const auto& call : chunkRequests())
+        if (call.param("md5") == changed->md5()) offsets.push_back(int64_t(call.number("offset").value_or(-1)));
+    // Sent whole three times: the server may lose what it held twice and be forgiven.
+    EXPECT_EQ(offsets, (std::vector<int64_t>{0, 10240, 0, 10240, 0, 10240}));
+    EXPECT_NE(log.find(changed->md5()), std::string::npos);
+    EXPECT_TRUE(complete(*behind));
+    EXPECT_TRUE(uploader()->isFinish());
+    EXPECT_TRUE(savedQueue().empty());
+    EXPECT_EQ(count(notices(), "图片发送失败"), 1u);
+    EXPECT_EQ(count(notices(), "图片发送成功"), 0u) << "not every photo arrived";
+    EXPECT_TRUE(kit::paths::fileExists(changed->path())) << "set aside, not deleted";
+
+    // Nothing of it is sent at the next launch.
+    simulator.clearRequests();
+    relaunchApp();
+    settle();
+    EXPECT_TRUE(chunkRequests().empty());
+}
+
+// A kill can come between the restarts: the count travels with the saved record, so
+// the next launch goes on counting instead of starting over.
+TEST_F(Uploader, RestartsCountedByAnEarlierLaunchStillCount) {
+    auto changed = photoFile("IMG-changed.jpg", 15000, 1);
+    ASSERT_TRUE(kit::paths::writeFileAtomically(changed->path(), report_testing::photoBytes(15000, 2)));
+    changed->setRestarts(2);
+    auto behind = photoFile("IMG-behind.jpg", 5000, 3);
+    PMImage::saveToLocal({changed, behind});
+    ASSERT_EQ(savedQueue().at(0)->restarts(), 2);
+    launch();
+    settle();
+    std::vector<int64_t> offsets;
+    for (const auto& call : chunkRequests())
+        if (call.param("md5") == changed->md5()) offsets.push_back(int64_t(call.number("offset").value_or(-1)));
+    EXPECT_EQ(offsets, (std::vector<int64_t>{0, 10240}));
+    EXPECT_TRUE(complete(*behind));
+    EXPECT_TRUE(savedQueue().empty());
+    EXPECT_EQ(count(notices(), "图片发送失败"), 1u);
+}
+
+// What a kill right after the last accepted chunk leaves: a record whose offset is its
+// size. The server holds the whole photo; the next launch only takes the record off.
+TEST_F(Uploader, ASavedRecordTheServerHoldsWhollyIsDroppedQuietlyAtLaunch) {
+    auto done = photoFile("IMG-done.jpg", 12000);
+    done->setOffset(12000);
+    PMImage::saveToLocal({done});
+    launch();
+    settle();
+    EXPECT_TRUE(chunkRequests().empty());
+    EXPECT_EQ(notices(), (std::vector<std::string>{"图片发送成功"}));
+    EXPECT_TRUE(savedQueue().empty());
+    EXPECT_TRUE(uploader()->isFinish());
 }
 
 TEST_F(Uploader, OutOfRangeOffsetsAreClampedToTheFile) {

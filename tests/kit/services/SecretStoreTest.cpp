@@ -40,6 +40,29 @@ TEST_F(SecretStoreTest, KeepsEachSecretByServiceAndAccountInAFileOnlyTheOwnerRea
     EXPECT_TRUE(SecretStore::filePath().starts_with(kit::paths::library()));
 }
 
+// What a write cut short by a kill leaves beside the file holds the secrets too.
+TEST_F(SecretStoreTest, TemporaryCopiesGoWhenTheStoreIsOpenedAndWhenASecretIsRemoved) {
+    const std::string library = kit::paths::library();
+    const std::string leftover = SecretStore::filePath() + ".tmp-Ab12Cd";
+    const std::string others = kit::paths::join(library, "defaults.json.tmp-Ab12Cd");
+    const std::string alike = SecretStore::filePath() + ".tmp-notes";
+    for (const auto& path : {leftover, others, alike})
+        ASSERT_TRUE(kit::paths::writeFileAtomically(path, R"({"car":{"password":"old"}})"));
+
+    // Opened for a read: the store's own leftovers go, nothing else.
+    EXPECT_FALSE(SecretStore::secret("car", "password"));
+    EXPECT_FALSE(kit::paths::fileExists(leftover));
+    EXPECT_TRUE(kit::paths::fileExists(others));
+    EXPECT_TRUE(kit::paths::fileExists(alike));
+
+    // Left later in the same process (another writer), gone with the next removal.
+    ASSERT_TRUE(SecretStore::setSecret("car", "password", "s"));
+    ASSERT_TRUE(kit::paths::writeFileAtomically(leftover, R"({"car":{"password":"s"}})"));
+    ASSERT_TRUE(SecretStore::removeSecret("car", "password"));
+    EXPECT_FALSE(kit::paths::fileExists(leftover));
+    EXPECT_TRUE(kit::paths::fileExists(others));
+}
+
 TEST_F(SecretStoreTest, ADamagedFileHoldsNothing) {
     ASSERT_TRUE(kit::paths::writeFileAtomically(SecretStore::filePath(), "{\"car\": {\"password\": "));
     EXPECT_FALSE(SecretStore::secret("car", "password"));
