@@ -358,8 +358,8 @@ void Driver::background() {
     settle();
 }
 
-void Driver::foreground() {
-    Application::shared().enterForeground();
+void Driver::foreground(std::shared_ptr<LocalNotification> openedFrom) {
+    Application::shared().enterForeground(std::move(openedFrom));
     settle();
 }
 
@@ -668,12 +668,12 @@ void Driver::runConsole(std::istream& in, std::ostream& out) {
     std::string line;
     while (!quit_ && std::getline(in, line)) {
         // Time is virtual, but the network is not: a typed session sees the answers
-        // of what it started (map tiles decoded too) before it goes on, as a rider who
+        // of what it started (map tiles and pictures decoded too) before it goes on, as a rider who
         // looks again would.
         RunLoop::main().runUntil(
             [] {
                 return !net::HttpEngine::anyInFlight() && !TileLoader::anyBusy() &&
-                       !services::ImageDownloader::anyBusy();
+                       !services::ImageDownloader::anyBusy() && !services::ImagePickerController::anyBusy();
             },
             kConsoleNetworkPatience);
         if (auto result = runCommand(line)) out << *result << '\n' << std::flush;
