@@ -21,6 +21,7 @@
 namespace kit {
 
 class ApplicationDelegate;
+class LocalNotification;
 class MapView;
 class View;
 
@@ -69,7 +70,9 @@ public:
     void shake();
     void wait(double seconds);
     void background();
-    void foreground();
+    // Back from the background; opened from a notification the rider clicked, the
+    // application hears of it on the way, as on the phone.
+    void foreground(std::shared_ptr<LocalNotification> openedFrom = nullptr);
     // userInfo: json["userInfo"] when present, else json; alert body: json["alertBody"].
     void notifyLocal(const Value& json);
     void notifyRemote(const Value& json);
