@@ -11,6 +11,7 @@
 #include "kit/ui/Color.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Drawing.h"
+#include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
@@ -32,6 +33,7 @@ constexpr double kBarHeight = 96;
 constexpr int kColumns = 4;
 constexpr double kGap = 4;
 constexpr double kShutterSide = 66;
+constexpr double kNameHeight = 16;
 const Color kChosenBorder = drawing::systemTint;
 
 // One thumbnail at a time, whatever the number of pictures or pickers.
@@ -144,9 +146,17 @@ void ImagePickerController::showPictures() {
         cell->setFrame(Rect(x, y, side, side));
         cell->setBackgroundColor(Color(0.25, 0.25, 0.25, 1));
         cell->setClipsToBounds(true);
-        // Known to the driver and to the rider's screen reader by the file's name.
+        // The file's name under the picture, as a desktop's file chooser shows it.
         const std::string& path = pictures_[i];
-        cell->setAccessibilityLabel(path.substr(path.rfind('/') + 1));
+        auto name = make<Label>(Rect(0, side - kNameHeight, side, kNameHeight));
+        name->setText(path.substr(path.rfind('/') + 1));
+        name->setFont(Font::systemFont(10));
+        name->setTextColor(Color::white());
+        name->setBackgroundColor(Color(0, 0, 0, 0.5));
+        name->setTextAlignment(TextAlignment::Center);
+        name->setLineBreakMode(LineBreakMode::TruncateMiddle);
+        name->setUserInteractionEnabled(false);
+        cell->addSubview(name);
         cell->addAction(ControlEventTouchUpInside, [weak, i](Control&) {
             if (auto self = weak.lock()) self->choose(int(i));
         });

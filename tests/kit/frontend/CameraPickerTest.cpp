@@ -103,8 +103,11 @@ protected:
                                              testing_support::kPatience));
     }
 
+    // The button the rider sees by that text: its title, or the name under a picture.
     std::shared_ptr<Button> button(const std::string& what) {
-        return std::dynamic_pointer_cast<Button>(driver.find(what));
+        for (auto view = driver.find(what); view; view = view->superview())
+            if (auto found = std::dynamic_pointer_cast<Button>(view)) return found;
+        return nullptr;
     }
 
     Driver driver{[] { return make<ApplicationDelegate>(); }};
