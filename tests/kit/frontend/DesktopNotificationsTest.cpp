@@ -29,6 +29,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "support/Patience.h"
+#include "support/Environment.h"
 #include "support/TestWorld.h"
 #include "support/UiState.h"
 
@@ -217,27 +218,7 @@ public:
     }
 };
 
-// The environment as a test sets it, given back as it was.
-class Environment {
-public:
-    void set(const char* name, const std::optional<std::string>& value) {
-        if (!saved_.contains(name)) {
-            const char* was = std::getenv(name);
-            saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
-        }
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing_support::Environment;
 
 class DesktopNotificationsTest : public testing_support::WorldTest<testing_support::UiState> {
 protected:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/foundation/Paths.h"
+#include "support/Environment.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
@@ -45,27 +46,7 @@ TEST(PicturesFolder, ReadsTheUserDirsFileAsTheDesktopWritesIt) {
     }
 }
 
-// The environment as a test sets it, given back as it was.
-class Environment {
-public:
-    void set(const char* name, const std::optional<std::string>& value) {
-        if (!saved_.contains(name)) {
-            const char* was = std::getenv(name);
-            saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
-        }
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing_support::Environment;
 
 TEST(PicturesFolder, TheOverrideThenTheDesktopsNameThenPicturesInHome) {
     testing_support::TestWorld<> world;
