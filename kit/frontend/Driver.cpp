@@ -358,8 +358,13 @@ void Driver::background() {
     settle();
 }
 
-void Driver::foreground(std::shared_ptr<LocalNotification> openedFrom) {
-    Application::shared().enterForeground(std::move(openedFrom));
+void Driver::foreground() {
+    Application::shared().enterForeground();
+    settle();
+}
+
+void Driver::openFromNotification(std::shared_ptr<LocalNotification> notification) {
+    Application::shared().enterForeground(std::move(notification));
     settle();
 }
 

@@ -70,9 +70,10 @@ public:
     void shake();
     void wait(double seconds);
     void background();
-    // Back from the background; opened from a notification the rider clicked, the
-    // application hears of it on the way, as on the phone.
-    void foreground(std::shared_ptr<LocalNotification> openedFrom = nullptr);
+    void foreground();
+    // The rider clicked a notification shown outside the application: back from the
+    // background, opened from it, which the application hears of on the way.
+    void openFromNotification(std::shared_ptr<LocalNotification> notification);
     // userInfo: json["userInfo"] when present, else json; alert body: json["alertBody"].
     void notifyLocal(const Value& json);
     void notifyRemote(const Value& json);

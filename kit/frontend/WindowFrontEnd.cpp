@@ -113,7 +113,7 @@ void WindowFrontEnd::run(Driver& driver) {
     // the application, as they always do.
     std::string noNotifications;
     notifications_ = DesktopNotifications::open(
-        [this](std::shared_ptr<LocalNotification> openedFrom) { driver_->foreground(std::move(openedFrom)); },
+        [this](std::shared_ptr<LocalNotification> clicked) { driver_->openFromNotification(std::move(clicked)); },
         noNotifications);
     if (displayFd_ >= 0) loop.watchFd(displayFd_, RunLoop::Read, [this](int, int) { pumpEvents(); });
     if (shotFd_ >= 0) loop.watchFd(shotFd_, RunLoop::Read, [this](int, int) { writeShot(); });
