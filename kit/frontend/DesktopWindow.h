@@ -11,12 +11,13 @@
 namespace kit::render {
 
 struct DesktopEvent {
-    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, Wheel, Text, Key, Exposed };
+    // Drop: a file dropped on the window, its path in text.
+    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, Wheel, Text, Key, Exposed, Drop };
     enum class Key { Other, F1, F2, F3, F4, CtrlS, Escape, Backspace, Return };
     Kind kind = Kind::Quit;
     int x = 0, y = 0;  // the pointer, in frame pixels (touches and motion)
     int notches = 0;   // of the wheel; positive away from the rider
-    std::string text;  // typed, composed by the desktop's input method
+    std::string text;  // typed, composed by the desktop's input method; a dropped file's path
     Key key = Key::Other;
 };
 
@@ -29,6 +30,7 @@ public:
     virtual bool poll(DesktopEvent& event) = 0;
     // Shows a frame of the window's size, 32-bit premultiplied ARGB in native order.
     virtual void show(const uint8_t* pixels, int stride) = 0;
+    virtual void setTitle(const char* title) = 0;
     virtual void startTextInput() = 0;
     virtual void stopTextInput() = 0;
 };

@@ -363,6 +363,11 @@ void Driver::foreground() {
     settle();
 }
 
+void Driver::openFromNotification(std::shared_ptr<LocalNotification> notification) {
+    Application::shared().enterForeground(std::move(notification));
+    settle();
+}
+
 void Driver::notifyLocal(const Value& json) {
     auto notification = make<LocalNotification>();
     const Value* userInfo = json.find("userInfo");
@@ -662,12 +667,12 @@ void Driver::runConsole(std::istream& in, std::ostream& out) {
     std::string line;
     while (!quit_ && std::getline(in, line)) {
         // Time is virtual, but the network is not: a typed session sees the answers
-        // of what it started (map tiles decoded too) before it goes on, as a rider who
+        // of what it started (map tiles and pictures decoded too) before it goes on, as a rider who
         // looks again would.
         RunLoop::main().runUntil(
             [] {
                 return !net::HttpEngine::anyInFlight() && !TileLoader::anyBusy() &&
-                       !services::ImageDownloader::anyBusy();
+                       !services::ImageDownloader::anyBusy() && !services::ImagePickerController::anyBusy();
             },
             kConsoleNetworkPatience);
         if (auto result = runCommand(line)) out << *result << '\n' << std::flush;

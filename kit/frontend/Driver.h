@@ -21,6 +21,7 @@
 namespace kit {
 
 class ApplicationDelegate;
+class LocalNotification;
 class MapView;
 class View;
 
@@ -70,6 +71,9 @@ public:
     void wait(double seconds);
     void background();
     void foreground();
+    // The rider clicked a notification shown outside the application: back from the
+    // background, opened from it, which the application hears of on the way.
+    void openFromNotification(std::shared_ptr<LocalNotification> notification);
     // userInfo: json["userInfo"] when present, else json; alert body: json["alertBody"].
     void notifyLocal(const Value& json);
     void notifyRemote(const Value& json);

@@ -1,6 +1,5 @@
 #include "kit/frontend/WindowFrontEnd.h"
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,10 +10,12 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/frontend/DesktopLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
+#include "kit/services/ImagePickerController.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Window.h"
 
@@ -64,26 +65,8 @@ std::string windowTitle() {
 // The window system's library, loaded once, beside the executable; its entry or
 // nullptr with the reason.
 OpenDesktopWindow desktopWindowLibrary(std::string& error) {
-    static std::string failure;
-    static OpenDesktopWindow entry = [] () -> OpenDesktopWindow {
-        std::string path = kDesktopWindowLibrary;
-        char self[4096];
-        if (ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0) {
-            std::string exe(self, size_t(n));
-            path = exe.substr(0, exe.rfind('/') + 1) + kDesktopWindowLibrary;
-        }
-        // Kept loaded for the whole process: SDL leaves threads and handlers behind.
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failure = dlerror();
-            return nullptr;
-        }
-        auto open = reinterpret_cast<OpenDesktopWindow>(dlsym(library, kOpenDesktopWindowSymbol));
-        if (!open) failure = path + " has no " + kOpenDesktopWindowSymbol;
-        return open;
-    }();
-    if (!entry) error = failure;
-    return entry;
+    return reinterpret_cast<OpenDesktopWindow>(
+        desktopLibraryEntry(kDesktopWindowLibrary, kOpenDesktopWindowSymbol, error));
 }
 
 }  // namespace
@@ -127,6 +110,12 @@ void WindowFrontEnd::run(Driver& driver) {
     RunLoop& loop = RunLoop::main();
     // Text arrives composed by the desktop's input method (Chinese).
     desktop_->startTextInput();
+    // Without a session bus (or a notification service on it) notifications only reach
+    // the application, as they always do.
+    std::string noNotifications;
+    notifications_ = DesktopNotifications::open(
+        [this](std::shared_ptr<LocalNotification> clicked) { driver_->openFromNotification(std::move(clicked)); },
+        noNotifications);
     if (displayFd_ >= 0) loop.watchFd(displayFd_, RunLoop::Read, [this](int, int) { pumpEvents(); });
     if (shotFd_ >= 0) loop.watchFd(shotFd_, RunLoop::Read, [this](int, int) { writeShot(); });
     // Without the X connection to wait on, input is polled at the frame rate.
@@ -143,6 +132,7 @@ void WindowFrontEnd::run(Driver& driver) {
     if (displayFd_ >= 0) loop.unwatchFd(displayFd_);
     if (shotFd_ >= 0) loop.unwatchFd(shotFd_);
     desktop_->stopTextInput();
+    notifications_.reset();
     driver_ = nullptr;
 }
 
@@ -182,6 +172,8 @@ void WindowFrontEnd::handle(const DesktopEvent& event) {
         case Kind::Text: driver_->type(event.text); break;
         case Kind::Key: handleKey(event.key); break;
         case Kind::Exposed: frameDue_ = true; break;
+        // Where the desktop has no camera, a picture dropped on the window is what it sees.
+        case Kind::Drop: services::ImagePickerController::offerFile(event.text); break;
     }
 }
 
@@ -215,7 +207,19 @@ WindowFrontEnd::Scene WindowFrontEnd::Scene::current() {
     return scene;
 }
 
+std::string WindowFrontEnd::titleWithBadge(const std::string& name, int badge) {
+    return badge > 0 ? name + " (" + std::to_string(badge) + ")" : name;
+}
+
+void WindowFrontEnd::showBadge() {
+    const int badge = Application::shared().applicationIconBadgeNumber();
+    if (badge == titledBadge_) return;
+    titledBadge_ = badge;
+    desktop_->setTitle(titleWithBadge(windowTitle(), badge).c_str());
+}
+
 void WindowFrontEnd::refresh() {
+    showBadge();
     if (View::displayGeneration() == drawnGeneration_ && !frameDue_ && Scene::current() == drawnScene_) return;
     frameDue_ = false;
     present();

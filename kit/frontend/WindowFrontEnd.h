@@ -8,7 +8,10 @@
 // The mouse wheel pinches the map under the pointer: away from the rider zooms in.
 // Keys: F1 or Ctrl+S shakes the phone, F2 sends the application to the background and
 // F3 brings it back; F4 opens the sheet that moves the device's position; Escape or
-// closing the window quits. With env BUS_WINDOW_SHOT set,
+// closing the window quits. A picture file dropped on the window goes to the camera on
+// screen. Local notifications that fire in the background go to the desktop's
+// notification service (DesktopNotifications.h), and the window's title shows the
+// application's badge. With env BUS_WINDOW_SHOT set,
 // SIGUSR1 writes the current frame there as a PNG (for scripted checks). The desktop's
 // window system (SDL2) is a library loaded when the window opens, never before.
 
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/frontend/DesktopNotifications.h"
 #include "kit/frontend/DesktopWindow.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
@@ -40,6 +44,9 @@ public:
 
     // Shows the application the driver launched until the rider quits.
     void run(Driver& driver);
+
+    // The window's title: the application's name, with its badge when there is one.
+    static std::string titleWithBadge(const std::string& name, int badge);
 
     // What is on screen beside the views' own state: which window is key, which alerts
     // are up and how the status bar looks. Changing these touches no view (an alert
@@ -67,8 +74,11 @@ private:
     void refresh();
     void present();
     void writeShot();
+    void showBadge();
 
     std::unique_ptr<DesktopWindow> desktop_;
+    std::unique_ptr<DesktopNotifications> notifications_;
+    int titledBadge_ = 0;
     int displayFd_ = -1;  // the X server connection; -1 on other video drivers
     int shotFd_ = -1;     // signalled by SIGUSR1
     std::string shotPath_;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kit/services/SystemScreen.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 
@@ -40,8 +41,36 @@ void MailComposeViewController::loadView() {
     subjectLabel_->setName("subject");
     page.view->addSubview(subjectLabel_);
     bodyLabel_ = page.body;
+    std::weak_ptr<MailComposeViewController> weak = weakSelf<MailComposeViewController>();
+    page.send->addAction(ControlEventTouchUpInside, [weak](Control&) {
+        if (auto self = weak.lock()) self->finish(MailComposeResult::Sent);
+    });
+    page.cancel->addAction(ControlEventTouchUpInside, [weak](Control&) {
+        if (auto self = weak.lock()) self->offerDraft();
+    });
     setView(page.view);
     updateLabels();
+}
+
+void MailComposeViewController::offerDraft() {
+    if (finished_) return;
+    draftSheet_ = make<ActionSheet>("", std::static_pointer_cast<ActionSheetDelegate>(self<MailComposeViewController>()),
+                                    "取消", "删除草稿", std::vector<std::string>{"存储草稿"});
+    draftSheet_->showInView(view().get());
+}
+
+void MailComposeViewController::clickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) {
+    if (buttonIndex == sheet.destructiveButtonIndex()) finish(MailComposeResult::Cancelled);
+    else if (buttonIndex == sheet.firstOtherButtonIndex()) finish(MailComposeResult::Saved);
+}
+
+bool MailComposeViewController::finish(MailComposeResult result) {
+    if (finished_) return false;
+    finished_ = true;
+    // A choice from elsewhere while the draft sheet is up answers it too.
+    if (draftSheet_) draftSheet_->dismissWithClickedButtonIndex(draftSheet_->cancelButtonIndex(), false);
+    if (auto delegate = mailComposeDelegate()) delegate->mailComposeControllerDidFinish(*this, result);
+    return true;
 }
 
 void MailComposeViewController::updateLabels() {
@@ -52,10 +81,7 @@ void MailComposeViewController::updateLabels() {
 
 bool MailComposeViewController::deliverResult(MailComposeResult result) {
     auto composer = presentedOnTop<MailComposeViewController>();
-    if (!composer || composer->finished_) return false;
-    composer->finished_ = true;
-    if (auto delegate = composer->mailComposeDelegate()) delegate->mailComposeControllerDidFinish(*composer, result);
-    return true;
+    return composer && composer->finish(result);
 }
 
 }  // namespace kit::services

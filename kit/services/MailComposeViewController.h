@@ -1,13 +1,16 @@
 #pragma once
 // Stand-in for the system mail composer: a full-screen screen, presented modally, that
 // shows the subject and the body it was given until the rider sends, saves or cancels
-// the mail, or sending fails. Whether the device has a mail account is a switch; the
-// rider's choice comes from the driver (deliverResult) and reaches the composer on
-// screen, whose delegate hears it once and dismisses the composer itself.
+// the mail, or sending fails. Whether the device has a mail account is a switch. The
+// rider chooses with the composer's buttons ("发送"; "取消", which asks in a sheet
+// whether to delete the draft or keep it, as the phone's does) or through the driver
+// (deliverResult); either way the choice reaches the delegate once, and the delegate
+// dismisses the composer itself.
 
 #include <memory>
 #include <string>
 
+#include "kit/ui/ActionSheet.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -26,7 +29,7 @@ public:
     virtual void mailComposeControllerDidFinish(MailComposeViewController& controller, MailComposeResult result) = 0;
 };
 
-class MailComposeViewController : public ViewController {
+class MailComposeViewController : public ViewController, public ActionSheetDelegate {
     KIT_OBJECT;
 
 protected:
@@ -54,8 +57,14 @@ public:
     static bool deliverResult(MailComposeResult result);
     static void resetForTests();
 
+    // The draft sheet's buttons: "删除草稿" cancels the mail, "存储草稿" saves it.
+    void clickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) override;
+
 private:
     void updateLabels();
+    // The one way a choice reaches the delegate; false once the composer has finished.
+    bool finish(MailComposeResult result);
+    void offerDraft();
 
     std::string subject_;
     std::string body_;
@@ -64,6 +73,7 @@ private:
     bool finished_ = false;
     std::shared_ptr<Label> subjectLabel_;
     std::shared_ptr<Label> bodyLabel_;
+    std::shared_ptr<ActionSheet> draftSheet_;
 };
 
 }  // namespace kit::services

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kit/services/SystemScreen.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
 namespace kit::services {
@@ -27,8 +28,23 @@ void MessageComposeViewController::setBody(std::string body) {
 void MessageComposeViewController::loadView() {
     ComposerPage page = makeComposerPage("新信息", 0);
     bodyLabel_ = page.body;
+    std::weak_ptr<MessageComposeViewController> weak = weakSelf<MessageComposeViewController>();
+    auto answer = [weak](MessageComposeResult result) {
+        return [weak, result](Control&) {
+            if (auto self = weak.lock()) self->finish(result);
+        };
+    };
+    page.send->addAction(ControlEventTouchUpInside, answer(MessageComposeResult::Sent));
+    page.cancel->addAction(ControlEventTouchUpInside, answer(MessageComposeResult::Cancelled));
     setView(page.view);
     updateLabels();
+}
+
+bool MessageComposeViewController::finish(MessageComposeResult result) {
+    if (finished_) return false;
+    finished_ = true;
+    if (auto delegate = messageComposeDelegate()) delegate->messageComposeViewControllerDidFinish(*this, result);
+    return true;
 }
 
 void MessageComposeViewController::updateLabels() {
@@ -37,10 +53,7 @@ void MessageComposeViewController::updateLabels() {
 
 bool MessageComposeViewController::deliverResult(MessageComposeResult result) {
     auto composer = presentedOnTop<MessageComposeViewController>();
-    if (!composer || composer->finished_) return false;
-    composer->finished_ = true;
-    if (auto delegate = composer->messageComposeDelegate()) delegate->messageComposeViewControllerDidFinish(*composer, result);
-    return true;
+    return composer && composer->finish(result);
 }
 
 }  // namespace kit::services

@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the system text-message composer: a full-screen screen, presented
 // modally, that shows the body it was given until the rider sends or cancels the
-// message, or sending fails. Whether the device can send text messages is a switch;
-// the rider's choice comes from the driver (deliverResult) and reaches the composer on
-// screen, whose delegate hears it once and dismisses the composer itself.
+// message, or sending fails. Whether the device can send text messages is a switch.
+// The rider chooses with the composer's buttons ("发送", "取消") or through the driver
+// (deliverResult); either way the choice reaches the delegate once, and the delegate
+// dismisses the composer itself.
 
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
 
 private:
     void updateLabels();
+    // The one way a choice reaches the delegate; false once the composer has finished.
+    bool finish(MessageComposeResult result);
 
     std::string body_;
     std::weak_ptr<MessageComposeViewControllerDelegate> delegate_;

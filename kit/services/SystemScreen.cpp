@@ -1,6 +1,7 @@
 #include "kit/services/SystemScreen.h"
 
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Label.h"
@@ -8,6 +9,12 @@
 #include "kit/ui/Window.h"
 
 namespace kit::services {
+
+namespace {
+
+constexpr double kComposerBarButtonWidth = 64;
+
+}  // namespace
 
 std::shared_ptr<ViewController> deepestPresentedScreen() {
     auto window = Application::shared().keyWindow();
@@ -26,6 +33,15 @@ ComposerPage makeComposerPage(const std::string& title, double above) {
     titleLabel->setText(title);
     titleLabel->setTextAlignment(TextAlignment::Center);
     page.view->addSubview(titleLabel);
+    auto barButton = [&](const char* title, double x) {
+        auto button = make<Button>(ButtonType::System);
+        button->setTitle(title);
+        button->setFrame(Rect(x, 20, kComposerBarButtonWidth, kComposerHeaderHeight - 20));
+        page.view->addSubview(button);
+        return button;
+    };
+    page.cancel = barButton("取消", 0);
+    page.send = barButton("发送", bounds.size.width - kComposerBarButtonWidth);
     const double bodyTop = kComposerHeaderHeight + above + kComposerMargin;
     page.body = make<Label>(Rect(kComposerMargin, bodyTop, bounds.size.width - 2 * kComposerMargin,
                                  bounds.size.height - bodyTop));

@@ -144,6 +144,7 @@ void Application::presentLocalNotificationNow(std::shared_ptr<LocalNotification>
 
 void Application::deliverLocalNotification(const std::shared_ptr<LocalNotification>& notification) {
     unschedule(notification);
+    if (state_ == ApplicationState::Background && backgroundPresenter_) backgroundPresenter_(notification);
     receiveLocalNotification(notification);
 }
 
@@ -225,6 +226,7 @@ void Application::resetForTests() {
     badgeHistory_.clear();
     scheduled_.clear();
     cancelled_.clear();
+    backgroundPresenter_ = nullptr;
     openableSchemes_ = systemSchemes();
     openedURLs_.clear();
     registeredTypes_ = -1;

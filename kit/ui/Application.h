@@ -163,6 +163,13 @@ public:
     void scheduleLocalNotification(std::shared_ptr<LocalNotification> notification);
     // Delivered at the next run-loop turn.
     void presentLocalNotificationNow(std::shared_ptr<LocalNotification> notification);
+    // What the system shows of a local notification that fires while the application is
+    // in the background, before the delegate hears of it (the phone's banner over other
+    // applications): set by a front end that has such a place; none by default.
+    using BackgroundNotificationPresenter = std::function<void(const std::shared_ptr<LocalNotification>&)>;
+    void setBackgroundNotificationPresenter(BackgroundNotificationPresenter presenter) {
+        backgroundPresenter_ = std::move(presenter);
+    }
     void cancelLocalNotification(const std::shared_ptr<LocalNotification>& notification);
     void cancelAllLocalNotifications();
     std::vector<std::shared_ptr<LocalNotification>> scheduledLocalNotifications() const;
@@ -234,6 +241,7 @@ private:
     std::vector<int> badgeHistory_;
     std::vector<Scheduled> scheduled_;
     std::vector<std::shared_ptr<LocalNotification>> cancelled_;
+    BackgroundNotificationPresenter backgroundPresenter_;
     std::set<std::string> openableSchemes_;
     std::vector<std::string> openedURLs_;
     int registeredTypes_ = -1;

@@ -24,6 +24,10 @@
 namespace kit {
 
 struct ImageDecoding {
+    // A JPEG, reduced as much as libjpeg can while it still covers `cover` pixels (zero:
+    // at its full size).
+    static std::shared_ptr<Image> jpeg(const std::string& bytes, double scale, const ImageDecodeRules& rules,
+                                       Size cover);
     // Pixels left as they are, for a decoder that writes every one; nothing when
     // memory runs out.
     static std::shared_ptr<Image> blank(int width, int height, double scale, ImageOrientation orientation,
@@ -85,6 +89,20 @@ ImageOrientation exifOrientation(const jpeg_saved_marker_ptr markers) {
         }
     }
     return ImageOrientation::Up;
+}
+
+// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for a fraction of the work: the most
+// it may reduce while the picture, turned upright, still covers `cover` pixels (zero:
+// no reduction).
+unsigned reductionToCover(unsigned width, unsigned height, ImageOrientation orientation, Size cover) {
+    if (cover.width <= 0 || cover.height <= 0) return 1;
+    const bool sideways = orientation == ImageOrientation::Left || orientation == ImageOrientation::Right ||
+                          orientation == ImageOrientation::LeftMirrored || orientation == ImageOrientation::RightMirrored;
+    if (sideways) std::swap(width, height);
+    for (unsigned reduction : {8u, 4u, 2u})
+        if ((width + reduction - 1) / reduction >= cover.width && (height + reduction - 1) / reduction >= cover.height)
+            return reduction;
+    return 1;
 }
 
 struct JpegError {
@@ -283,6 +301,22 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path) {
     return nullptr;
 }
 
+std::shared_ptr<Image> Image::thumbnail(const std::string& bytes, Size size, double scale) {
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    std::shared_ptr<Image> picture;
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+        picture = fromPNG(bytes);
+    else if (bytes.compare(0, 2, "\xff\xd8") == 0)
+        picture = ImageDecoding::jpeg(bytes, 1, {}, {size.width * scale, size.height * scale});
+    if (!picture) return nullptr;
+    // Upright, filling the size, the middle of the picture kept.
+    const Size upright = picture->size();
+    const double fill = std::max(size.width / upright.width, size.height / upright.height);
+    const Size drawn{upright.width * fill, upright.height * fill};
+    const Rect where{(size.width - drawn.width) / 2, (size.height - drawn.height) / 2, drawn.width, drawn.height};
+    return GraphicsContext::render(size, scale, [&](GraphicsContext& g) { g.drawImage(*picture, where); });
+}
+
 std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
     PngRead read{rules, scale, nullptr};
@@ -304,6 +338,11 @@ std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, co
 }
 
 std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
+    return ImageDecoding::jpeg(bytes, scale, rules, {});
+}
+
+std::shared_ptr<Image> ImageDecoding::jpeg(const std::string& bytes, double scale, const ImageDecodeRules& rules,
+                                           Size cover) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
     jpeg_decompress_struct info{};
     JpegError error;
@@ -323,17 +362,20 @@ std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale, c
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    const ImageOrientation orientation = exifOrientation(info.marker_list);
+    const unsigned reduction = reductionToCover(info.image_width, info.image_height, orientation, cover);
+    info.scale_num = 1;
+    info.scale_denom = reduction;
     // Straight into Cairo's ARGB32 words, alpha set to opaque by the library.
     info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != 4 || info.output_width != info.image_width ||
-        info.output_height != info.image_height) {
+    if (info.output_components != 4 || info.output_width != (info.image_width + reduction - 1) / reduction ||
+        info.output_height != (info.image_height + reduction - 1) / reduction) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     std::shared_ptr<Image>& image = error.image;
-    image = ImageDecoding::blank(int(info.output_width), int(info.output_height), scale,
-                                 exifOrientation(info.marker_list), true);
+    image = blank(int(info.output_width), int(info.output_height), scale, orientation, true);
     if (!image) {
         jpeg_destroy_decompress(&info);
         return nullptr;

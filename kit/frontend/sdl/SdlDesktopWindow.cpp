@@ -69,6 +69,7 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
+    void setTitle(const char* title) override { SDL_SetWindowTitle(window_, title); }
     void startTextInput() override { SDL_StartTextInput(); }
     void stopTextInput() override { SDL_StopTextInput(); }
 
@@ -100,6 +101,11 @@ private:
                 out.text = event.text.text;
                 return true;
             case SDL_KEYDOWN: return key(event.key.keysym, out);
+            case SDL_DROPFILE:
+                out.kind = DesktopEvent::Kind::Drop;
+                if (event.drop.file) out.text = event.drop.file;
+                SDL_free(event.drop.file);
+                return !out.text.empty();
             case SDL_WINDOWEVENT:
                 // Uncovered or resized: the desktop needs the picture again.
                 out.kind = DesktopEvent::Kind::Exposed;

@@ -1,5 +1,6 @@
 // The console's answers for the outside composers and share applications: the rider's
-// choice in the mail or message composer on screen, and what the phone has installed.
+// choice in the mail or message composer on screen (by the console or by the composer's
+// own buttons), and what the phone has installed.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "kit/services/MessageComposeViewController.h"
 #include "kit/services/WeChatClient.h"
 #include "kit/services/WeiboClient.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
 #include "support/ServicesState.h"
 #include "support/TestWorld.h"
@@ -24,14 +26,15 @@ namespace {
 
 struct Finishes : MailComposeViewControllerDelegate, MessageComposeViewControllerDelegate {
     std::vector<std::string> heard;
+    bool dismisses = true;
     void mailComposeControllerDidFinish(MailComposeViewController& controller, MailComposeResult result) override {
         heard.push_back("mail " + std::to_string(int(result)));
-        controller.dismissViewController(false);
+        if (dismisses) controller.dismissViewController(false);
     }
     void messageComposeViewControllerDidFinish(MessageComposeViewController& controller,
                                                MessageComposeResult result) override {
         heard.push_back("message " + std::to_string(int(result)));
-        controller.dismissViewController(false);
+        if (dismisses) controller.dismissViewController(false);
     }
 };
 
@@ -83,6 +86,70 @@ TEST_F(ShareCommandsTest, TheComposerOnScreenShowsItsTextsAndHearsTheRidersChoic
     root->presentViewController(lingering, false);
     EXPECT_EQ(driver.runCommand("compose cancel"), "ok");
     EXPECT_EQ(driver.runCommand("compose send"), "error: no composer on screen");
+}
+
+// What the rider clicks in the window reaches the delegate as the console's answers do:
+// 发送 sends; a message's 取消 cancels; a mail's 取消 asks first, as the phone's sheet
+// does, whether to delete the draft (cancelled) or keep it (saved).
+TEST_F(ShareCommandsTest, TheComposersButtonsAnswerOnceAsTheConsoleDoes) {
+    struct Case {
+        const char* name;
+        bool mail;
+        std::vector<std::string> taps;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"message sent", false, {"发送"}, "message 1"},
+        {"message cancelled", false, {"取消"}, "message 0"},
+        {"mail sent", true, {"发送"}, "mail 2"},
+        {"mail's draft deleted", true, {"取消", "删除草稿"}, "mail 0"},
+        {"mail's draft saved", true, {"取消", "存储草稿"}, "mail 1"},
+    };
+    // The composer stays on screen after its answer, so a second answer could reach it.
+    finishes->dismisses = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finishes->heard.clear();
+        std::shared_ptr<ViewController> composer;
+        if (c.mail) {
+            auto mail = make<MailComposeViewController>();
+            mail->setMailComposeDelegate(finishes);
+            composer = mail;
+        } else {
+            auto message = make<MessageComposeViewController>();
+            message->setMessageComposeDelegate(finishes);
+            composer = message;
+        }
+        root->presentViewController(composer, false);
+        for (const auto& title : c.taps) EXPECT_TRUE(driver.tap(title).ok) << title;
+        EXPECT_EQ(finishes->heard, std::vector<std::string>{c.heard});
+        EXPECT_TRUE(Application::shared().visibleAlerts().empty());
+        EXPECT_EQ(driver.runCommand("compose send"), "error: no composer on screen");
+        EXPECT_TRUE(driver.tap("发送").ok);
+        EXPECT_EQ(finishes->heard.size(), 1u);
+        composer->dismissViewController(false);
+    }
+}
+
+TEST_F(ShareCommandsTest, TheDraftSheetGoesBackToTheMailOrTakesTheConsolesAnswer) {
+    auto mail = make<MailComposeViewController>();
+    mail->setMailComposeDelegate(finishes);
+    root->presentViewController(mail, false);
+
+    EXPECT_TRUE(driver.tap("取消").ok);
+    ASSERT_EQ(Application::shared().visibleAlerts().size(), 1u);
+    // The sheet's own 取消 (the last match, over the composer's) only closes the sheet.
+    EXPECT_TRUE(driver.tap("取消").ok);
+    EXPECT_TRUE(Application::shared().visibleAlerts().empty());
+    EXPECT_TRUE(finishes->heard.empty());
+    EXPECT_EQ(root->presentedViewController(), mail);
+
+    // An answer from the console while the sheet is up answers the sheet too.
+    EXPECT_TRUE(driver.tap("取消").ok);
+    EXPECT_EQ(driver.runCommand("compose send"), "ok");
+    EXPECT_EQ(finishes->heard, std::vector<std::string>{"mail 2"});
+    EXPECT_TRUE(Application::shared().visibleAlerts().empty());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(ShareCommandsTest, DeviceAndShareApplicationSwitches) {

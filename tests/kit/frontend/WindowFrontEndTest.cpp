@@ -59,3 +59,21 @@ TEST(WindowFrontEnd, SceneTellsOfChangesNoViewRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The badge on the phone's icon has no icon to sit on in a window: the title shows it.
+TEST(WindowFrontEnd, TheTitleShowsTheBadgeWhenThereIsOne) {
+    using kit::render::WindowFrontEnd;
+    struct Case {
+        int badge;
+        const char* title;
+    };
+    for (const Case& c : {Case{0, "Bus rider"}, Case{3, "Bus rider (3)"}, Case{120, "Bus rider (120)"},
+                          Case{-1, "Bus rider"}}) {
+        SCOPED_TRACE(c.badge);
+        EXPECT_EQ(WindowFrontEnd::titleWithBadge("Bus rider", c.badge), c.title);
+    }
+}
+
+}  // namespace
