@@ -1,7 +1,9 @@
 #include "sim/CarServiceOperations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "kit/foundation/Crypto.h"
 #include "kit/foundation/Settings.h"
@@ -19,6 +21,23 @@ constexpr int kCarsInside = 12;
 
 // The box the application searches, and a little beyond it for cars it must not see.
 constexpr double kSouth = 22.459776, kNorth = 22.591483, kWest = 113.869202, kEast = 113.926602;
+static_assert(City::kDefaultCityCenter.lng - City::kDefaultCityWestBlocks * City::kBlockLng < kWest,
+              "the default city's streets reach over the box");
+
+// A place on one of the default city's streets inside the box (less a margin): along
+// a street running east-west or along one running north-south, in turn.
+GeoPoint onAStreetInTheBox(std::mt19937_64& placing, bool eastWest) {
+    const GeoPoint c = City::kDefaultCityCenter;
+    const double south = std::max(kSouth + 0.005, c.lat - City::kGridRadius * City::kBlockLat);
+    const double north = kNorth - 0.005, west = kWest + 0.003, east = kEast - 0.003;
+    auto along = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(placing); };
+    auto street = [&](double lo, double hi, double origin, double block) {
+        const int first = int(std::ceil((lo - origin) / block)), last = int(std::floor((hi - origin) / block));
+        return origin + block * std::uniform_int_distribution<int>(first, last)(placing);
+    };
+    if (eastWest) return {street(south, north, c.lat, City::kBlockLat), along(west, east)};
+    return {along(south, north), street(west, east, c.lng, City::kBlockLng)};
+}
 
 Reply badParameters() { return envelopeFailure(kBadParameters, "参数错误"); }
 
@@ -63,7 +82,6 @@ CarService::CarService(uint64_t seed) : seed_(seed), random_(seed) { makeCars();
 
 void CarService::makeCars() {
     std::mt19937_64 placing(seed_ ^ 0x5eedca75ULL);
-    std::uniform_real_distribution<double> lat(kSouth + 0.005, kNorth - 0.005), lng(kWest + 0.003, kEast - 0.003);
     static const char* const kTypes[] = {"奔驰 Smart fortwo", "奔驰 B200", "奔驰 A180"};
     cars_.clear();
     for (int i = 0; i < kCarsInside + 3; ++i) {
@@ -75,12 +93,14 @@ void CarService::makeCars() {
         car.type = kTypes[i % 3];
         car.status = i % 5 == 4 ? 1 : 0;
         if (i < kCarsInside) {
-            car.lat = lat(placing);
-            car.lng = lng(placing);
+            const GeoPoint at = onAStreetInTheBox(placing, i % 2 == 0);
+            car.lat = at.lat;
+            car.lng = at.lng;
         } else {
-            // In the city, east of the box: the search never finds these.
-            car.lat = 22.54 + 0.01 * (i - kCarsInside);
-            car.lng = 114.05 + 0.01 * (i - kCarsInside);
+            // In the city's centre, on its east-west main street, east of the box: the
+            // search never finds these.
+            car.lat = City::kDefaultCityCenter.lat;
+            car.lng = City::kDefaultCityCenter.lng + 2 * City::kBlockLng * (i - kCarsInside);
         }
         cars_.push_back(car);
     }

@@ -523,6 +523,21 @@ TEST_F(CarMemberPages, TheAboutPagesFollowTheSwipeAndThePageControl) {
     about->changePage();
     driver->wait(1);
     EXPECT_EQ(about->scrollView()->contentOffset().x, 0);
+
+    // Swipes as a finger makes them: a whole page comes to rest where it was let go,
+    // part of one settles on the nearer page; the dots follow either.
+    struct Swipe {
+        double by;  // points the pictures move left
+        int page;
+    };
+    for (const Swipe swipe : {Swipe{width, 1}, Swipe{-width, 0}, Swipe{width * 0.7, 1}, Swipe{-width * 0.3, 1},
+                              Swipe{-width * 0.8, 0}}) {
+        SCOPED_TRACE(swipe.by);
+        const auto moved = driver->runCommand(kit::text::format("scroll %g 0", swipe.by));
+        ASSERT_TRUE(moved && moved->rfind("error", 0) != 0) << (moved ? *moved : "");
+        EXPECT_EQ(about->scrollView()->contentOffset().x, swipe.page * width);
+        EXPECT_EQ(about->pageControl()->currentPage(), swipe.page);
+    }
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "app/ASTableViewController.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/services/FeedbackClient.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PullToRefreshHeader.h"
 #include "kit/ui/TabBarController.h"
 #include "more/FeedbackBubbleCell.h"
 #include "more/FeedbackChatViewController.h"
@@ -75,6 +78,7 @@ TEST_F(FeedbackChat, OpensOnWhatTheClientHoldsThenFetchesWithoutJumpingToTheEnd)
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->title(), "用户反馈");
     EXPECT_EQ(rows(chat), 12);
+    driver->wait(1);  // the pull header's loading state has gone
     EXPECT_EQ(offset(chat), 0) << "a fetch started by opening does not scroll";
     EXPECT_EQ(requestsTo("/feedback/conversation"), 1u);
     close(chat);
@@ -85,6 +89,7 @@ TEST_F(FeedbackChat, OpensOnWhatTheClientHoldsThenFetchesWithoutJumpingToTheEnd)
     driver->wait(1);
     settle();
     EXPECT_EQ(rows(chat), 13);
+    driver->wait(1);
     EXPECT_EQ(offset(chat), 0);
     EXPECT_EQ(requestsTo("/feedback/conversation"), 2u) << "each appearance fetches";
 }
@@ -197,6 +202,40 @@ TEST_F(FeedbackChat, APullFetchesAgainOnlyWhenNoneIsUnderWay) {
     }
     settle();
     EXPECT_EQ(requestsTo("/feedback/conversation"), fetches + 1) << "70 starts one; 80 comes while it runs";
+}
+
+TEST_F(FeedbackChat, TheHeaderLoadsOnEachAppearanceAndOnAPullAndRestsASecondAfterTheFetch) {
+    desk("一");
+    auto chat = open(false);
+    ASSERT_TRUE(chat);
+    auto header = chat->refreshHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->superview(), chat->tableView());
+    EXPECT_EQ(header->frame().maxY(), 0) << "above the conversation";
+    driver->wait(0.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading) << "each appearance starts the header";
+    EXPECT_EQ(chat->tableView()->contentInset().top, 60);
+    EXPECT_EQ(offset(chat), -60);
+    EXPECT_EQ(header->statusLabel()->text(), "加载中...");
+    settle();
+    kit::RunLoop::main().runFor(0.9);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading) << "a second after the fetch, not before";
+    driver->wait(0.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
+    EXPECT_EQ(chat->tableView()->contentInset().top, 0);
+    EXPECT_EQ(offset(chat), 0);
+    EXPECT_EQ(header->lastUpdatedLabel()->text(),
+              "最后更新: " + kit::DateFormatter::format(kit::Clock::currentTime(), "yyyy-MM-dd HH:mm"));
+
+    // A pull past the threshold loads again, as on the notice board.
+    const size_t fetches = requestsTo("/feedback/conversation");
+    const auto pulled = driver->runCommand("pull 80");
+    ASSERT_TRUE(pulled && pulled->rfind("error", 0) != 0) << (pulled ? *pulled : "");
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading);
+    settle();
+    EXPECT_EQ(requestsTo("/feedback/conversation"), fetches + 1);
+    driver->wait(1.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
 }
 
 TEST_F(FeedbackChat, BubblesGrowWithOneLineAndWrapLongerTextsAt240Points) {

@@ -169,6 +169,28 @@ TEST_F(MoreTabTest, OpeningADottedEntryClearsItsFlagBeforeTheScreenComes) {
     EXPECT_EQ(driver->screenText().find("tab_badge"), std::string::npos);
 }
 
+TEST_F(MoreTabTest, ChecksThatAnswerAfterTheTabWasShownDotTheirEntries) {
+    auto more = showMoreTab();
+    ASSERT_EQ(more->noticeView()->superview(), nullptr);
+    ASSERT_EQ(more->feedbackView()->superview(), nullptr);
+
+    // The checks of a launch answer late: new notices (none stored yet) and a reply.
+    defaults().removeObjectForKey("noticeCache");
+    simulator.world().setFeedbackReplies(1);
+    const size_t before = simulator.requests().size();
+    delegate()->checkNotice();
+    delegate()->checkFeedback();
+    ASSERT_TRUE(awaitRequests(before + 2));
+    settle();
+    driver->wait(0);
+    ASSERT_TRUE(defaults().boolForKey("moreNotice"));
+    ASSERT_TRUE(defaults().boolForKey("moreFeedback"));
+
+    // The rows follow the marker without the tab being shown again.
+    EXPECT_EQ(more->noticeView()->superview(), cellWithText("公告牌"));
+    EXPECT_EQ(more->feedbackView()->superview(), cellWithText("建议反馈"));
+}
+
 TEST_F(MoreTabTest, FeedbackOpensOverTheTabInTheBarsColourAndClearsItsFlag) {
     defaults().setBool(true, "moreFeedback");
     auto more = showMoreTab();

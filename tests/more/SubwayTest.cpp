@@ -164,6 +164,8 @@ TEST_F(Subway, TheTipFadesInAfterHalfASecondAndIsGoneAfterFiveAndAHalf) {
     const kit::Rect frame = tip->frame();
     EXPECT_DOUBLE_EQ(frame.x(), (320 - frame.width()) / 2);
     EXPECT_DOUBLE_EQ(frame.maxY(), subway->scrollView()->frame().height() - 50);
+    for (const auto& button : {subway->plusButton(), subway->narrowButton()})
+        EXPECT_FALSE(frame.intersects(button->frame())) << "the tip leaves the zoom buttons clear";
     ASSERT_TRUE(subway->tipImageView()->image());
     EXPECT_GT(subway->tipImageView()->image()->leftCapWidth(), 0);
     driver->wait(1.0);  // 1.5 s: fully shown

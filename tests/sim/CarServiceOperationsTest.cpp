@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "kit/foundation/Crypto.h"
 #include "kit/foundation/Value.h"
 #include "sim/CarServiceOperations.h"
+#include "sim/City.h"
+#include "sim/Geography.h"
 
 namespace {
 
@@ -149,6 +153,35 @@ TEST(CarServiceCars, TheSearchFindsTheCarsInsideTheBoxOnly) {
     std::swap(inverted[0].second, inverted[2].second);
     EXPECT_EQ(data(service.findVyxCar(operation("findVyxCar", inverted))).size(), 0u);
     EXPECT_EQ(errcode(service.findVyxCar(operation("findVyxCar", {}))), sim::kBadParameters);
+}
+
+TEST(CarServiceCars, EveryCarStandsOnAStreetOfTheDefaultCity) {
+    const sim::City city;
+    const sim::Geography geography(city);
+    const sim::CityGeography* home = nullptr;
+    for (const auto& g : geography.cities())
+        if (g.code == "860515") home = &g;
+    ASSERT_TRUE(home);
+    // A street runs east-west or north-south; a car on it shares its latitude or its
+    // longitude and lies between its ends.
+    auto onStreet = [&](double lat, double lng) {
+        for (const auto& street : home->minorStreets) {
+            const sim::GeoPoint a = street.front(), b = street.back();
+            const bool along = (std::fabs(a.lat - b.lat) < 1e-9 && std::fabs(lat - a.lat) < 1e-9 &&
+                                lng >= std::min(a.lng, b.lng) && lng <= std::max(a.lng, b.lng)) ||
+                               (std::fabs(a.lng - b.lng) < 1e-9 && std::fabs(lng - a.lng) < 1e-9 &&
+                                lat >= std::min(a.lat, b.lat) && lat <= std::max(a.lat, b.lat));
+            if (along) return true;
+        }
+        return false;
+    };
+    // The streets reach over the whole width of the box the application searches.
+    EXPECT_TRUE(onStreet(22.5431, 113.869202));
+    EXPECT_TRUE(onStreet(22.5431, 113.926602));
+
+    CarService service;
+    ASSERT_FALSE(service.cars().empty());
+    for (const CarService::Car& car : service.cars()) EXPECT_TRUE(onStreet(car.lat, car.lng)) << car.plate;
 }
 
 TEST(CarServiceCars, AReservationMakesTheCarBusyAndShowsInTheRecords) {
