@@ -20,6 +20,7 @@
 #include "support/AppTesting.h"
 #include "transfer/StationTransferViewController.h"
 #include "util/StringHelpers.h"
+#include "support/Shots.h"
 
 using kit::Value;
 using sim::Fault;
@@ -194,6 +195,7 @@ TEST_F(LineByStationTest, WaitTextsColoursAndTheClock) {
         EXPECT_GE(row.roomBeforeChevron, 0) << "the right-aligned text stays out of the chevron's place";
         EXPECT_EQ(cells[i]->backgroundColor(), kit::Color::white());
     }
+    testing_support::keepShot(*driver, "lines-through-station");
 }
 
 TEST_F(LineByStationTest, RefreshesTenSecondsAfterEachAnswer) {

@@ -19,6 +19,7 @@
 #include "carservice/VyxRecordViewController.h"
 #include "carservice/VyxSettingViewController.h"
 #include "core/PublicChecksums.h"
+#include "support/Shots.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/ProgressHUD.h"
@@ -499,6 +500,32 @@ TEST_F(CarMemberPages, OfflineTheSettingsShowThePhoneButNoStateOrImage) {
     EXPECT_EQ(settings->driveLabel()->text(), "") << "the layout's own, empty";
     EXPECT_FALSE(settings->driveImageView()->image());
     EXPECT_EQ(toast(), "") << "the silent re-login shows nothing";
+}
+
+TEST_F(CarMemberPages, TheDetailHasAPictureOfItsOwnAndTheLicenceKeepsClearOfTheChevron) {
+    openAsMember(0, {}, "upload/license/old.jpg");
+    auto detail = openCar(0);
+    ASSERT_TRUE(detail);
+    auto header = detail->tableView()->tableHeaderView();
+    ASSERT_TRUE(header);
+    ASSERT_FALSE(header->subviews().empty());
+    auto picture = std::dynamic_pointer_cast<kit::ImageView>(header->subviews().front());
+    ASSERT_TRUE(picture && picture->image());
+    EXPECT_EQ(picture->image()->name(), "vyx_detail_header.png") << "not a slice of another screen's picture";
+    EXPECT_EQ(picture->image()->size(), header->bounds().size) << "drawn for the header, not cut to it";
+    testing_support::keepShot(*driver, "car-detail");
+
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(settings->driveLabel()->text(), "通过");
+    auto cell = settings->tableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell);
+    cell->layoutSubviews();
+    const kit::Rect licence =
+        settings->driveImageView()->convertRectTo(settings->driveImageView()->bounds(), cell.get());
+    EXPECT_LE(licence.maxX(), cell->accessoryRect().minX()) << "the licence stays out of the chevron's place";
+    EXPECT_DOUBLE_EQ(licence.midY(), 40) << "half way down the row";
+    testing_support::keepShot(*driver, "car-settings");
 }
 
 TEST_F(CarMemberPages, TheAboutPagesFollowTheSwipeAndThePageControl) {

@@ -21,6 +21,7 @@
 #include "more/FeedbackChatViewController.h"
 #include "sim/FeedbackOperations.h"
 #include "support/AppTesting.h"
+#include "support/Shots.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -205,7 +206,8 @@ TEST_F(FeedbackChat, APullFetchesAgainOnlyWhenNoneIsUnderWay) {
 }
 
 TEST_F(FeedbackChat, TheHeaderLoadsOnEachAppearanceAndOnAPullAndRestsASecondAfterTheFetch) {
-    desk("一");
+    simulator.feedbackDesk().addReply(FeedbackClient::deviceId(), "欢迎使用朗途公交,有问题请留言。",
+                                      kit::Clock::currentTime());
     auto chat = open(false);
     ASSERT_TRUE(chat);
     auto header = chat->refreshHeaderView();
@@ -236,6 +238,21 @@ TEST_F(FeedbackChat, TheHeaderLoadsOnEachAppearanceAndOnAPullAndRestsASecondAfte
     EXPECT_EQ(requestsTo("/feedback/conversation"), fetches + 1);
     driver->wait(1.5);
     EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
+
+    // A message of the rider's and the desk's reply, each under its time in the phone's
+    // zone, as every other screen shows times.
+    const double now = kit::Clock::currentTime();
+    simulator.feedbackDesk().addMessage(FeedbackClient::deviceId(), "[深圳]请问M101晚上几点收车?", now);
+    simulator.feedbackDesk().addReply(FeedbackClient::deviceId(), "您好,M101末班车22:30从起点站发出。", now + 60);
+    ASSERT_TRUE(driver->runCommand("pull 80"));
+    settle();
+    driver->wait(1.5);
+    ASSERT_EQ(rows(chat), 3);
+    auto reply = std::dynamic_pointer_cast<FeedbackBubbleCell>(
+        chat->tableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->timeLabel()->text(), kit::DateFormatter::format(now + 60, "yyyy-MM-dd HH:mm:ss"));
+    testing_support::keepShot(*driver, "feedback");
 }
 
 TEST_F(FeedbackChat, BubblesGrowWithOneLineAndWrapLongerTextsAt240Points) {

@@ -14,7 +14,9 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "more/SubwayViewController.h"
+#include "kit/ui/Device.h"
 #include "support/AppTesting.h"
+#include "support/Shots.h"
 
 namespace {
 
@@ -84,6 +86,15 @@ TEST_F(Subway, OpensOnTheFittedMapWithinItsLimits) {
     EXPECT_EQ(subway->imageView()->frame(), *fitted);
     EXPECT_EQ(scroll->contentSize(), fitted->size);
     EXPECT_EQ(subway->imageView()->image(), map);
+    // Opened from a tab whose bar shows, the map still reaches the foot of the screen.
+    driver->wait(1);
+    EXPECT_EQ(scroll->convertRectTo(scroll->bounds(), nullptr).maxY(), kit::Device::current().screenSize.height);
+    testing_support::keepShot(*driver, "subway-map");
+    // Zoomed in on the crossing, where the two lines' names and the stations' read.
+    scroll->setZoomScale(2.0);
+    scroll->setContentOffset({fitted->width() - 160 - 160, fitted->height() - 252 - 200});
+    driver->wait(0.1);
+    testing_support::keepShot(*driver, "subway-map-zoomed");
 }
 
 TEST_F(Subway, ZoomStepsStopAtTheLimitsAndTheButtonsShowIt) {
@@ -170,6 +181,7 @@ TEST_F(Subway, TheTipFadesInAfterHalfASecondAndIsGoneAfterFiveAndAHalf) {
     EXPECT_GT(subway->tipImageView()->image()->leftCapWidth(), 0);
     driver->wait(1.0);  // 1.5 s: fully shown
     EXPECT_NEAR(tip->presentationAlpha(), 1, 1e-6);
+    testing_support::keepShot(*driver, "subway-tip");
     driver->wait(2.95);  // 4.45 s: still shown
     EXPECT_NEAR(tip->presentationAlpha(), 1, 1e-6);
     driver->wait(0.1);  // 4.55 s: fading
