@@ -90,9 +90,11 @@ TEST_F(Subway, OpensOnTheFittedMapWithinItsLimits) {
     driver->wait(1);
     EXPECT_EQ(scroll->convertRectTo(scroll->bounds(), nullptr).maxY(), kit::Device::current().screenSize.height);
     testing_support::keepShot(*driver, "subway-map");
-    // Zoomed in on the crossing, where the two lines' names and the stations' read.
+    // Zoomed in on the middle of the map, once the tip has gone.
+    driver->wait(5);
     scroll->setZoomScale(2.0);
-    scroll->setContentOffset({fitted->width() - 160 - 160, fitted->height() - 252 - 200});
+    const kit::Size content = scroll->contentSize(), shown = scroll->bounds().size;
+    scroll->setContentOffset({(content.width - shown.width) / 2, (content.height - shown.height) / 2});
     driver->wait(0.1);
     testing_support::keepShot(*driver, "subway-map-zoomed");
 }

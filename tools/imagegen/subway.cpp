@@ -131,10 +131,16 @@ void drawSubway(GraphicsContext& g) {
             }
         }
     }
-    // The station where the lines cross, named above to the left of the crossing.
+    // The station where the lines cross: a dark tag above to the left, tied to the
+    // crossing's ring by a short stroke, so it does not read as the next station's name.
     if (lines.size() > 1 && count > 0) {
-        text(g, lines[0].stations[middle] + " 换乘", {centre.x - 124, centre.y - 42, 112, 14},
-             kit::Font::boldSystemFont(11), ink(), kit::TextAlignment::Right);
+        const kit::Rect tag{centre.x - 126, centre.y - 46, 104, 18};
+        g.setFillColor(ink());
+        fillStrokes(g, {{{tag.maxX() - 4, tag.maxY() - 2}, {centre.x - 5, centre.y - 5}}}, 1.5);
+        g.addPath(Path::roundedRect(tag, 9));
+        g.fillPath();
+        text(g, lines[0].stations[middle] + " 换乘", {tag.x(), tag.y() + 1, tag.width(), 16},
+             kit::Font::boldSystemFont(11), Color::white(), kit::TextAlignment::Center);
     }
     // Each line's name at both of its ends.
     for (size_t i = 0; i < lines.size(); ++i) {
