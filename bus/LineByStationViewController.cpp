@@ -28,6 +28,9 @@ using kit::Value;
 
 constexpr double rowHeight = 44;
 constexpr double markerDuration = 0.1;
+// The wait text ends 12 points short of the chevron, the clock just left of it.
+constexpr double kTimeLabelX = 185;
+constexpr double kClockInset = 50;
 constexpr int shakeSound = 1307;
 
 double systemVersion() { return kit::Device::current().systemVersionNumber(); }
@@ -236,7 +239,7 @@ std::shared_ptr<kit::TableViewCell> LineByStationViewController::cellForRowAtInd
         clock->setTag(clockTag);
         clock->setHidden(true);
         cell->contentView()->addSubview(clock);
-        auto time = labelWithFrame({195, (rowHeight - smallSize) / 2, 100, smallSize}, "", kit::Color::gray(),
+        auto time = labelWithFrame({kTimeLabelX, (rowHeight - smallSize) / 2, 100, smallSize}, "", kit::Color::gray(),
                                    kit::TextAlignment::Right, kit::Font::systemFont(smallSize));
         time->setTag(timeLabelTag);
         time->setHidden(true);
@@ -263,7 +266,7 @@ std::shared_ptr<kit::TableViewCell> LineByStationViewController::cellForRowAtInd
     if (open) {
         // Just left of the right-aligned text.
         kit::Rect frame = clock->frame();
-        frame.origin.x = screenWidth - 40 - widthWithFont(text, time->font(), smallSize);
+        frame.origin.x = screenWidth - kClockInset - widthWithFont(text, time->font(), smallSize);
         clock->setFrame(frame);
     }
     return cell;

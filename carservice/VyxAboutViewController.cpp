@@ -49,7 +49,15 @@ void VyxAboutViewController::viewDidLoad() {
     view()->addSubview(pageControl_);
 }
 
-void VyxAboutViewController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) {
+void VyxAboutViewController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) { followPage(scrollView); }
+
+void VyxAboutViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool willDecelerate) {
+    // A swipe of exactly a page comes to rest where the finger left it, without
+    // decelerating: the dots follow it here.
+    if (!willDecelerate) followPage(scrollView);
+}
+
+void VyxAboutViewController::followPage(kit::ScrollView& scrollView) {
     const double width = kit::Device::current().screenSize.width;
     if (width > 0) pageControl_->setCurrentPage(int(std::floor(scrollView.contentOffset().x / width)));
 }

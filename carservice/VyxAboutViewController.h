@@ -20,6 +20,7 @@ public:
 
     void viewDidLoad() override;
     void scrollViewDidEndDecelerating(kit::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool willDecelerate) override;
     // The page control's value change: scrolls to its page.
     void changePage();
 
@@ -29,6 +30,9 @@ public:
     static std::string pageImageName(int page, double applicationFrameHeight);
 
 private:
+    // The dots show the page the pictures rest on.
+    void followPage(kit::ScrollView& scrollView);
+
     std::shared_ptr<kit::ScrollView> scrollView_;
     std::shared_ptr<VyxPageControl> pageControl_;
 };

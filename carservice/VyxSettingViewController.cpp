@@ -15,6 +15,8 @@
 namespace {
 
 const kit::Color kPale = kit::Color::rgb255(247, 247, 247);
+// Room between the licence and the chevron of its row.
+constexpr double kChevronGap = 8;
 constexpr int kNotUploaded = 1;
 
 }  // namespace
@@ -70,7 +72,13 @@ void VyxSettingViewController::viewDidLoad() {
         tableView_->setBackgroundView(nullptr);
         tableView_->setBackgroundColor(kPale);
     }
-    if (driveView_) driveView_->setCenter({240, 40});
+    if (driveView_) {
+        // Half way down the 80-point row, its right edge clear of the row's chevron.
+        const double rowWidth = tableView_ ? tableView_->bounds().width() : view()->bounds().width();
+        const double right =
+            rowWidth - kit::TableViewCell::accessoryMargin - kit::TableViewCell::accessoryWidth - kChevronGap;
+        driveView_->setCenter({right - driveView_->frame().width() / 2, 40});
+    }
     if (driveImageView_) driveImageView_->setBackgroundColor(kPale);
     reloginSilently();
 }

@@ -3,6 +3,7 @@
 #include "app/ASTableViewController.h"
 #include "core/PublicCity.h"
 #include "core/PublicMessages.h"
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/Device.h"
@@ -60,6 +61,10 @@ void FeedbackChatViewController::viewDidLoad() {
                                       kit::ToolbarPosition::Bottom);
     else
         mToolBar_->setBarStyle(kit::BarStyle::Black);
+    if (!refreshHeaderView_)
+        refreshHeaderView_ = kit::PullToRefreshHeader::addedTo(*mTableView_, weakSelf<FeedbackChatViewController>());
+    else
+        refreshHeaderView_->refreshLastUpdatedDate();
 
     // The send bar: the button at the right, the field taking the rest.
     const kit::Rect bar = mToolBar_->bounds();
@@ -109,7 +114,7 @@ void FeedbackChatViewController::viewDidAppear(bool animated) {
     PMViewController::viewDidAppear(animated);
     kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
     // The header's loading state and its manual start: each appearance fetches.
-    refreshTrigger();
+    refreshHeaderView_->beginLoading(*mTableView_);
 }
 
 void FeedbackChatViewController::setFeedbackClient() {
@@ -170,11 +175,23 @@ void FeedbackChatViewController::reloadTableViewDataSource() {
     feedbackClient_->fetch();
 }
 
-void FeedbackChatViewController::doneLoadingTableViewData() { reloading_ = false; }
+void FeedbackChatViewController::doneLoadingTableViewData() {
+    reloading_ = false;
+    if (refreshHeaderView_) refreshHeaderView_->scrollViewDataSourceDidFinishedLoading(*mTableView_);
+}
+
+std::optional<kit::TimeInterval> FeedbackChatViewController::refreshHeaderDataSourceLastUpdated(
+    kit::PullToRefreshHeader&) {
+    return kit::Clock::currentTime();
+}
+
+void FeedbackChatViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
+    if (refreshHeaderView_) refreshHeaderView_->scrollViewDidScroll(scrollView);
+}
 
 void FeedbackChatViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool) {
-    // A pull past the threshold fetches again, once at a time.
-    if (scrollView.contentOffset().y <= -kPullThreshold && !reloading_) refreshTrigger();
+    // A pull past the header's threshold fetches again, once at a time.
+    if (refreshHeaderView_) refreshHeaderView_->scrollViewDidEndDragging(scrollView);
 }
 
 void FeedbackChatViewController::back() { dismissViewController(false); }

@@ -15,6 +15,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ProgressHUD.h"
+#include "kit/ui/PullToRefreshHeader.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
@@ -25,12 +26,11 @@ class FeedbackChatViewController : public PMViewController,
                                    public kit::TableViewDataSource,
                                    public kit::TableViewDelegate,
                                    public kit::TextFieldDelegate,
+                                   public kit::PullToRefreshHeaderDelegate,
                                    public kit::services::FeedbackDataDelegate {
     KIT_OBJECT;
 
 public:
-    // How far the list is pulled down past its top before it fetches again.
-    static constexpr double kPullThreshold = 65;
     // The pull's loading state stays this long after a fetch has ended.
     static constexpr kit::TimeInterval kDoneLoadingDelay = 1.0;
 
@@ -60,6 +60,12 @@ public:
     const std::shared_ptr<kit::Toolbar>& toolBar() const { return mToolBar_; }
     const std::shared_ptr<kit::TextField>& textField() const { return mTextField_; }
     const std::shared_ptr<kit::ProgressHUD>& hud() const { return HUD_; }
+    const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeaderView() const { return refreshHeaderView_; }
+
+    // Header.
+    void refreshHeaderDidTriggerRefresh(kit::PullToRefreshHeader& header) override { refreshTrigger(); }
+    bool refreshHeaderDataSourceIsLoading(kit::PullToRefreshHeader& header) override { return reloading_; }
+    std::optional<kit::TimeInterval> refreshHeaderDataSourceLastUpdated(kit::PullToRefreshHeader& header) override;
 
     // Feedback client.
     void fetchFinished(const std::optional<kit::services::FeedbackError>& error) override;
@@ -70,6 +76,7 @@ public:
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
                                                               const kit::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
+    void scrollViewDidScroll(kit::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool willDecelerate) override;
 
     // Text field: the return key puts the keyboard away and sends nothing.
@@ -90,6 +97,7 @@ private:
     std::shared_ptr<kit::services::FeedbackClient> feedbackClient_;
     std::shared_ptr<kit::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<kit::ProgressHUD> HUD_;
+    std::shared_ptr<kit::PullToRefreshHeader> refreshHeaderView_;
     bool reloading_ = false;
     bool shouldScrollToBottom_ = false;
 };

@@ -52,14 +52,8 @@ void NoticeViewController::viewDidLoad() {
     table->setTableFooterView(kit::make<kit::View>());
     if (kit::Device::current().systemVersionNumber() >= 7.0) table->setSeparatorInset({});
 
-    if (!refreshHeaderView_) {
-        const kit::Rect bounds = table->bounds();
-        refreshHeaderView_ =
-            kit::make<kit::PullToRefreshHeader>(kit::Rect(0, -bounds.height(), view()->bounds().width(), bounds.height()));
-        refreshHeaderView_->setDelegate(weakSelf<NoticeViewController>());
-        table->addSubview(refreshHeaderView_);
-    }
-    refreshHeaderView_->refreshLastUpdatedDate();
+    if (!refreshHeaderView_) refreshHeaderView_ = kit::PullToRefreshHeader::addedTo(*table, weakSelf<NoticeViewController>());
+    else refreshHeaderView_->refreshLastUpdatedDate();
 
     openView_ = kit::make<kit::View>();
     openView_->setBackgroundColor(kit::Color::clear());
@@ -94,9 +88,7 @@ void NoticeViewController::viewDidLoad() {
 void NoticeViewController::viewWillAppear(bool animated) {
     kit::TableViewController::viewWillAppear(animated);
     kit::NotificationCenter::defaultCenter().post(kHideCustomTabBarNotification);
-    auto table = tableView();
-    refreshHeaderView_->showLoading(*table);
-    refreshHeaderView_->startManualLoading();
+    refreshHeaderView_->beginLoading(*tableView());
 }
 
 // --- Loading ---

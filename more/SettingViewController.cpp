@@ -29,6 +29,7 @@
 #include "more/SubwayViewController.h"
 #include "util/DictionaryHelpers.h"
 #include "util/NavigationBarHelpers.h"
+#include "util/StringHelpers.h"
 
 using kit::services::MailComposeViewController;
 using kit::services::MessageComposeViewController;
@@ -51,6 +52,21 @@ std::shared_ptr<kit::ImageView> makeDot(kit::Point origin) {
     return dot;
 }
 
+// Room between an entry's text and its dot.
+constexpr double kDotGap = 2;
+
+// The dot keeps its height in the row and stands just after the entry's text, whatever
+// the width of the text in the font the row shows it in.
+void placeDot(kit::ImageView& dot, kit::TableViewCell& cell) {
+    cell.layoutIfNeeded();
+    const auto& label = cell.textLabel();
+    const double textEnd =
+        label->frame().x() + widthWithFont(label->text(), label->font(), label->font().lineHeight());
+    kit::Rect frame = dot.frame();
+    frame.origin.x = textEnd + kDotGap;
+    dot.setFrame(frame);
+}
+
 struct EntryLook {
     const char* text;
     const char* icon;
@@ -67,8 +83,11 @@ std::string SettingViewController::invitationText() {
 
 void SettingViewController::viewDidLoad() {
     PMViewController::viewDidLoad();
-    kit::NotificationCenter::defaultCenter().addObserver(self<SettingViewController>(), kReloadDataNotification,
-                                                         &SettingViewController::reloadData);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.addObserver(self<SettingViewController>(), kReloadDataNotification, &SettingViewController::reloadData);
+    // The tab's marker follows the flags the launch checks set, whenever they answer;
+    // the dots of the rows follow the same flags, so they are laid out again with it.
+    center.addObserver(self<SettingViewController>(), kSetMoreBadgeNotification, &SettingViewController::reloadData);
     navigationItem()->setLeftBarButtonItem(nullptr);
 
     const auto& device = kit::Device::current();
@@ -151,10 +170,16 @@ std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRowAtIndexPath
     if (entry == Entry::Notice) {
         cell->detailTextLabel()->setText("包含有奖活动、失物招领、线路变更等");
         noticeView_->removeFromSuperview();
-        if (defaults().boolForKey(kMoreNoticeKey)) cell->addSubview(noticeView_);
+        if (defaults().boolForKey(kMoreNoticeKey)) {
+            cell->addSubview(noticeView_);
+            placeDot(*noticeView_, *cell);
+        }
     } else if (entry == Entry::Feedback) {
         feedbackView_->removeFromSuperview();
-        if (defaults().boolForKey(kMoreFeedbackKey)) cell->addSubview(feedbackView_);
+        if (defaults().boolForKey(kMoreFeedbackKey)) {
+            cell->addSubview(feedbackView_);
+            placeDot(*feedbackView_, *cell);
+        }
     } else if (entry == Entry::Version) {
         cell->textLabel()->setText("软件版本:V" + Public::versionString());
         cell->setAccessoryType(kit::TableViewCellAccessoryType::None);

@@ -21,7 +21,11 @@ bool atMost(double scale, double limit) { return scale <= limit + kScaleToleranc
 
 }  // namespace
 
-SubwayViewController::SubwayViewController() { setNibName("SubwayViewController"); }
+SubwayViewController::SubwayViewController() {
+    setNibName("SubwayViewController");
+    // The map takes the tab bar's room whoever opens it: it hides the shell's bar.
+    setHidesBottomBarWhenPushed(true);
+}
 
 std::optional<kit::Rect> SubwayViewController::fittedFrame(kit::Size picture, kit::Size view) {
     if (picture.height > view.height) return kit::Rect{0, 0, picture.width * view.height / picture.height, view.height};

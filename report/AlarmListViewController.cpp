@@ -8,7 +8,11 @@
 #include "report/AlarmPlatformViewController.h"
 #include "util/ViewControllerHelpers.h"
 
-AlarmListViewController::AlarmListViewController() { setNibName("AlarmListViewController"); }
+AlarmListViewController::AlarmListViewController() {
+    setNibName("AlarmListViewController");
+    // The screen takes the tab bar's room whoever opens it: it hides the shell's bar.
+    setHidesBottomBarWhenPushed(true);
+}
 
 void AlarmListViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();

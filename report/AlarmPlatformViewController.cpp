@@ -41,7 +41,11 @@ std::string photosFolder() { return kit::paths::join(kit::paths::documents(), "p
 
 }  // namespace
 
-AlarmPlatformViewController::AlarmPlatformViewController() { setNibName("AlarmPlatformViewController"); }
+AlarmPlatformViewController::AlarmPlatformViewController() {
+    setNibName("AlarmPlatformViewController");
+    // The form takes the tab bar's room whoever opens it: it hides the shell's bar.
+    setHidesBottomBarWhenPushed(true);
+}
 
 AlarmPlatformViewController::~AlarmPlatformViewController() {
     kit::NotificationCenter::defaultCenter().removeObserver(this);
@@ -285,6 +289,8 @@ void AlarmPlatformViewController::makePhotoOnShow() {
     for (int i = 1; i <= n; ++i) {
         auto view = kit::make<kit::ImageView>(kit::Rect(kPhotoStep * i - 81, kStripMargin, kPhotoWidth, photoHeight));
         view->setImage(photos_[size_t(i - 1)]);
+        // A photo of any shape fills its thumbnail without being squeezed.
+        view->setContentMode(kit::ContentMode::ScaleAspectFill);
         view->layer().cornerRadius = kPhotoCorner;
         view->layer().masksToBounds = true;
         view->setClipsToBounds(true);

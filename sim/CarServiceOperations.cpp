@@ -1,11 +1,14 @@
 #include "sim/CarServiceOperations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "kit/foundation/Crypto.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
+#include "kit/location/CoordinateConversion.h"
 #include "sim/City.h"
 
 namespace sim {
@@ -19,6 +22,36 @@ constexpr int kCarsInside = 12;
 
 // The box the application searches, and a little beyond it for cars it must not see.
 constexpr double kSouth = 22.459776, kNorth = 22.591483, kWest = 113.869202, kEast = 113.926602;
+static_assert(City::kDefaultCityCenter.lng - City::kDefaultCityWestBlocks * City::kBlockLng < kWest,
+              "the default city's streets reach over the box");
+
+// The car service speaks the system map's coordinates (GCJ-02: the search's box, the
+// cars' positions), the city is drawn in the map service's (BD-09).
+GeoPoint inCityCoordinates(double lat, double lng) {
+    const kit::Coordinate2D bd = kit::gcj02ToBd09({lat, lng});
+    return {bd.latitude, bd.longitude};
+}
+GeoPoint inServiceCoordinates(GeoPoint p) {
+    const kit::Coordinate2D gcj = kit::bd09ToGcj02({p.lat, p.lng});
+    return {gcj.latitude, gcj.longitude};
+}
+
+// A place on one of the default city's streets inside the box (less a margin), in the
+// service's coordinates: along a street running east-west or along one running
+// north-south, in turn.
+GeoPoint onAStreetInTheBox(std::mt19937_64& placing, bool eastWest) {
+    const GeoPoint c = City::kDefaultCityCenter;
+    const GeoPoint southWest = inCityCoordinates(kSouth, kWest), northEast = inCityCoordinates(kNorth, kEast);
+    const double south = std::max(southWest.lat + 0.005, c.lat - City::kGridRadius * City::kBlockLat);
+    const double north = northEast.lat - 0.005, west = southWest.lng + 0.003, east = northEast.lng - 0.003;
+    auto along = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(placing); };
+    auto street = [&](double lo, double hi, double origin, double block) {
+        const int first = int(std::ceil((lo - origin) / block)), last = int(std::floor((hi - origin) / block));
+        return origin + block * std::uniform_int_distribution<int>(first, last)(placing);
+    };
+    if (eastWest) return inServiceCoordinates({street(south, north, c.lat, City::kBlockLat), along(west, east)});
+    return inServiceCoordinates({along(south, north), street(west, east, c.lng, City::kBlockLng)});
+}
 
 Reply badParameters() { return envelopeFailure(kBadParameters, "参数错误"); }
 
@@ -63,7 +96,6 @@ CarService::CarService(uint64_t seed) : seed_(seed), random_(seed) { makeCars();
 
 void CarService::makeCars() {
     std::mt19937_64 placing(seed_ ^ 0x5eedca75ULL);
-    std::uniform_real_distribution<double> lat(kSouth + 0.005, kNorth - 0.005), lng(kWest + 0.003, kEast - 0.003);
     static const char* const kTypes[] = {"奔驰 Smart fortwo", "奔驰 B200", "奔驰 A180"};
     cars_.clear();
     for (int i = 0; i < kCarsInside + 3; ++i) {
@@ -75,12 +107,16 @@ void CarService::makeCars() {
         car.type = kTypes[i % 3];
         car.status = i % 5 == 4 ? 1 : 0;
         if (i < kCarsInside) {
-            car.lat = lat(placing);
-            car.lng = lng(placing);
+            const GeoPoint at = onAStreetInTheBox(placing, i % 2 == 0);
+            car.lat = at.lat;
+            car.lng = at.lng;
         } else {
-            // In the city, east of the box: the search never finds these.
-            car.lat = 22.54 + 0.01 * (i - kCarsInside);
-            car.lng = 114.05 + 0.01 * (i - kCarsInside);
+            // In the city's centre, on its east-west main street, east of the box: the
+            // search never finds these.
+            const GeoPoint at = inServiceCoordinates({City::kDefaultCityCenter.lat,
+                                                      City::kDefaultCityCenter.lng + 2 * City::kBlockLng * (i - kCarsInside)});
+            car.lat = at.lat;
+            car.lng = at.lng;
         }
         cars_.push_back(car);
     }

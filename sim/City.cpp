@@ -42,7 +42,7 @@ struct CitySpec {
 
 const std::vector<CitySpec>& citySpecs() {
     static const std::vector<CitySpec> specs = {
-        {"深圳", "860515", {22.5431, 114.0579}, "粤B",
+        {"深圳", City::kDefaultCityCode, City::kDefaultCityCenter, "粤B",
          {
              {"1", "", "06:30-22:30", "2", true, true, false},
              {"2", "", "06:30-22:30", "2", true, true, false},
@@ -309,7 +309,8 @@ City::City(uint64_t seed) : seed_(seed) {
     int nextStationId = 100001;
     std::map<std::string, std::unique_ptr<PlaceRegister>> placesByCity;
     for (const auto& spec : citySpecs()) {
-        cities_.push_back({spec.name, spec.code, spec.center, spec.platePrefix});
+        cities_.push_back({spec.name, spec.code, spec.center, spec.platePrefix,
+                           spec.code == std::string_view(kDefaultCityCode) ? kDefaultCityWestBlocks : kGridRadius});
         auto& places = *(placesByCity[spec.code] = std::make_unique<PlaceRegister>(spec, random));
         for (const auto& ls : spec.lines) {
             Line line;

@@ -76,6 +76,9 @@ struct CityInfo {
     std::string code;
     GeoPoint center;
     std::string platePrefix;
+    // Blocks of streets west of the centre (City::kGridRadius unless the city reaches
+    // further), as City::kGridRadius reaches in every other direction.
+    int westBlocks = 16;
 };
 
 class City {
@@ -86,6 +89,12 @@ public:
     static constexpr double kBlockLat = 0.0045;
     static constexpr double kBlockLng = 0.0050;
     static constexpr int kGridRadius = 16;
+    // The default city. Its streets reach 40 blocks west, over the western district
+    // where the car service keeps its cars: the box the car service's search asks for
+    // is fixed at 113.869202-113.926602 E, 22.459776-22.591483 N.
+    static constexpr const char* kDefaultCityCode = "860515";
+    static constexpr GeoPoint kDefaultCityCenter{22.5431, 114.0579};
+    static constexpr int kDefaultCityWestBlocks = 40;
 
     explicit City(uint64_t seed = kDefaultSeed);
 

@@ -25,7 +25,7 @@ std::vector<kit::Value> FeedbackDesk::conversation(const std::string& uid) {
 void FeedbackDesk::add(const std::string& uid, const std::string& content, const char* type, double now) {
     std::lock_guard lock(mutex_);
     conversations_[uid].push_back(kit::Value::dictionary({{"content", content},
-                                                          {"datetime", kit::DateFormatter::format(now, "yyyy-MM-dd HH:mm:ss")},
+                                                          {"datetime", kit::DateFormatter::format(now, kTimePattern)},
                                                           {"type", type}}));
 }
 

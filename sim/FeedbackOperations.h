@@ -30,8 +30,12 @@ public:
     static constexpr const char* kReplyType = "dev_reply";
     static constexpr const char* kUserType = "user";
 
-    // Items are {"content", "datetime" ("yyyy-MM-dd HH:mm:ss", local), "type"}. A device
-    // that asks is known from then on, with an empty conversation.
+    // The time of an item: the simulator's local time with its offset from UTC, so that
+    // a phone in another zone can tell the moment.
+    static constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ssZ";
+
+    // Items are {"content", "datetime" (kTimePattern), "type"}. A device that asks is
+    // known from then on, with an empty conversation.
     std::vector<kit::Value> conversation(const std::string& uid);
     void addMessage(const std::string& uid, const std::string& content, double now);
     // A reply of the desk.

@@ -30,7 +30,8 @@ CityGeography build(const City& city, const CityInfo& info) {
     g.code = info.code;
     const GeoPoint c = info.center;
     const int r = City::kGridRadius;
-    const double west = c.lng - (r + 4) * City::kBlockLng;
+    const int w = info.westBlocks;
+    const double west = c.lng - (w + 4) * City::kBlockLng;
     const double east = c.lng + (r + 4) * City::kBlockLng;
     const double phase = double(cellHash(city.seed(), 7, int(c.lat * 100)) % 628) / 100;
 
@@ -53,7 +54,7 @@ CityGeography build(const City& city, const CityInfo& info) {
 
     // Parks fill the space between four block centres, about one cell in nine.
     for (int i = -r; i < r; ++i)
-        for (int j = -r; j < r; ++j) {
+        for (int j = -w; j < r; ++j) {
             if (cellHash(city.seed(), i, j) % 9 != 0) continue;
             const double lat0 = c.lat + (i + 0.2) * City::kBlockLat, lat1 = c.lat + (i + 0.8) * City::kBlockLat;
             const double lng0 = c.lng + (j + 0.2) * City::kBlockLng, lng1 = c.lng + (j + 0.8) * City::kBlockLng;
@@ -62,8 +63,10 @@ CityGeography build(const City& city, const CityInfo& info) {
 
     for (int i = -r; i <= r; ++i) {
         const double lat = c.lat + i * City::kBlockLat;
-        g.minorStreets.push_back({{lat, c.lng - r * City::kBlockLng}, {lat, c.lng + r * City::kBlockLng}});
-        const double lng = c.lng + i * City::kBlockLng;
+        g.minorStreets.push_back({{lat, c.lng - w * City::kBlockLng}, {lat, c.lng + r * City::kBlockLng}});
+    }
+    for (int j = -w; j <= r; ++j) {
+        const double lng = c.lng + j * City::kBlockLng;
         g.minorStreets.push_back({{c.lat - r * City::kBlockLat, lng}, {c.lat + r * City::kBlockLat, lng}});
     }
     // Buses drive on the main roads: every line's way out is one.

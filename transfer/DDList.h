@@ -47,6 +47,10 @@ public:
     // The table always fills the list, so a list of height 0 shows nothing.
     void setFrame(const kit::Rect& frame) override;
 
+    // The height the list takes when its owner shows it with that much room: none while
+    // it has no row to offer, so that an empty list never covers what lies below it.
+    double heightShowing(double room) const { return resultList_.empty() ? 0 : room; }
+
     // Filters alls() by the search text again.
     void updateData() { updateDataUsingComparator(nullptr); }
     // The same, then orders the matches with the comparator when there is a filter text.

@@ -108,7 +108,8 @@ void StationTransferViewController::setDDListHidden(bool hidden) {
     double height = 0;
     if (!hidden) {
         double screen = kit::Device::current().applicationFrame().height();
-        height = std::trunc(screen - kNavigationBarHeight - frame.y() - kKeyboardHeight - kKeyboardBarHeight);
+        height = ddList_->heightShowing(
+            std::trunc(screen - kNavigationBarHeight - frame.y() - kKeyboardHeight - kKeyboardBarHeight));
     }
     frame.size.height = height;
     kit::View::animate(kListAnimation, [&] { ddList_->setFrame(frame); });
@@ -135,6 +136,7 @@ bool StationTransferViewController::shouldChangeCharactersInRange(kit::TextField
 
 bool StationTransferViewController::textFieldShouldClear(kit::TextField&) {
     filterSuggestions("");
+    setDDListHidden(false);
     return true;
 }
 

@@ -156,8 +156,8 @@ void TransferViewController::setDDListHidden(bool hidden) {
     double height = 0;
     if (!hidden) {
         const double applicationHeight = kit::Device::current().applicationFrame().height();
-        height = std::trunc(applicationHeight - kit::Device::current().navigationBarHeight - frame.y() -
-                            kit::Keyboard::height - kListBottomMargin);
+        height = ddList_->heightShowing(std::trunc(applicationHeight - kit::Device::current().navigationBarHeight -
+                                                   frame.y() - kit::Keyboard::height - kListBottomMargin));
     }
     std::weak_ptr<DDList> list = ddList_;
     kit::View::animate(0.2, [list, frame, height] {
@@ -188,6 +188,7 @@ bool TransferViewController::shouldChangeCharactersInRange(kit::TextField& textF
 bool TransferViewController::textFieldShouldClear(kit::TextField&) {
     // An empty filter offers the whole history.
     showSuggestions("");
+    setDDListHidden(false);
     return true;
 }
 

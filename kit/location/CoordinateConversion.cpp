@@ -55,4 +55,13 @@ Coordinate2D gcj02ToBd09(Coordinate2D c) {
     return {z * std::sin(theta) + 0.006, z * std::cos(theta) + 0.0065};
 }
 
+Coordinate2D bd09ToGcj02(Coordinate2D c) {
+    constexpr double xPi = pi * 3000.0 / 180.0;
+    const double x = c.longitude - 0.0065;
+    const double y = c.latitude - 0.006;
+    const double z = std::sqrt(x * x + y * y) - 0.00002 * std::sin(y * xPi);
+    const double theta = std::atan2(y, x) - 0.000003 * std::cos(x * xPi);
+    return {z * std::sin(theta), z * std::cos(theta)};
+}
+
 }  // namespace kit

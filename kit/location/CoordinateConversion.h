@@ -9,5 +9,7 @@ namespace kit {
 
 Coordinate2D wgs84ToGcj02(Coordinate2D wgs84);
 Coordinate2D gcj02ToBd09(Coordinate2D gcj02);
+// The published inverse of gcj02ToBd09, good to a few centimetres.
+Coordinate2D bd09ToGcj02(Coordinate2D bd09);
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
@@ -53,8 +54,16 @@ std::optional<FeedbackClient::Conversation> conversationIn(const std::string& bo
     const Value* list = reply->find("conversation");
     if (!list || !list->isArray()) return std::nullopt;
     FeedbackClient::Conversation items;
-    for (const Value& item : list->asArray())
-        if (item.isDictionary()) items.push_back(item);
+    for (const Value& item : list->asArray()) {
+        if (!item.isDictionary()) continue;
+        items.push_back(item);
+        // The service names the moment with its own zone's offset; the rider reads it
+        // in the phone's zone, as every other time the application shows.
+        const Value* when = item.find("datetime");
+        if (!when || !when->isString()) continue;
+        if (auto moment = DateFormatter::parse(when->asString(), FeedbackClient::kServiceTimePattern))
+            items.back().set("datetime", DateFormatter::format(*moment, FeedbackClient::kShownTimePattern));
+    }
     return items;
 }
 

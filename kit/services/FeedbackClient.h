@@ -47,8 +47,12 @@ class FeedbackClient : public Object {
 public:
     static constexpr const char* checkFinishedNotification = "FeedbackCheckFinishedNotification";
     // An element of the conversation: "content", "datetime" and "type" ("dev_reply" for
-    // the service's replies), as the service sends them.
+    // the service's replies), as the service sends them, but for the time: the service
+    // sends it with its zone's offset (kServiceTimePattern), the list holds it in the
+    // phone's zone (kShownTimePattern). A time in another form stays as it came.
     using Conversation = std::vector<Value>;
+    static constexpr const char* kServiceTimePattern = "yyyy-MM-dd HH:mm:ssZ";
+    static constexpr const char* kShownTimePattern = "yyyy-MM-dd HH:mm:ss";
 
 protected:
     FeedbackClient();

@@ -37,6 +37,16 @@ void PullToRefreshHeader::didInit() {
     setState(State::Normal);
 }
 
+std::shared_ptr<PullToRefreshHeader> PullToRefreshHeader::addedTo(ScrollView& list,
+                                                                 std::weak_ptr<PullToRefreshHeaderDelegate> delegate) {
+    const Rect bounds = list.bounds();
+    auto header = make<PullToRefreshHeader>(Rect(0, -bounds.height(), bounds.width(), bounds.height()));
+    header->setDelegate(std::move(delegate));
+    list.addSubview(header);
+    header->refreshLastUpdatedDate();
+    return header;
+}
+
 bool PullToRefreshHeader::delegateIsLoading() {
     auto d = delegate();
     return d && d->refreshHeaderDataSourceIsLoading(*this);

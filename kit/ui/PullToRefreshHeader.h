@@ -47,6 +47,11 @@ protected:
 public:
     void didInit() override;
 
+    // A header as wide and as tall as the list, above its content, added to it, with
+    // the date of the delegate's last update.
+    static std::shared_ptr<PullToRefreshHeader> addedTo(ScrollView& list,
+                                                        std::weak_ptr<PullToRefreshHeaderDelegate> delegate);
+
     std::shared_ptr<PullToRefreshHeaderDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<PullToRefreshHeaderDelegate> delegate) { delegate_ = std::move(delegate); }
     State state() const { return state_; }
@@ -63,6 +68,11 @@ public:
     void showLoading(ScrollView& scrollView);
     // Calls the delegate's trigger, as a pull does.
     void startManualLoading();
+    // Both: what a list does each time it comes on screen.
+    void beginLoading(ScrollView& scrollView) {
+        showLoading(scrollView);
+        startManualLoading();
+    }
     // Back to the normal state; the inset slides back to 0.
     void scrollViewDataSourceDidFinishedLoading(ScrollView& scrollView);
 

@@ -20,6 +20,7 @@
 #include "support/AppTesting.h"
 #include "transfer/StationTransferViewController.h"
 #include "util/StringHelpers.h"
+#include "support/Shots.h"
 
 using kit::Value;
 using sim::Fault;
@@ -47,6 +48,8 @@ struct Row {
     kit::Color timeColor;
     bool clockShown = false;
     double clockX = 0;
+    // Between the end of the wait text and the place of the row's chevron, in points.
+    double roomBeforeChevron = 0;
 };
 
 Row rowOf(kit::TableViewCell& cell) {
@@ -59,6 +62,8 @@ Row rowOf(kit::TableViewCell& cell) {
     if (time) {
         row.time = time->isHidden() ? "" : time->text();
         row.timeColor = time->textColor();
+        cell.layoutSubviews();
+        row.roomBeforeChevron = cell.accessoryRect().minX() - time->convertRectTo(time->bounds(), &cell).maxX();
     }
     if (clock) {
         row.clockShown = !clock->isHidden();
@@ -185,10 +190,12 @@ TEST_F(LineByStationTest, WaitTextsColoursAndTheClock) {
         EXPECT_EQ(row.timeColor, open ? LineByStationViewController::waitColor() : kit::Color::gray());
         EXPECT_EQ(row.clockShown, open);
         if (open) {
-            EXPECT_DOUBLE_EQ(row.clockX, 320 - 40 - widthWithFont(c.text, timeFont, 12));
+            EXPECT_DOUBLE_EQ(row.clockX, 320 - 50 - widthWithFont(c.text, timeFont, 12));
         }
+        EXPECT_GE(row.roomBeforeChevron, 0) << "the right-aligned text stays out of the chevron's place";
         EXPECT_EQ(cells[i]->backgroundColor(), kit::Color::white());
     }
+    testing_support::keepShot(*driver, "lines-through-station");
 }
 
 TEST_F(LineByStationTest, RefreshesTenSecondsAfterEachAnswer) {

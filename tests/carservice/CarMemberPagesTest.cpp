@@ -20,6 +20,7 @@
 #include "carservice/VyxRecordViewController.h"
 #include "carservice/VyxSettingViewController.h"
 #include "core/PublicChecksums.h"
+#include "support/Shots.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Text.h"
 #include "kit/ui/ProgressHUD.h"
@@ -631,6 +632,32 @@ TEST_F(CarMemberPages, OfflineTheSettingsShowThePhoneButNoStateOrImage) {
     EXPECT_EQ(toast(), "") << "the silent re-login shows nothing";
 }
 
+TEST_F(CarMemberPages, TheDetailHasAPictureOfItsOwnAndTheLicenceKeepsClearOfTheChevron) {
+    openAsMember(0, {}, "upload/license/old.jpg");
+    auto detail = openCar(0);
+    ASSERT_TRUE(detail);
+    auto header = detail->tableView()->tableHeaderView();
+    ASSERT_TRUE(header);
+    ASSERT_FALSE(header->subviews().empty());
+    auto picture = std::dynamic_pointer_cast<kit::ImageView>(header->subviews().front());
+    ASSERT_TRUE(picture && picture->image());
+    EXPECT_EQ(picture->image()->name(), "vyx_detail_header.png") << "not a slice of another screen's picture";
+    EXPECT_EQ(picture->image()->size(), header->bounds().size) << "drawn for the header, not cut to it";
+    testing_support::keepShot(*driver, "car-detail");
+
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(settings->driveLabel()->text(), "通过");
+    auto cell = settings->tableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell);
+    cell->layoutSubviews();
+    const kit::Rect licence =
+        settings->driveImageView()->convertRectTo(settings->driveImageView()->bounds(), cell.get());
+    EXPECT_LE(licence.maxX(), cell->accessoryRect().minX()) << "the licence stays out of the chevron's place";
+    EXPECT_DOUBLE_EQ(licence.midY(), 40) << "half way down the row";
+    testing_support::keepShot(*driver, "car-settings");
+}
+
 TEST_F(CarMemberPages, TheAboutPagesFollowTheSwipeAndThePageControl) {
     EXPECT_EQ(VyxAboutViewController::pageImageName(0, 548), "vyx_gudie_2_h.png");
     EXPECT_EQ(VyxAboutViewController::pageImageName(1, 548), "vyx_gudie_3_h.png");
@@ -653,6 +680,21 @@ TEST_F(CarMemberPages, TheAboutPagesFollowTheSwipeAndThePageControl) {
     about->changePage();
     driver->wait(1);
     EXPECT_EQ(about->scrollView()->contentOffset().x, 0);
+
+    // Swipes as a finger makes them: a whole page comes to rest where it was let go,
+    // part of one settles on the nearer page; the dots follow either.
+    struct Swipe {
+        double by;  // points the pictures move left
+        int page;
+    };
+    for (const Swipe swipe : {Swipe{width, 1}, Swipe{-width, 0}, Swipe{width * 0.7, 1}, Swipe{-width * 0.3, 1},
+                              Swipe{-width * 0.8, 0}}) {
+        SCOPED_TRACE(swipe.by);
+        const auto moved = driver->runCommand(kit::text::format("scroll %g 0", swipe.by));
+        ASSERT_TRUE(moved && moved->rfind("error", 0) != 0) << (moved ? *moved : "");
+        EXPECT_EQ(about->scrollView()->contentOffset().x, swipe.page * width);
+        EXPECT_EQ(about->pageControl()->currentPage(), swipe.page);
+    }
 }
 
 }  // namespace

@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "app/ASTableViewController.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/services/FeedbackClient.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PullToRefreshHeader.h"
 #include "kit/ui/TabBarController.h"
 #include "more/FeedbackBubbleCell.h"
 #include "more/FeedbackChatViewController.h"
 #include "sim/FeedbackOperations.h"
 #include "support/AppTesting.h"
+#include "support/Shots.h"
 #include "util/StringHelpers.h"
 
 namespace {
@@ -75,6 +79,7 @@ TEST_F(FeedbackChat, OpensOnWhatTheClientHoldsThenFetchesWithoutJumpingToTheEnd)
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->title(), "用户反馈");
     EXPECT_EQ(rows(chat), 12);
+    driver->wait(1);  // the pull header's loading state has gone
     EXPECT_EQ(offset(chat), 0) << "a fetch started by opening does not scroll";
     EXPECT_EQ(requestsTo("/feedback/conversation"), 1u);
     close(chat);
@@ -85,6 +90,7 @@ TEST_F(FeedbackChat, OpensOnWhatTheClientHoldsThenFetchesWithoutJumpingToTheEnd)
     driver->wait(1);
     settle();
     EXPECT_EQ(rows(chat), 13);
+    driver->wait(1);
     EXPECT_EQ(offset(chat), 0);
     EXPECT_EQ(requestsTo("/feedback/conversation"), 2u) << "each appearance fetches";
 }
@@ -197,6 +203,56 @@ TEST_F(FeedbackChat, APullFetchesAgainOnlyWhenNoneIsUnderWay) {
     }
     settle();
     EXPECT_EQ(requestsTo("/feedback/conversation"), fetches + 1) << "70 starts one; 80 comes while it runs";
+}
+
+TEST_F(FeedbackChat, TheHeaderLoadsOnEachAppearanceAndOnAPullAndRestsASecondAfterTheFetch) {
+    simulator.feedbackDesk().addReply(FeedbackClient::deviceId(), "欢迎使用朗途公交,有问题请留言。",
+                                      kit::Clock::currentTime());
+    auto chat = open(false);
+    ASSERT_TRUE(chat);
+    auto header = chat->refreshHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->superview(), chat->tableView());
+    EXPECT_EQ(header->frame().maxY(), 0) << "above the conversation";
+    driver->wait(0.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading) << "each appearance starts the header";
+    EXPECT_EQ(chat->tableView()->contentInset().top, 60);
+    EXPECT_EQ(offset(chat), -60);
+    EXPECT_EQ(header->statusLabel()->text(), "加载中...");
+    settle();
+    kit::RunLoop::main().runFor(0.9);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading) << "a second after the fetch, not before";
+    driver->wait(0.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
+    EXPECT_EQ(chat->tableView()->contentInset().top, 0);
+    EXPECT_EQ(offset(chat), 0);
+    EXPECT_EQ(header->lastUpdatedLabel()->text(),
+              "最后更新: " + kit::DateFormatter::format(kit::Clock::currentTime(), "yyyy-MM-dd HH:mm"));
+
+    // A pull past the threshold loads again, as on the notice board.
+    const size_t fetches = requestsTo("/feedback/conversation");
+    const auto pulled = driver->runCommand("pull 80");
+    ASSERT_TRUE(pulled && pulled->rfind("error", 0) != 0) << (pulled ? *pulled : "");
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Loading);
+    settle();
+    EXPECT_EQ(requestsTo("/feedback/conversation"), fetches + 1);
+    driver->wait(1.5);
+    EXPECT_EQ(header->state(), kit::PullToRefreshHeader::State::Normal);
+
+    // A message of the rider's and the desk's reply, each under its time in the phone's
+    // zone, as every other screen shows times.
+    const double now = kit::Clock::currentTime();
+    simulator.feedbackDesk().addMessage(FeedbackClient::deviceId(), "[深圳]请问M101晚上几点收车?", now);
+    simulator.feedbackDesk().addReply(FeedbackClient::deviceId(), "您好,M101末班车22:30从起点站发出。", now + 60);
+    ASSERT_TRUE(driver->runCommand("pull 80"));
+    settle();
+    driver->wait(1.5);
+    ASSERT_EQ(rows(chat), 3);
+    auto reply = std::dynamic_pointer_cast<FeedbackBubbleCell>(
+        chat->tableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->timeLabel()->text(), kit::DateFormatter::format(now + 60, "yyyy-MM-dd HH:mm:ss"));
+    testing_support::keepShot(*driver, "feedback");
 }
 
 TEST_F(FeedbackChat, BubblesGrowWithOneLineAndWrapLongerTextsAt240Points) {

@@ -32,6 +32,7 @@
 #include "more/SettingViewController.h"
 #include "more/SubwayViewController.h"
 #include "report/AlarmListViewController.h"
+#include "support/Shots.h"
 
 using board_testing::BoardTest;
 using kit::Value;
@@ -167,6 +168,41 @@ TEST_F(MoreTabTest, OpeningADottedEntryClearsItsFlagBeforeTheScreenComes) {
     driver->wait(0);
     EXPECT_EQ(more->noticeView()->superview(), nullptr);
     EXPECT_EQ(driver->screenText().find("tab_badge"), std::string::npos);
+}
+
+TEST_F(MoreTabTest, ChecksThatAnswerAfterTheTabWasShownDotTheirEntries) {
+    auto more = showMoreTab();
+    ASSERT_EQ(more->noticeView()->superview(), nullptr);
+    ASSERT_EQ(more->feedbackView()->superview(), nullptr);
+
+    // The checks of a launch answer late: new notices (none stored yet) and a reply.
+    defaults().removeObjectForKey("noticeCache");
+    simulator.world().setFeedbackReplies(1);
+    const size_t before = simulator.requests().size();
+    delegate()->checkNotice();
+    delegate()->checkFeedback();
+    ASSERT_TRUE(awaitRequests(before + 2));
+    settle();
+    driver->wait(0);
+    ASSERT_TRUE(defaults().boolForKey("moreNotice"));
+    ASSERT_TRUE(defaults().boolForKey("moreFeedback"));
+
+    // The rows follow the marker without the tab being shown again.
+    EXPECT_EQ(more->noticeView()->superview(), cellWithText("公告牌"));
+    EXPECT_EQ(more->feedbackView()->superview(), cellWithText("建议反馈"));
+
+    // Each dot stands after its entry's text, clear of the last character.
+    driver->wait(0);
+    for (const auto& dot : {more->noticeView(), more->feedbackView()}) {
+        auto cell = std::dynamic_pointer_cast<kit::TableViewCell>(dot->superview());
+        ASSERT_TRUE(cell);
+        SCOPED_TRACE(cell->textLabel()->text());
+        const auto& label = cell->textLabel();
+        const kit::Rect text = label->convertRectTo(label->textRectForBounds(label->bounds(), 1), cell.get());
+        EXPECT_GE(dot->frame().x(), text.maxX());
+        EXPECT_LT(dot->frame().x(), text.maxX() + 10) << "next to it";
+    }
+    testing_support::keepShot(*driver, "more-dots");
 }
 
 TEST_F(MoreTabTest, FeedbackOpensOverTheTabInTheBarsColourAndClearsItsFlag) {

@@ -14,7 +14,9 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "more/SubwayViewController.h"
+#include "kit/ui/Device.h"
 #include "support/AppTesting.h"
+#include "support/Shots.h"
 
 namespace {
 
@@ -84,6 +86,17 @@ TEST_F(Subway, OpensOnTheFittedMapWithinItsLimits) {
     EXPECT_EQ(subway->imageView()->frame(), *fitted);
     EXPECT_EQ(scroll->contentSize(), fitted->size);
     EXPECT_EQ(subway->imageView()->image(), map);
+    // Opened from a tab whose bar shows, the map still reaches the foot of the screen.
+    driver->wait(1);
+    EXPECT_EQ(scroll->convertRectTo(scroll->bounds(), nullptr).maxY(), kit::Device::current().screenSize.height);
+    testing_support::keepShot(*driver, "subway-map");
+    // Zoomed in on the middle of the map, once the tip has gone.
+    driver->wait(5);
+    scroll->setZoomScale(2.0);
+    const kit::Size content = scroll->contentSize(), shown = scroll->bounds().size;
+    scroll->setContentOffset({(content.width - shown.width) / 2, (content.height - shown.height) / 2});
+    driver->wait(0.1);
+    testing_support::keepShot(*driver, "subway-map-zoomed");
 }
 
 TEST_F(Subway, ZoomStepsStopAtTheLimitsAndTheButtonsShowIt) {
@@ -164,10 +177,13 @@ TEST_F(Subway, TheTipFadesInAfterHalfASecondAndIsGoneAfterFiveAndAHalf) {
     const kit::Rect frame = tip->frame();
     EXPECT_DOUBLE_EQ(frame.x(), (320 - frame.width()) / 2);
     EXPECT_DOUBLE_EQ(frame.maxY(), subway->scrollView()->frame().height() - 50);
+    for (const auto& button : {subway->plusButton(), subway->narrowButton()})
+        EXPECT_FALSE(frame.intersects(button->frame())) << "the tip leaves the zoom buttons clear";
     ASSERT_TRUE(subway->tipImageView()->image());
     EXPECT_GT(subway->tipImageView()->image()->leftCapWidth(), 0);
     driver->wait(1.0);  // 1.5 s: fully shown
     EXPECT_NEAR(tip->presentationAlpha(), 1, 1e-6);
+    testing_support::keepShot(*driver, "subway-tip");
     driver->wait(2.95);  // 4.45 s: still shown
     EXPECT_NEAR(tip->presentationAlpha(), 1, 1e-6);
     driver->wait(0.1);  // 4.55 s: fading

@@ -16,6 +16,8 @@
 #include "kit/location/LocationSource.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/StatusBarNotice.h"
@@ -23,6 +25,7 @@
 #include "report/AlarmPlatformViewController.h"
 #include "sim/Fault.h"
 #include "report/ReportTesting.h"
+#include "support/Shots.h"
 #include "util/DateHelpers.h"
 
 namespace {
@@ -404,6 +407,52 @@ TEST_F(ReportForm, SixPhotosHideTheCameraAndTheStripShowsTheLast) {
     std::set<std::string> paths;
     for (const auto& record : form->records()) paths.insert(record->path());
     EXPECT_EQ(paths.size(), 6u);
+}
+
+TEST_F(ReportForm, TheEntryAndTheFormReachTheFootOfTheScreenAndPhotosKeepTheirShape) {
+    // Opened by the console's shortcut from the lines tab, whose bar shows.
+    auto entry = openEntry();
+    ASSERT_TRUE(entry);
+    const double screenHeight = kit::Device::current().screenSize.height;
+    auto foot = [](kit::ViewController& screen) {
+        const auto& view = screen.view();
+        return view->convertRectTo(view->bounds(), nullptr).maxY();
+    };
+    EXPECT_EQ(foot(*entry), screenHeight) << "no band where the tab bar was";
+    testing_support::keepShot(*driver, "report-entry");
+
+    ASSERT_TRUE(driver->tap("我要举报").ok);
+    driver->wait(1);
+    auto form = top<AlarmPlatformViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(foot(*form), screenHeight) << "no band where the tab bar was";
+
+    // A landscape photo and a portrait one: a ring in each shows whether a thumbnail
+    // is squeezed.
+    auto ring = [](double width, double height) {
+        return kit::GraphicsContext::render({width, height}, 1, [&](kit::GraphicsContext& g) {
+            g.setFillColor(kit::Color::rgb255(90, 160, 220));
+            g.fillRect({0, 0, width, height});
+            const double r = std::min(width, height) * 0.4;
+            g.setFillColor(kit::Color::white());
+            g.addPath(kit::Path::roundedRect({width / 2 - r, height / 2 - r, 2 * r, 2 * r}, r));
+            g.fillPath();
+        });
+    };
+    takePhoto(ring(400, 300));
+    takePhoto(ring(300, 400));
+    auto strip = form->photoStrip();
+    for (const char* name : {"照片1", "照片2"}) {
+        SCOPED_TRACE(name);
+        auto photo = std::dynamic_pointer_cast<kit::ImageView>(driver->find(name));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->contentMode(), kit::ContentMode::ScaleAspectFill) << "filled, not stretched";
+        EXPECT_TRUE(photo->clipsToBounds());
+        // Whole within the strip as it shows now.
+        const kit::Rect shown = photo->convertRectTo(photo->bounds(), strip.get());
+        EXPECT_TRUE(strip->bounds().contains(shown)) << shown.toString() << " in " << strip->bounds().toString();
+    }
+    testing_support::keepShot(*driver, "report-form");
 }
 
 TEST_F(ReportForm, ThePlaceLabelSaysWhenNoAddressWasFound) {

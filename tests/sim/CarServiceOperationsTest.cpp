@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/foundation/Crypto.h"
 #include "kit/foundation/Value.h"
+#include "kit/location/CoordinateConversion.h"
 #include "sim/CarServiceOperations.h"
+#include "sim/City.h"
+#include "sim/Geography.h"
 
 namespace {
 
@@ -149,6 +154,42 @@ TEST(CarServiceCars, TheSearchFindsTheCarsInsideTheBoxOnly) {
     std::swap(inverted[0].second, inverted[2].second);
     EXPECT_EQ(data(service.findVyxCar(operation("findVyxCar", inverted))).size(), 0u);
     EXPECT_EQ(errcode(service.findVyxCar(operation("findVyxCar", {}))), sim::kBadParameters);
+}
+
+TEST(CarServiceCars, EveryCarStandsOnAStreetOfTheDefaultCity) {
+    const sim::City city;
+    const sim::Geography geography(city);
+    const sim::CityGeography* home = nullptr;
+    for (const auto& g : geography.cities())
+        if (g.code == "860515") home = &g;
+    ASSERT_TRUE(home);
+    // A street runs east-west or north-south; a car on it shares its latitude or its
+    // longitude and lies between its ends.
+    auto onStreet = [&](double lat, double lng, double tolerance) {
+        for (const auto& street : home->minorStreets) {
+            const sim::GeoPoint a = street.front(), b = street.back();
+            const bool along = (std::fabs(a.lat - b.lat) < 1e-9 && std::fabs(lat - a.lat) < tolerance &&
+                                lng >= std::min(a.lng, b.lng) && lng <= std::max(a.lng, b.lng)) ||
+                               (std::fabs(a.lng - b.lng) < 1e-9 && std::fabs(lng - a.lng) < tolerance &&
+                                lat >= std::min(a.lat, b.lat) && lat <= std::max(a.lat, b.lat));
+            if (along) return true;
+        }
+        return false;
+    };
+    // The streets reach over the whole width of the box the application searches.
+    EXPECT_TRUE(onStreet(22.5431, 113.869202, 1e-9));
+    EXPECT_TRUE(onStreet(22.5431, 113.926602, 1e-9));
+
+    // The service answers in the system map's coordinates, which the map shows over
+    // the city's drawing (the map service's coordinates).
+    CarService service;
+    ASSERT_FALSE(service.cars().empty());
+    for (const CarService::Car& car : service.cars()) {
+        const kit::Coordinate2D drawn = kit::gcj02ToBd09({car.lat, car.lng});
+        // Back and forth the conversion moves a point by centimetres (1e-6 degrees is
+        // about a decimetre); a block is half a kilometre.
+        EXPECT_TRUE(onStreet(drawn.latitude, drawn.longitude, 1e-6)) << car.plate;
+    }
 }
 
 TEST(CarServiceCars, AReservationMakesTheCarBusyAndShowsInTheRecords) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "transfer/PlanMapViewController.h"
 #include "transfer/RouteAnnotation.h"
 #include "PlanTesting.h"
+#include "support/Shots.h"
 
 using plan_testing::makePlan;
 using plan_testing::RideSpec;
@@ -169,8 +171,16 @@ TEST_F(PlanMapScreen, TheRegionFramesEveryMarkerAndLine) {
             left = std::min(left, p.x), right = std::max(right, p.x);
             top = std::min(top, p.y), bottom = std::max(bottom, p.y);
         }
-        EXPECT_TRUE(right - left > bounds.width() / 2 || bottom - top > bounds.height() / 2)
-            << "framed in " << right - left << " x " << bottom - top;
+        // With a margin and no more: the journey reaches the margin on one side or the
+        // other (24 points at the sides and the foot, 48 at the top for the flags).
+        const bool fillsWidth = std::fabs((right - left) - (bounds.width() - 48)) < 1.5;
+        const bool fillsHeight = std::fabs((bottom - top) - (bounds.height() - 72)) < 1.5;
+        EXPECT_TRUE(fillsWidth || fillsHeight) << "framed in " << right - left << " x " << bottom - top << " of "
+                                               << bounds.width() << " x " << bounds.height();
+        EXPECT_GE(left, 24 - 1.5);
+        EXPECT_GE(top, 48 - 1.5);
+        EXPECT_LE(right, bounds.width() - 24 + 1.5);
+        EXPECT_LE(bottom, bounds.height() - 24 + 1.5);
         transferTab()->popViewController(false);
     }
 }
@@ -254,6 +264,9 @@ TEST_F(PlanMapScreen, APlanFromTheListShowsItsRideRowsOnTheBoardingMarkers) {
     auto map = std::dynamic_pointer_cast<PlanMapViewController>(transferTab()->viewControllers().back());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->mapView()->delegate().get(), static_cast<kit::MapViewDelegate*>(map.get()));
+    settle();
+    driver->wait(1);
+    testing_support::keepShot(*driver, "plan-map");
 
     std::string described = *driver->runCommand("map");
     EXPECT_NE(described.find("annotation \"起点\""), std::string::npos) << described;

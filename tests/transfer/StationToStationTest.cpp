@@ -288,31 +288,26 @@ TEST_F(StationToStation, TheSuggestionListHangsUnderTheEditedFieldAndOffersNothi
     ASSERT_TRUE(list);
     EXPECT_EQ(list->frame(), kit::Rect(87, 44, 213, 0));
 
+    // With nothing to offer the list takes no room under the field, so 查询 stays
+    // within reach while the rider types.
     typeInto("@startTextField", "华", false);
-    // The application frame (548) less the bar (44), the list's place, the keyboard
-    // (216) and its suggestion bar (34).
-    EXPECT_EQ(list->frame(), kit::Rect(87, 64, 213, 190));
+    EXPECT_EQ(list->frame(), kit::Rect(87, 64, 213, 0));
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(form->selectTextField(), form->startTextField());
-    // The return key ends the editing and hides the list.
+    // The return key ends the editing.
     ASSERT_TRUE(driver->type("\n"));
     EXPECT_EQ(list->frame().height(), 0);
     EXPECT_EQ(form->startTextField()->text(), "华");
 
     typeInto("@endTextField", "华", false);
-    EXPECT_EQ(list->frame(), kit::Rect(87, 116, 213, 138));
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(list->frame(), kit::Rect(87, 116, 213, 0));
     EXPECT_EQ(form->selectTextField(), form->endTextField());
-
-    // A tap beside the fields closes the keyboard and the list.
-    auto background = driver->find("@backgroundButton");
-    ASSERT_TRUE(background);
-    const kit::Point beside = background->convertPointTo({30, 300}, nullptr);
-    ASSERT_TRUE(driver->touchDown(beside));
-    ASSERT_TRUE(driver->touchUp(beside));
-    EXPECT_EQ(list->frame().height(), 0);
+    // 查询 answers the tap while the end field is still being edited.
+    const auto tapped = driver->tap("查询");
+    EXPECT_TRUE(tapped.ok) << tapped.message;
     EXPECT_FALSE(form->endTextField()->isEditing());
     EXPECT_EQ(form->selectTextField(), nullptr);
+    settle();
 }
 
 TEST_F(StationToStation, StoredSuggestionsAreOfferedAndAPickFillsTheField) {
@@ -321,6 +316,17 @@ TEST_F(StationToStation, StoredSuggestionsAreOfferedAndAPickFillsTheField) {
     settle();
     typeInto("@startTextField", "华", false);
     EXPECT_EQ(form->ddList()->resultList(), (std::vector<std::string>{"华强北", "华新"}));
+    // The application frame (548) less the bar (44), the list's place, the keyboard
+    // (216) and its suggestion bar (34).
+    EXPECT_EQ(form->ddList()->frame(), kit::Rect(87, 64, 213, 190));
+    // A text nothing matches leaves no empty box behind, and the box comes back with
+    // the matches.
+    typeInto("@startTextField", "X", false);
+    EXPECT_TRUE(form->ddList()->resultList().empty());
+    EXPECT_EQ(form->ddList()->frame().height(), 0);
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_EQ(form->ddList()->frame().height(), 190);
+
     // The field's own text and the list's row read the same: tap the row.
     auto cell = form->ddList()->tableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(1, 0));
     ASSERT_TRUE(cell);

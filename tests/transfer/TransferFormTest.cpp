@@ -144,7 +144,13 @@ TEST_F(TransferFormTest, TheSuggestionListHangsUnderTheFieldBeingEdited) {
     EXPECT_EQ(list->superview().get(), form->view().get());
     EXPECT_EQ(list->frame(), kit::Rect(54, 44, 214, 0));
 
-    // With no history the list still opens, empty, down to the keyboard's bar.
+    // With no history there is nothing to offer: the list takes no room.
+    ASSERT_TRUE(driver->tap("@startTextField").ok);
+    EXPECT_EQ(list->frame(), kit::Rect(54, 64, 214, 0));
+    ASSERT_TRUE(driver->type("\n"));
+
+    // With some it opens down to the keyboard's bar, under the field being edited.
+    Cache::sharedCache()->saveCacheWithKeyAndValue(kHistoryKey, "旧地方");
     ASSERT_TRUE(driver->tap("@startTextField").ok);
     EXPECT_EQ(list->frame(), kit::Rect(54, 64, 214, 548 - 44 - 64 - 216 - 34));
     ASSERT_TRUE(driver->type("\n"));

@@ -132,6 +132,12 @@ TEST_F(LocationSourceTest, OutsideChinaTheSystemMapUsesTheDeviceCoordinates) {
     const Coordinate2D bd = gcj02ToBd09({39.915, 116.404});
     EXPECT_NEAR(bd.latitude, 39.92133699351022, 1e-12);
     EXPECT_NEAR(bd.longitude, 116.41036949371029, 1e-12);
+    // And back, within a few centimetres (1e-6 degrees is about 0.1 m).
+    for (const Coordinate2D gcj : {Coordinate2D{39.915, 116.404}, Coordinate2D{22.5256, 113.8979}}) {
+        const Coordinate2D back = bd09ToGcj02(gcj02ToBd09(gcj));
+        EXPECT_NEAR(back.latitude, gcj.latitude, 1e-6);
+        EXPECT_NEAR(back.longitude, gcj.longitude, 1e-6);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,33 @@ TEST_F(FeedbackConversationTest, AFetchRefillsTheSameListInPlace) {
     EXPECT_EQ(requests[0].path, "/feedback/conversation");
     EXPECT_EQ(requests[0].param("appkey"), kAppKey);
     EXPECT_EQ(requests[0].param("uid"), FeedbackClient::deviceId());
+}
+
+TEST_F(FeedbackConversationTest, TimesShowInThePhonesZoneWhateverZoneTheServiceKeeps) {
+    // The phone is in the city's zone (the tests' own); the service runs elsewhere.
+    struct Case {
+        const char* serviceZone;
+        double at;  // seconds since 1970
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UTC", 0, "1970-01-01 08:00:00"},
+        {"America/New_York", 1700000000, "2023-11-15 06:13:20"},
+        {"Asia/Shanghai", 1700000000, "2023-11-15 06:13:20"},
+    };
+    const std::string phoneZone = std::getenv("TZ") ? std::getenv("TZ") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serviceZone);
+        sim.feedbackDesk().reset();
+        setenv("TZ", c.serviceZone, 1);
+        sim.feedbackDesk().addReply(FeedbackClient::deviceId(), "您好", c.at);
+        setenv("TZ", phoneZone.c_str(), 1);
+        const size_t heard = listener->calls.size();
+        client->fetch();
+        ASSERT_TRUE(awaitCalls(heard + 1));
+        ASSERT_EQ(client->conversation()->size(), 1u);
+        EXPECT_EQ((*client->conversation())[0]["datetime"], Value(c.shown));
+    }
 }
 
 TEST_F(FeedbackConversationTest, APostJoinsTheConversationOldestFirst) {
