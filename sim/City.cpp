@@ -303,8 +303,10 @@ const Direction* Line::opposite(const Direction& d) const {
     return nullptr;
 }
 
-City::City(uint64_t seed) : seed_(seed) {
-    Random random(seed);
+City::City(uint64_t seed) : seed_(seed) { generate(); }
+
+void City::generate() {
+    Random random(seed_);
     int nextDirectionId = 1001;
     int nextStationId = 100001;
     std::map<std::string, std::unique_ptr<PlaceRegister>> placesByCity;
@@ -345,6 +347,11 @@ City::City(uint64_t seed) : seed_(seed) {
         addDirections(line, route, *placesByCity.at(spec.cityCode), true, nextDirectionId, nextStationId);
         railLines_.push_back(std::move(line));
     }
+}
+
+const std::vector<Station>& City::stopsOf(std::string_view cityCode) const {
+    static const std::vector<Station> none;
+    return cityCode == timetableCode_ && !timetableCode_.empty() ? timetableStops_ : none;
 }
 
 const CityInfo* City::cityByCode(std::string_view code) const {

@@ -72,6 +72,11 @@ Reply matchedStations(const Call& call, World& world) {
             if (name.starts_with(typed)) starting.insert(name);
             else if (name.find(typed) != std::string::npos) containing.insert(name);
         });
+        // A timetabled city's stops that no direction passes are found as well.
+        for (const Station& s : world.city().stopsOf(call.param("citycode"))) {
+            if (s.name.starts_with(typed)) starting.insert(s.name);
+            else if (s.name.find(typed) != std::string::npos) containing.insert(s.name);
+        }
     }
     Value names = Value::array();
     for (const auto* group : {&starting, &containing})
@@ -98,6 +103,12 @@ Reply stationsNear(const Call& call, World& world) {
         auto [it, inserted] = stops.try_emplace({s.name, s.position.lat, s.position.lng}, Near{metres, &s});
         if (!inserted && s.id < it->second.station->id) it->second.station = &s;
     });
+    for (const CityInfo& info : world.city().cities()) {
+        for (const Station& s : world.city().stopsOf(info.code)) {
+            double metres = distanceMetres(*rider, s.position);
+            if (metres <= kNearbyMetres) stops.try_emplace({s.name, s.position.lat, s.position.lng}, Near{metres, &s});
+        }
+    }
     std::vector<Near> nearest;
     for (const auto& [key, near] : stops) nearest.push_back(near);
     std::sort(nearest.begin(), nearest.end(), [](const Near& a, const Near& b) {
