@@ -16,6 +16,9 @@ namespace {
 
 constexpr int32_t kNoTime = Timetable::kNoTime;
 constexpr int32_t kDay = 24 * 3600;
+// A pattern with at least a quarter of the trips of the most frequent one runs often
+// enough to be a direction's.
+constexpr int kRegularShare = 4;
 // A station lies on the first stretch of the shape this close to its nearest
 // one, so that a loop's last stop is not taken for its first.
 constexpr double kShapeSlackMetres = 30;
@@ -88,10 +91,18 @@ Built buildDirection(const gtfs::Feed& feed, const std::vector<uint32_t>& trips)
         return stops;
     };
     for (uint32_t t : trips) ++patterns[stopsOf(feed.trips[t])];
-    auto most = std::max_element(patterns.begin(), patterns.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second < b.second : a.first.size() < b.first.size();
-    });
-    const std::vector<uint32_t>& stops = most->first;
+    // Short runs are often the most frequent; the direction is the longest pattern
+    // that runs often enough to be the line's own, so that they fit inside it.
+    int most = 0;
+    for (const auto& [stops, count] : patterns) most = std::max(most, count);
+    auto chosen = patterns.end();
+    for (auto it = patterns.begin(); it != patterns.end(); ++it) {
+        if (it->second * kRegularShare < most) continue;
+        if (chosen == patterns.end() || it->first.size() > chosen->first.size() ||
+            (it->first.size() == chosen->first.size() && it->second > chosen->second))
+            chosen = it;
+    }
+    const std::vector<uint32_t>& stops = chosen->first;
 
     Built built;
     Direction& d = built.direction;

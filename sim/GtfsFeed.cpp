@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
@@ -327,5 +328,41 @@ int weekdayOf(int32_t d) {
 }
 
 Feed load(const std::filesystem::path& folder) { return Loader(folder).run(); }
+
+Feed merge(std::vector<Feed> feeds) {
+    if (feeds.empty()) return {};
+    Feed all = std::move(feeds.front());
+    std::unordered_map<std::string, uint32_t> stopIndex;
+    for (uint32_t i = 0; i < all.stops.size(); ++i) stopIndex.emplace(all.stops[i].id, i);
+    for (size_t f = 1; f < feeds.size(); ++f) {
+        Feed& feed = feeds[f];
+        std::vector<uint32_t> stops;
+        for (auto& stop : feed.stops) {
+            auto [it, inserted] = stopIndex.try_emplace(stop.id, uint32_t(all.stops.size()));
+            if (inserted) all.stops.push_back(std::move(stop));
+            stops.push_back(it->second);
+        }
+        const auto routes = uint32_t(all.routes.size()), services = uint32_t(all.services.size());
+        const auto shapes = int32_t(all.shapes.size());
+        const auto times = uint32_t(all.stopTimes.size());
+        for (auto& trip : feed.trips) {
+            trip.route += routes;
+            trip.service += services;
+            if (trip.shape >= 0) trip.shape += shapes;
+            trip.firstStopTime += times;
+            all.trips.push_back(std::move(trip));
+        }
+        for (auto time : feed.stopTimes) {
+            time.stop = stops[time.stop];
+            all.stopTimes.push_back(time);
+        }
+        auto append = [](auto& to, auto& from) { std::move(from.begin(), from.end(), std::back_inserter(to)); };
+        append(all.agencies, feed.agencies);
+        append(all.routes, feed.routes);
+        append(all.services, feed.services);
+        append(all.shapes, feed.shapes);
+    }
+    return all;
+}
 
 }  // namespace sim::gtfs

@@ -95,6 +95,10 @@ public:
 // calendar_dates may be left out.
 Feed load(const std::filesystem::path& folder);
 
+// The feeds of several operators of one city as one: a stop that two feeds give the
+// same stop_id is one stop; routes, services, shapes and trips stay each feed's own.
+Feed merge(std::vector<Feed> feeds);
+
 // "HH:MM:SS" (hours may pass 24, a single-digit hour is accepted) as seconds;
 // -1 for anything else.
 int32_t parseTime(std::string_view text);

@@ -1,8 +1,9 @@
 // bus-sim: the simulator as a process for the run command and end-to-end runs.
-//   bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR [--city-name NAME] [--city-code CODE]]
+//   bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR... [--city-name NAME] [--city-code CODE]]
 // --gtfs adds the city of the published timetable in DIR (GTFS CSV files or their
-// JSON export) to the generated ones, named NAME (else the folder's name) with the
-// code CODE (else "gtfs"); its load time and size are logged.
+// JSON export; given again, the feeds of the city's other operators) to the
+// generated ones, named NAME (else the first folder's name) with the code CODE
+// (else "gtfs"); its load time and size are logged.
 // Serves until SIGINT or SIGTERM and logs one line per request to standard error.
 // --port 0 lets the system pick free ports, so runs side by side never collide;
 // the addresses actually bound are then also printed on standard output, one
@@ -29,7 +30,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR [--city-name NAME] "
+                 "usage: bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR... [--city-name NAME] "
                  "[--city-code CODE]]\n");
     return 2;
 }
@@ -59,15 +60,17 @@ bool writeAddresses(const std::string& path, const std::vector<std::string>& add
 int main(int argc, char** argv) {
     int port = sim::Simulator::defaultPort();
     uint64_t seed = sim::City::kDefaultSeed;
-    std::string addressesFile, gtfsFolder, cityName, cityCode = "gtfs";
+    std::string addressesFile, cityName, cityCode = "gtfs";
+    std::vector<std::string> gtfsFolders;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (i + 1 >= argc) return usage();
-        if (arg == "--addresses" || arg == "--gtfs" || arg == "--city-name" || arg == "--city-code") {
-            std::string& value = arg == "--addresses" ? addressesFile
-                                 : arg == "--gtfs"    ? gtfsFolder
-                                 : arg == "--city-name" ? cityName
-                                                        : cityCode;
+        if (arg == "--gtfs") {
+            gtfsFolders.push_back(argv[++i]);
+            continue;
+        }
+        if (arg == "--addresses" || arg == "--city-name" || arg == "--city-code") {
+            std::string& value = arg == "--addresses" ? addressesFile : arg == "--city-name" ? cityName : cityCode;
             value = argv[++i];
             continue;
         }
@@ -88,17 +91,19 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::optional<sim::City> city;
-    if (gtfsFolder.empty()) {
+    if (gtfsFolders.empty()) {
         city.emplace(seed);
     } else {
         if (cityName.empty()) {
-            std::filesystem::path folder = std::filesystem::path(gtfsFolder).lexically_normal();
+            std::filesystem::path folder = std::filesystem::path(gtfsFolders.front()).lexically_normal();
             if (folder.filename().empty()) folder = folder.parent_path();
             cityName = folder.filename().string();
         }
         auto started = std::chrono::steady_clock::now();
         try {
-            sim::gtfs::Feed feed = sim::gtfs::load(gtfsFolder);
+            std::vector<sim::gtfs::Feed> feeds;
+            for (const auto& folder : gtfsFolders) feeds.push_back(sim::gtfs::load(folder));
+            sim::gtfs::Feed feed = sim::gtfs::merge(std::move(feeds));
             double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             city.emplace(seed, feed, cityName, cityCode);
             double built = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

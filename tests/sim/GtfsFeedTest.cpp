@@ -221,3 +221,28 @@ TEST(GtfsErrors, MissingTablesAndOverlongRows) {
         EXPECT_TRUE(std::string(e.what()).starts_with("stops.txt, line 2: the row is longer than")) << e.what();
     }
 }
+
+TEST(GtfsMerge, TheFeedsOfACitysOperatorsShareTheirStops) {
+    GtfsFixture csv(GtfsFixture::Csv);
+    GtfsFixture other(GtfsFixture::Json);
+    // The other operator calls at S4 and at a stop of its own.
+    other.write("stops", "[{\"stop_id\":\"S4\",\"stop_name\":\"Terminal\",\"stop_lat\":\"40.72\",\"stop_lon\":\"-73.80\"},"
+                         "{\"stop_id\":\"X1\",\"stop_name\":\"Airport\",\"stop_lat\":\"40.65\",\"stop_lon\":\"-73.78\"}]");
+    other.write("trips", "[{\"route_id\":\"A\",\"service_id\":\"WE\",\"trip_id\":\"X-1\"}]");
+    other.write("stop_times", "[{\"trip_id\":\"X-1\",\"arrival_time\":\"10:00:00\",\"departure_time\":\"10:00:00\","
+                              "\"stop_id\":\"X1\",\"stop_sequence\":\"1\"},"
+                              "{\"trip_id\":\"X-1\",\"arrival_time\":\"10:20:00\",\"departure_time\":\"10:20:00\","
+                              "\"stop_id\":\"S4\",\"stop_sequence\":\"2\"}]");
+    std::vector<gtfs::Feed> feeds;
+    feeds.push_back(gtfs::load(csv.folder()));
+    feeds.push_back(gtfs::load(other.folder()));
+    const gtfs::Feed all = gtfs::merge(std::move(feeds));
+    EXPECT_EQ(all.stops.size(), 8u);
+    EXPECT_EQ(all.routes.size(), 4u);
+    const auto& trip = tripNamed(all, "X-1");
+    EXPECT_EQ(stopIdsOf(all, trip), (std::vector<std::string>{"X1", "S4"}));
+    EXPECT_EQ(all.routes[trip.route].shortName, "A1");
+    EXPECT_EQ(all.services[trip.service].id, "WE");
+    EXPECT_EQ(trip.route, 2u);  // the second feed's own route A, not the first's
+    EXPECT_EQ(stopIdsOf(all, tripNamed(all, "L-0900")), (std::vector<std::string>{"S5", "S6", "S7", "S5"}));
+}
