@@ -54,7 +54,7 @@ Bus placeRun(const Direction& d, const Timetable::Run& run, double t) {
     bus.position = d.pointAt(bus.offset);
     // The same trip keeps its bus all day; the plate follows from it.
     bus.carId = d.id * 10000 + run.trip + 1;
-    bus.number = std::to_string(1000 + (bus.carId * 7919) % 9000);
+    bus.number = std::to_string(1000 + int64_t(bus.carId) * 7919 % 9000);
     return bus;
 }
 
