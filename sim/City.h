@@ -33,6 +33,13 @@ struct MetresApart {
 MetresApart metresApart(GeoPoint a, GeoPoint b);
 // Metres between two nearby points.
 double distanceMetres(GeoPoint a, GeoPoint b);
+// A rider's position as the application sends it, in the map platform's coordinates
+// (BD-09), in the coordinates of the city's data. The generated cities are in China
+// and keep the map platform's coordinates: it is the position as sent. Outside China
+// the map platform's shift of BD-09 (the application applies it everywhere) is taken
+// back off: a city from a published timetable keeps WGS-84 as published, and there
+// GCJ-02 is WGS-84.
+GeoPoint riderPosition(GeoPoint mapPlatform);
 
 struct Station {
     int id = 0;

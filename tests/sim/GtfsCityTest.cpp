@@ -163,3 +163,16 @@ TEST_F(GtfsCity, TheJourneyPlannerRidesTheTripsOfTheServiceDay) {
     // and the trip is too long to walk.
     EXPECT_TRUE(planner.plan(first, terminal, friday(26, 0), int(Policy::Faster)).empty());
 }
+
+TEST(RiderPosition, TheMapPlatformsShiftComesOffOutsideChinaOnly) {
+    // A stop on Queens Blvd (WGS-84, as published) and where the application, which
+    // shifts every device position to BD-09, says a rider standing there is.
+    const GeoPoint stop{40.726715, -73.853724}, sent{40.732930895, -73.847119581};
+    const GeoPoint rider = riderPosition(sent);
+    EXPECT_NEAR(rider.lat, stop.lat, 2e-6);
+    EXPECT_NEAR(rider.lng, stop.lng, 2e-6);
+    // The generated cities keep the map platform's coordinates.
+    const GeoPoint shenzhen{22.5431, 114.0579};
+    EXPECT_EQ(riderPosition(shenzhen).lat, shenzhen.lat);
+    EXPECT_EQ(riderPosition(shenzhen).lng, shenzhen.lng);
+}
