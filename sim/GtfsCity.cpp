@@ -141,7 +141,8 @@ Built buildDirection(const gtfs::Feed& feed, const std::vector<uint32_t>& trips)
             size_t j = size_t(at - stops.begin());
             row.arrivals[j] = st.arrival;
             row.departures[j] = st.departure;
-            row.stopsAt[j] = 1;
+            row.stopsAt[j] = uint8_t(Timetable::kStops | (st.noPickup ? 0 : Timetable::kBoards) |
+                                     (st.noDropOff ? 0 : Timetable::kAlights));
             if (row.trip.first < 0) row.trip.first = int32_t(j);
             // Stations passed since the last call, timed by their place on the track.
             if (row.trip.last >= 0) {

@@ -236,6 +236,14 @@ private:
                 if (seconds < 0) t->fail(std::string(column) + " \"" + std::string(text) + "\" is not a time (HH:MM:SS)");
                 return seconds;
             };
+            auto none = [&](const char* column) {
+                std::string_view kind = t->optional(column);
+                if (kind != "" && kind != "0" && kind != "1" && kind != "2" && kind != "3")
+                    t->fail(std::string(column) + " \"" + std::string(kind) + "\" is not 0, 1, 2 or 3");
+                return kind == "1";
+            };
+            row.time.noPickup = none("pickup_type");
+            row.time.noDropOff = none("drop_off_type");
             row.time.arrival = timeOf("arrival_time");
             row.time.departure = timeOf("departure_time");
             if (row.time.arrival < 0) row.time.arrival = row.time.departure;

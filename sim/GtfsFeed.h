@@ -56,11 +56,14 @@ struct Shape {
 };
 
 // Seconds after the service day's noon minus twelve hours; a trip after midnight
-// has times past 24:00:00.
+// has times past 24:00:00. Some calls let riders only on or only off (an express
+// that picks up in the suburbs and drops off downtown).
 struct StopTime {
     uint32_t stop = 0;
     int32_t arrival = 0;
     int32_t departure = 0;
+    bool noPickup = false;   // pickup_type 1
+    bool noDropOff = false;  // drop_off_type 1
 };
 
 struct Trip {

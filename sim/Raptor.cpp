@@ -132,7 +132,7 @@ private:
             int stop = route.firstStop + i;
             std::optional<double> passing;
             if (run) passing = timetable.departure(pattern, *run, size_t(i));
-            if (run && p.stopsAt(size_t(run->trip), size_t(i))) {
+            if (run && p.alightsAt(size_t(run->trip), size_t(i))) {
                 double arrival = *timetable.arrival(pattern, *run, size_t(i));
                 if (arrival < bestRide_[size_t(stop)] && arrival < bestTarget_) {
                     rideLabel(round, stop) = {arrival, boardStop, boarded};

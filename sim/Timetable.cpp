@@ -76,7 +76,7 @@ std::shared_ptr<const Timetable::DayIndex> Timetable::dayIndex(int32_t day) cons
             station.clear();
             for (size_t k = 0; k < p.trips.size(); ++k) {
                 int32_t time = p.departure(k, s);
-                if (time == kNoTime || !p.stopsAt(k, s)) continue;
+                if (time == kNoTime || !p.boardsAt(k, s)) continue;
                 if (runs(p.trips[k].service, day)) station.push_back({time, uint32_t(k)});
                 // The late runs of the day before, in this day's seconds.
                 if (time >= previousLength && runs(p.trips[k].service, day - 1))
@@ -113,7 +113,7 @@ std::optional<Timetable::Run> Timetable::nextRun(int index, size_t station, doub
         auto it = std::lower_bound(begin, end, s, [](const Departure& d, double v) { return d.time < v; });
         for (; it != end; ++it) {
             const size_t trip = it->trip & ~kPreviousDay;
-            if (alight >= 0 && (size_t(alight) <= station || !p.stopsAt(trip, size_t(alight)))) continue;
+            if (alight >= 0 && (size_t(alight) <= station || !p.alightsAt(trip, size_t(alight)))) continue;
             const int32_t runDay = (it->trip & kPreviousDay) ? day - 1 : day;
             return Run{int(trip), runDay, runDay == day ? start : dayStart(runDay)};
         }

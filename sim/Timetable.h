@@ -25,6 +25,7 @@ namespace sim {
 class Timetable {
 public:
     static constexpr int32_t kNoTime = std::numeric_limits<int32_t>::min();
+    static constexpr uint8_t kStops = 4, kBoards = 1, kAlights = 2;
 
     struct Trip {
         uint32_t service = 0;
@@ -37,13 +38,17 @@ public:
         // trips x stations, row by row: kNoTime before the trip's first station and
         // after its last.
         std::vector<int32_t> arrivals, departures;
-        std::vector<uint8_t> stops;  // trips x stations: 1 where the trip stops, 0 where it passes
+        // trips x stations: where the trip stops, whether riders may board (kBoards) and
+        // alight (kAlights); 0 where it passes.
+        std::vector<uint8_t> stops;
         // Seconds from the first station, as a full trip keeps them: what the
         // direction's typical timings read.
         std::vector<double> typical;
         int32_t arrival(size_t trip, size_t station) const { return arrivals[trip * stations + station]; }
         int32_t departure(size_t trip, size_t station) const { return departures[trip * stations + station]; }
         bool stopsAt(size_t trip, size_t station) const { return stops[trip * stations + station] != 0; }
+        bool boardsAt(size_t trip, size_t station) const { return stops[trip * stations + station] & kBoards; }
+        bool alightsAt(size_t trip, size_t station) const { return stops[trip * stations + station] & kAlights; }
     };
     // A trip on one service day.
     struct Run {
@@ -70,8 +75,8 @@ public:
     // Seconds since 1970; none outside the run's stations.
     std::optional<double> arrival(int pattern, const Run& run, size_t station) const;
     std::optional<double> departure(int pattern, const Run& run, size_t station) const;
-    // The first run that stops at the station leaving at or after t, and, when
-    // alight is given, stops there later; searched over the day of t and the next.
+    // The first run that riders may board at the station leaving at or after t, and,
+    // when alight is given, leave there later; searched over the day of t and the next.
     std::optional<Run> nextRun(int pattern, size_t station, double t, int alight = -1) const;
 
 private:

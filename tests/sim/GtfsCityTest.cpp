@@ -147,7 +147,9 @@ TEST_F(GtfsCity, TheJourneyPlannerRidesTheTripsOfTheServiceDay) {
         double departure, arrival;  // of the one ride
     };
     const std::vector<Case> cases = {
-        {"the next trip in the morning", friday(8, 30), friday(9, 0), friday(9, 12)},
+        {"the next trip in the morning", friday(8, 31), friday(9, 0), friday(9, 12)},
+        // The express that lets riders off at the terminal only.
+        {"the express", friday(8, 20), friday(8, 30), friday(8, 40)},
         {"the trip after midnight", friday(23, 0), friday(24, 50), friday(25, 10)},
     };
     for (const auto& c : cases) {
@@ -159,6 +161,11 @@ TEST_F(GtfsCity, TheJourneyPlannerRidesTheTripsOfTheServiceDay) {
         EXPECT_EQ(ride->rides[0].departure, c.departure) << c.when;
         EXPECT_EQ(ride->rides[0].arrival, c.arrival) << c.when;
     }
+    // The express would be there first, but a rider cannot get off it at S2: walking is
+    // the plan (the next trip that lets riders off comes too late to be one).
+    auto toSecond = planner.plan(first, {40.71, -73.80}, friday(8, 20), int(Policy::Faster));
+    ASSERT_FALSE(toSecond.empty());
+    for (const Plan& p : toSecond) EXPECT_TRUE(p.rides.empty()) << p.rides.front().departure;
     // On Saturday morning the next weekday trip is Monday's, past the days searched,
     // and the trip is too long to walk.
     EXPECT_TRUE(planner.plan(first, terminal, friday(26, 0), int(Policy::Faster)).empty());

@@ -93,7 +93,12 @@ TEST_P(GtfsFormats, ReadsEveryTableOfTheFeed) {
     ASSERT_EQ(shape.size(), 5u);
     EXPECT_DOUBLE_EQ(shape[1].lat, 40.705);  // sorted by sequence, not by row
     EXPECT_DOUBLE_EQ(shape[4].lat, 40.72);
-    EXPECT_EQ(feed.stopTimes.size(), 4u * 4 + 4);
+    EXPECT_EQ(feed.stopTimes.size(), 4u * 5 + 3);
+    const auto& express = tripNamed(feed, "A-express-0830");
+    EXPECT_TRUE(feed.stopTimes[express.firstStopTime + 1].noDropOff);
+    EXPECT_FALSE(feed.stopTimes[express.firstStopTime + 1].noPickup);
+    EXPECT_TRUE(feed.stopTimes[express.firstStopTime + 2].noPickup);
+    EXPECT_FALSE(feed.stopTimes[out.firstStopTime + 1].noDropOff);
 }
 
 TEST_P(GtfsFormats, ServicesRunByWeekdayWithTheirExceptions) {
@@ -141,6 +146,9 @@ TEST(GtfsErrors, AMalformedFileNamesItsFileAndRow) {
          "stop_times.txt: trip \"A-out-0800\" has no time at its first or last stop"},
         {GtfsFixture::Csv, "stop_times", stopTimesHeader + "A-out-0800,08:10:00,08:10:00,S1,1\nA-out-0800,08:00:00,08:00:00,S2,2\n",
          "stop_times.txt: trip \"A-out-0800\" goes back in time"},
+        {GtfsFixture::Csv, "stop_times", stopTimesHeader.substr(0, stopTimesHeader.size() - 1) + ",pickup_type\n" +
+                                             "A-out-0800,08:00:00,08:00:00,S1,1,4\n",
+         "stop_times.txt, line 2: pickup_type \"4\" is not 0, 1, 2 or 3"},
         {GtfsFixture::Csv, "stops", "stop_id,stop_name,stop_lat,stop_lon\nS1,One,40.7,-73.8\nS2,Two,40.7\n",
          "stops.txt, line 3: the row has 3 fields, the header 4"},
         {GtfsFixture::Csv, "stops", "stop_id,stop_name,stop_lat,stop_lon\nS1,One,north,-73.8\n",

@@ -2,7 +2,7 @@
 // A small published timetable written for the tests, as CSV files or as the JSON
 // export of the same tables: two routes of a test agency in New York's time zone.
 // Route A1 runs S1-S4 and back on weekdays (one stop without times, a trip after
-// midnight, rows out of order), route L1 is a loop S5-S6-S7-S5 at weekends; the
+// midnight, rows out of order, an express that lets riders off only at S4), route L1 is a loop S5-S6-S7-S5 at weekends; the
 // weekday service stops and the weekend service runs on Memorial Day 2024, and the
 // service EXTRA runs on 2024-06-01 only.
 
@@ -71,28 +71,32 @@ public:
                       "A,WK,A-out-0900,Terminal,0,SA\n"
                       "A,WK,A-back-0830,First Av,1,\n"
                       "A,WK,A-out-2450,Terminal,0,SA\n"
+                      "A,WK,A-express-0830,Terminal,0,SA\n"
                       "L,WE,L-0900,Loop,,\n"},
-            {"stop_times", "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
-                           "A-out-0800,08:00:00,08:00:00,S1,1\n"
-                           "A-out-0800,08:05:00,08:05:00,S2,2\n"
-                           "A-out-0800,,,S3,3\n"
-                           "A-out-0800,08:10:00,08:10:00,S4,4\n"
-                           "A-out-0900,09:00:00,09:00:00,S1,10\n"
-                           "A-out-0900,09:06:00,09:06:00,S2,20\n"
-                           "A-out-0900,09:08:00,09:08:00,S3,30\n"
-                           "A-out-0900,09:12:00,09:12:00,S4,40\n"
-                           "A-back-0830,08:30:00,08:30:00,S4,1\n"
-                           "A-back-0830,08:33:00,08:33:00,S3,2\n"
-                           "A-back-0830,08:36:30,08:37:00,S2,3\n"
-                           "A-back-0830,08:41:00,08:41:00,S1,4\n"
-                           "A-out-2450,25:03:00,25:03:00,S3,3\n"
-                           "A-out-2450,24:50:00,24:50:00,S1,1\n"
-                           "A-out-2450,25:10:00,25:10:00,S4,4\n"
-                           "A-out-2450,24:58:00,24:58:00,S2,2\n"
-                           "L-0900,09:00:00,09:00:00,S5,1\n"
-                           "L-0900,09:04:00,09:04:00,S6,2\n"
-                           "L-0900,09:08:00,09:08:00,S7,3\n"
-                           "L-0900,09:12:00,09:12:00,S5,4\n"},
+            {"stop_times", "trip_id,arrival_time,departure_time,stop_id,stop_sequence,pickup_type,drop_off_type\n"
+                           "A-out-0800,08:00:00,08:00:00,S1,1,,\n"
+                           "A-out-0800,08:05:00,08:05:00,S2,2,,\n"
+                           "A-out-0800,,,S3,3,,\n"
+                           "A-out-0800,08:10:00,08:10:00,S4,4,,\n"
+                           "A-out-0900,09:00:00,09:00:00,S1,10,0,0\n"
+                           "A-out-0900,09:06:00,09:06:00,S2,20,0,0\n"
+                           "A-out-0900,09:08:00,09:08:00,S3,30,0,0\n"
+                           "A-out-0900,09:12:00,09:12:00,S4,40,0,0\n"
+                           "A-back-0830,08:30:00,08:30:00,S4,1,,\n"
+                           "A-back-0830,08:33:00,08:33:00,S3,2,,\n"
+                           "A-back-0830,08:36:30,08:37:00,S2,3,,\n"
+                           "A-back-0830,08:41:00,08:41:00,S1,4,,\n"
+                           "A-out-2450,25:03:00,25:03:00,S3,3,,\n"
+                           "A-out-2450,24:50:00,24:50:00,S1,1,,\n"
+                           "A-out-2450,25:10:00,25:10:00,S4,4,,\n"
+                           "A-out-2450,24:58:00,24:58:00,S2,2,,\n"
+                           "A-express-0830,08:30:00,08:30:00,S1,1,0,1\n"
+                           "A-express-0830,08:34:00,08:34:00,S2,2,0,1\n"
+                           "A-express-0830,08:40:00,08:40:00,S4,3,1,0\n"
+                           "L-0900,09:00:00,09:00:00,S5,1,,\n"
+                           "L-0900,09:04:00,09:04:00,S6,2,,\n"
+                           "L-0900,09:08:00,09:08:00,S7,3,,\n"
+                           "L-0900,09:12:00,09:12:00,S5,4,,\n"},
         };
         return t;
     }
