@@ -59,6 +59,13 @@ double coordinate(const Table& t, std::string_view column, double limit) {
     return *v;
 }
 
+uint32_t wholeNumber(const Table& t, std::string_view column) {
+    std::string_view text = t.required(column);
+    auto v = number<uint32_t>(text);
+    if (!v) t.fail(std::string(column) + " \"" + std::string(text) + "\" is not a whole number");
+    return *v;
+}
+
 int32_t day(const Table& t, std::string_view column) {
     std::string_view text = t.required(column);
     auto d = parseDate(text);
@@ -181,9 +188,8 @@ private:
         while (t->next()) {
             std::string_view id = t->required("shape_id");
             auto [it, inserted] = shapeIndex_.try_emplace(std::string(id), uint32_t(shapeIndex_.size()));
-            auto sequence = number<uint32_t>(t->required("shape_pt_sequence"));
-            if (!sequence) t->fail("shape_pt_sequence \"" + std::string(t->required("shape_pt_sequence")) + "\" is not a whole number");
-            points.push_back({it->second, *sequence, {coordinate(*t, "shape_pt_lat", 90), coordinate(*t, "shape_pt_lon", 180)}});
+            points.push_back({it->second, wholeNumber(*t, "shape_pt_sequence"),
+                              {coordinate(*t, "shape_pt_lat", 90), coordinate(*t, "shape_pt_lon", 180)}});
         }
         std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
             return a.shape != b.shape ? a.shape < b.shape : a.sequence < b.sequence;
@@ -226,9 +232,7 @@ private:
             Row row{};
             row.trip = lookUp(*t, tripIndex_, "trip_id", "trips");
             row.time.stop = lookUp(*t, stopIndex_, "stop_id", "stops");
-            auto sequence = number<uint32_t>(t->required("stop_sequence"));
-            if (!sequence) t->fail("stop_sequence \"" + std::string(t->required("stop_sequence")) + "\" is not a whole number");
-            row.sequence = *sequence;
+            row.sequence = wholeNumber(*t, "stop_sequence");
             auto timeOf = [&](const char* column) {
                 std::string_view text = t->optional(column);
                 if (text.empty()) return int32_t(-1);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kit/foundation/Text.h"
+
 namespace sim::gtfs {
 
 namespace {
@@ -13,24 +15,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 class CsvTable final : public Table {
@@ -259,16 +243,15 @@ private:
                 case 'r': out += '\r'; break;
                 case 't': out += '\t'; break;
                 case 'u': {
-                    uint32_t code = hex4();
-                    if (code >= 0xD800 && code < 0xDC00) {
+                    std::u16string units(1, char16_t(hex4()));
+                    if (units[0] >= 0xD800 && units[0] < 0xDC00) {
                         if (read() != '\\' || read() != 'u') fail("a lone surrogate in a \\u escape");
-                        uint32_t low = hex4();
-                        if (low < 0xDC00 || low >= 0xE000) fail("a lone surrogate in a \\u escape");
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (code >= 0xDC00 && code < 0xE000) {
+                        units += char16_t(hex4());
+                        if (units[1] < 0xDC00 || units[1] >= 0xE000) fail("a lone surrogate in a \\u escape");
+                    } else if (units[0] >= 0xDC00 && units[0] < 0xE000) {
                         fail("a lone surrogate in a \\u escape");
                     }
-                    appendUtf8(out, code);
+                    out += kit::text::fromUtf16(units);
                     break;
                 }
                 default: fail("an unknown escape in a string");

@@ -254,3 +254,15 @@ TEST(GtfsMerge, TheFeedsOfACitysOperatorsShareTheirStops) {
     EXPECT_EQ(trip.route, 2u);  // the second feed's own route A, not the first's
     EXPECT_EQ(stopIdsOf(all, tripNamed(all, "L-0900")), (std::vector<std::string>{"S5", "S6", "S7", "S5"}));
 }
+
+TEST(GtfsJson, EscapesBecomeUtf8AndValuesNeedNotBeStrings) {
+    GtfsFixture fixture(GtfsFixture::Json);
+    fixture.write("stops", "[ {\"stop_id\":\"S1\",\"stop_name\":\"Caf\\u00e9 \\\"Bus\\\" \\ud83d\\ude8c\\/\\u5e7f\","
+                           "\"stop_lat\":40.7,\"stop_lon\":-73.8e0,\"zone_id\":null,\"wheelchair\":true} ]");
+    fixture.write("stop_times", "[]");
+    const gtfs::Feed feed = gtfs::load(fixture.folder());
+    ASSERT_EQ(feed.stops.size(), 1u);
+    EXPECT_EQ(feed.stops[0].name, "Café \"Bus\" \xF0\x9F\x9A\x8C/广");
+    EXPECT_DOUBLE_EQ(feed.stops[0].position.lng, -73.8);
+    EXPECT_TRUE(feed.stopTimes.empty());
+}
