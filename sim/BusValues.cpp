@@ -21,7 +21,7 @@ int idParam(const Call& call, std::string_view key) {
 std::optional<GeoPoint> positionParam(const Call& call) {
     auto lat = call.number("lat"), lng = call.number("lng");
     if (!lat || !lng || (*lat == 0 && *lng == 0)) return std::nullopt;
-    return GeoPoint{*lat, *lng};
+    return riderPosition({*lat, *lng});
 }
 
 Value stationValue(const Line& line, const Station& s, size_t seq) {

@@ -17,8 +17,8 @@ namespace sim {
 double rounded(double value, double perUnit);
 // Ids the city does not have (0 included) for anything that is not a whole number in range.
 int idParam(const Call& call, std::string_view key);
-// The position in "lat" and "lng"; none when either is missing, and for 0,0, which
-// the application sends when it knows no position.
+// The position in "lat" and "lng" (as riderPosition reads it); none when either is
+// missing, and for 0,0, which the application sends when it knows no position.
 std::optional<GeoPoint> positionParam(const Call& call);
 
 // A station of the line at that index, in micro-degrees for the lines kept that way.

@@ -279,6 +279,16 @@ double distanceMetres(GeoPoint a, GeoPoint b) {
     return std::hypot(apart.north, apart.east);
 }
 
+GeoPoint riderPosition(GeoPoint p) {
+    const bool inChina = p.lng >= 72.004 && p.lng <= 137.8347 && p.lat >= 0.8293 && p.lat <= 55.8271;
+    if (inChina) return p;
+    constexpr double xPi = kPi * 3000.0 / 180.0;
+    const double x = p.lng - 0.0065, y = p.lat - 0.006;
+    const double z = std::hypot(x, y) - 0.00002 * std::sin(y * xPi);
+    const double theta = std::atan2(y, x) - 0.000003 * std::cos(x * xPi);
+    return {z * std::sin(theta), z * std::cos(theta)};
+}
+
 GeoPoint Direction::pointAt(double offset) const {
     if (track.empty()) return {};
     if (offset <= 0) return track.front();
@@ -303,8 +313,10 @@ const Direction* Line::opposite(const Direction& d) const {
     return nullptr;
 }
 
-City::City(uint64_t seed) : seed_(seed) {
-    Random random(seed);
+City::City(uint64_t seed) : seed_(seed) { generate(); }
+
+void City::generate() {
+    Random random(seed_);
     int nextDirectionId = 1001;
     int nextStationId = 100001;
     std::map<std::string, std::unique_ptr<PlaceRegister>> placesByCity;
@@ -346,6 +358,11 @@ City::City(uint64_t seed) : seed_(seed) {
         addDirections(line, route, *placesByCity.at(spec.cityCode), true, nextDirectionId, nextStationId);
         railLines_.push_back(std::move(line));
     }
+}
+
+const std::vector<Station>& City::stopsOf(std::string_view cityCode) const {
+    static const std::vector<Station> none;
+    return cityCode == timetableCode_ && !timetableCode_.empty() ? timetableStops_ : none;
 }
 
 const CityInfo* City::cityByCode(std::string_view code) const {

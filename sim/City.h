@@ -5,12 +5,18 @@
 // threads read it without a lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace sim {
+
+class Timetable;
+namespace gtfs {
+struct Feed;
+}
 
 // A position in the map's coordinate system, in degrees.
 struct GeoPoint {
@@ -27,6 +33,13 @@ struct MetresApart {
 MetresApart metresApart(GeoPoint a, GeoPoint b);
 // Metres between two nearby points.
 double distanceMetres(GeoPoint a, GeoPoint b);
+// A rider's position as the application sends it, in the map platform's coordinates
+// (BD-09), in the coordinates of the city's data. The generated cities are in China
+// and keep the map platform's coordinates: it is the position as sent. Outside China
+// the map platform's shift of BD-09 (the application applies it everywhere) is taken
+// back off: a city from a published timetable keeps WGS-84 as published, and there
+// GCJ-02 is WGS-84.
+GeoPoint riderPosition(GeoPoint mapPlatform);
 
 struct Station {
     int id = 0;
@@ -44,6 +57,10 @@ struct Direction {
     double length() const { return trackOffsets.empty() ? 0 : trackOffsets.back(); }
     GeoPoint pointAt(double offset) const;  // on the track, clamped to its ends
     int stationIndex(int stationId) const;  // -1 when the station is not on it
+    // A direction of a city from a published timetable keeps its trips there, as
+    // that pattern; the generated cities' directions run at their line's headway.
+    const Timetable* timetable = nullptr;
+    int pattern = -1;
 };
 
 // A service range in seconds after local midnight; an end before the begin runs
@@ -79,6 +96,7 @@ struct CityInfo {
     // Blocks of streets west of the centre (City::kGridRadius unless the city reaches
     // further), as City::kGridRadius reaches in every other direction.
     int westBlocks = 16;
+    bool timetabled = false;  // played from a published timetable
 };
 
 class City {
@@ -97,6 +115,10 @@ public:
     static constexpr int kDefaultCityWestBlocks = 40;
 
     explicit City(uint64_t seed = kDefaultSeed);
+    // The generated cities and, after them, the city of a published timetable under
+    // that name and code: a line per route that has trips, a direction per
+    // direction_id through the stops most of its trips call at, along their shape.
+    City(uint64_t seed, const gtfs::Feed& feed, const std::string& name, const std::string& code);
 
     uint64_t seed() const { return seed_; }
     const std::vector<CityInfo>& cities() const { return cities_; }
@@ -121,11 +143,23 @@ public:
     };
     Found direction(int directionId) const;
 
+    // Every stop the trips of a timetabled city call at, whether or not a direction
+    // passes it; none for a generated city.
+    const std::vector<Station>& stopsOf(std::string_view cityCode) const;
+    // The trips of the timetabled city, when there is one.
+    const Timetable* timetable() const { return timetable_.get(); }
+
 private:
+    void generate();
+    void addTimetabledCity(const gtfs::Feed& feed, const std::string& name, const std::string& code);
+
     uint64_t seed_;
     std::vector<CityInfo> cities_;
     std::vector<Line> lines_;
     std::vector<Line> railLines_;
+    std::shared_ptr<const Timetable> timetable_;
+    std::string timetableCode_;
+    std::vector<Station> timetableStops_;
 };
 
 }  // namespace sim

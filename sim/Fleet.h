@@ -3,12 +3,16 @@
 // a fixed headway through the service hours, drive at the line's speed, wait a
 // moment at every station and leave the road at the terminal, so the answer is a
 // pure function of the time: asking twice for the same second gives the same buses.
+// On a timetabled direction the buses are its trips on the road at that time, each
+// between the stations its times put it, along the track.
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/City.h"
+#include "sim/Timetable.h"
 
 namespace sim {
 
@@ -21,6 +25,10 @@ struct Bus {
     GeoPoint position;
     double speed = 0;     // metres per second; 0 while standing at a station
     double elapsed = 0;   // seconds since it left the first station
+    // A bus of a timetabled direction keeps its trip, which may begin and end at
+    // any of the direction's stations.
+    Timetable::Run run;
+    int lastStation = INT_MAX;
 };
 
 class Fleet {
@@ -34,7 +42,8 @@ public:
     // Seconds until the bus reaches the station at that index: 0 when it is there
     // or has passed it.
     static double secondsTo(const Line& line, const Direction& direction, const Bus& bus, int stationIndex);
-    // Whether the bus has left the station at that index behind.
+    // Whether the bus has left the station at that index behind, or ends its trip
+    // before it.
     static bool hasPassed(const Bus& bus, int stationIndex);
     // Seconds until the next bus reaches the station at that index (0 while one stands
     // there); none when that bus has not left the first station yet, or none runs.

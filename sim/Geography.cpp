@@ -28,6 +28,12 @@ double wave(double lng, double amplitude, double wavelength, double phase) {
 CityGeography build(const City& city, const CityInfo& info) {
     CityGeography g;
     g.code = info.code;
+    if (info.timetabled) {
+        // A real city is drawn plainly: its buses' roads, both ways, as its shapes run.
+        for (const Line* line : city.linesOf(info.code))
+            for (const Direction& d : line->directions) g.majorStreets.push_back(d.track);
+        return g;
+    }
     const GeoPoint c = info.center;
     const int r = City::kGridRadius;
     const int w = info.westBlocks;

@@ -7,6 +7,7 @@
 
 #include "sim/Fleet.h"
 #include "sim/Raptor.h"
+#include "sim/Timetable.h"
 
 namespace sim {
 
@@ -34,6 +35,22 @@ PlannedWalk walk(GeoPoint from, GeoPoint to) {
     return {from, to, metres, metres / TransitNetwork::kWalkingSpeed};
 }
 
+// The first trip that leaves the boarding station at or after `now` and calls
+// where the ride ends.
+std::optional<PlannedRide> catchRide(const TransitNetwork::Route& route, const Journey::Ride& ride, double now) {
+    if (const Timetable* timetable = route.direction->timetable) {
+        auto run = timetable->nextRun(route.direction->pattern, size_t(ride.board), now, ride.alight);
+        if (!run) return std::nullopt;
+        return PlannedRide{route.line, route.direction, ride.board, ride.alight,
+                           *timetable->departure(route.direction->pattern, *run, size_t(ride.board)),
+                           *timetable->arrival(route.direction->pattern, *run, size_t(ride.alight))};
+    }
+    auto trip = Fleet::nextDeparture(*route.line, now - route.secondsToStop[size_t(ride.board)]);
+    if (!trip) return std::nullopt;
+    return PlannedRide{route.line, route.direction, ride.board, ride.alight,
+                       *trip + route.secondsToStop[size_t(ride.board)], *trip + route.secondsToStop[size_t(ride.alight)]};
+}
+
 // The journey on the timetables at the rider's own pace: each ride is the first trip
 // that can be caught; none when a ride has no trip at all.
 std::optional<Plan> timed(const TransitNetwork& network, const Journey& journey, GeoPoint from, GeoPoint to,
@@ -46,10 +63,9 @@ std::optional<Plan> timed(const TransitNetwork& network, const Journey& journey,
         GeoPoint boardAt = route.direction->stations[size_t(ride.board)].position;
         PlannedWalk w = walk(here, boardAt);
         now += w.seconds + (plan.rides.empty() ? 0 : Raptor::kChangeSeconds);
-        auto trip = Fleet::nextDeparture(*route.line, now - route.secondsToStop[size_t(ride.board)]);
-        if (!trip) return std::nullopt;
-        PlannedRide r{route.line, route.direction, ride.board, ride.alight,
-                      *trip + route.secondsToStop[size_t(ride.board)], *trip + route.secondsToStop[size_t(ride.alight)]};
+        std::optional<PlannedRide> caught = catchRide(route, ride, now);
+        if (!caught) return std::nullopt;
+        const PlannedRide& r = *caught;
         // The rider sets off in time for the first ride, not before.
         if (plan.rides.empty()) plan.leave = r.departure - w.seconds;
         plan.walks.push_back(w);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <optional>
 
 #include "sim/Fleet.h"
+#include "sim/Timetable.h"
 
 namespace sim {
 
@@ -84,6 +86,7 @@ private:
     }
 
     void scanRoute(int round, const TransitNetwork::Route& route, int from, std::vector<int>& improved) {
+        if (route.direction->timetable) return scanTimetabled(round, route, from, improved);
         bool onTrip = false;
         double tripDeparture = 0;
         int boardStop = -1;
@@ -110,6 +113,43 @@ private:
                 onTrip = true;
                 tripDeparture = *departure;
                 boardStop = stop;
+            }
+        }
+    }
+
+    // The same over a direction's own trips: they may start and end at any of its
+    // stations and leave some out, so the run ridden is the earliest that stops here
+    // once the rider is here, kept while no earlier one can be caught further on.
+    void scanTimetabled(int round, const TransitNetwork::Route& route, int from, std::vector<int>& improved) {
+        const Timetable& timetable = *route.direction->timetable;
+        const int pattern = route.direction->pattern;
+        const auto& p = timetable.pattern(pattern);
+        std::optional<Timetable::Run> run;
+        int boardStop = -1;
+        double boarded = 0;
+        const auto& ready = foot_[size_t(round - 1)];
+        for (int i = from; i < int(route.secondsToStop.size()); ++i) {
+            int stop = route.firstStop + i;
+            std::optional<double> passing;
+            if (run) passing = timetable.departure(pattern, *run, size_t(i));
+            if (run && p.alightsAt(size_t(run->trip), size_t(i))) {
+                double arrival = *timetable.arrival(pattern, *run, size_t(i));
+                if (arrival < bestRide_[size_t(stop)] && arrival < bestTarget_) {
+                    rideLabel(round, stop) = {arrival, boardStop, boarded};
+                    bestRide_[size_t(stop)] = arrival;
+                    improved.push_back(stop);
+                }
+            }
+            double at = ready[size_t(stop)].time;
+            if (at == kNever || (passing && at > *passing)) continue;
+            if (cameOffLine(ready[size_t(stop)], *route.line)) continue;
+            auto next = timetable.nextRun(pattern, size_t(i), at);
+            if (!next) continue;
+            double departure = *timetable.departure(pattern, *next, size_t(i));
+            if (!passing || departure < *passing) {
+                run = next;
+                boardStop = stop;
+                boarded = departure;
             }
         }
     }

@@ -139,7 +139,7 @@ struct Simulator::Impl {
         std::string address() const { return ip + ":" + std::to_string(port); }
     };
 
-    explicit Impl(uint64_t seed) : world(seed) {
+    explicit Impl(City city) : world(std::move(city)) {
         installCityOperations(routes);
         installLineOperations(routes);
         installStationOperations(routes);
@@ -459,7 +459,9 @@ struct Simulator::Impl {
     }
 };
 
-Simulator::Simulator(uint64_t seed) : impl_(std::make_unique<Impl>(seed)) {}
+Simulator::Simulator(uint64_t seed) : impl_(std::make_unique<Impl>(City(seed))) {}
+
+Simulator::Simulator(City city) : impl_(std::make_unique<Impl>(std::move(city))) {}
 
 Simulator::~Simulator() { stop(); }
 

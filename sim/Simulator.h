@@ -47,6 +47,8 @@ class ReportPlatform;
 class Simulator {
 public:
     explicit Simulator(uint64_t seed = City::kDefaultSeed);
+    // Serves that city (with a city from a published timetable, say).
+    explicit Simulator(City city);
     ~Simulator();  // stops
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;

@@ -61,17 +61,29 @@ const char* heading(const Stop& stop) {
     return east >= 0 ? "东行" : "西行";
 }
 
+std::string withoutSpaces(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
 // Station names containing the typed text, each once: those that begin with it
-// first, then the others, each group in code point order.
+// first, then the others, each group in code point order. The application sends the
+// text without its spaces, as it would for Chinese names, which have none; names with
+// spaces (those of a timetabled city) are compared without theirs.
 Reply matchedStations(const Call& call, World& world) {
-    const std::string typed = call.param("stationname");
+    const std::string typed = withoutSpaces(call.param("stationname"));
     std::set<std::string> starting, containing;
+    auto match = [&](const std::string& name) {
+        const std::string compared = name.find(' ') == std::string::npos ? name : withoutSpaces(name);
+        if (compared.starts_with(typed)) starting.insert(name);
+        else if (compared.find(typed) != std::string::npos) containing.insert(name);
+    };
     if (!typed.empty()) {
-        forEachStop(world.city().linesOf(call.param("citycode")), [&](const Stop& stop) {
-            const std::string& name = stop.station().name;
-            if (name.starts_with(typed)) starting.insert(name);
-            else if (name.find(typed) != std::string::npos) containing.insert(name);
-        });
+        forEachStop(world.city().linesOf(call.param("citycode")), [&](const Stop& stop) { match(stop.station().name); });
+        // A timetabled city's stops that no direction passes are found as well.
+        for (const Station& s : world.city().stopsOf(call.param("citycode"))) match(s.name);
     }
     Value names = Value::array();
     for (const auto* group : {&starting, &containing})
@@ -98,6 +110,12 @@ Reply stationsNear(const Call& call, World& world) {
         auto [it, inserted] = stops.try_emplace({s.name, s.position.lat, s.position.lng}, Near{metres, &s});
         if (!inserted && s.id < it->second.station->id) it->second.station = &s;
     });
+    for (const CityInfo& info : world.city().cities()) {
+        for (const Station& s : world.city().stopsOf(info.code)) {
+            double metres = distanceMetres(*rider, s.position);
+            if (metres <= kNearbyMetres) stops.try_emplace({s.name, s.position.lat, s.position.lng}, Near{metres, &s});
+        }
+    }
     std::vector<Near> nearest;
     for (const auto& [key, near] : stops) nearest.push_back(near);
     std::sort(nearest.begin(), nearest.end(), [](const Near& a, const Near& b) {

@@ -91,23 +91,28 @@ void drawStations(cairo_t* cr, const Projection& project, const City& city, cons
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Sans 10");
     pango_layout_set_font_description(layout, font);
-    for (const Line* line : city.linesOf(code)) {
-        if (line->directions.empty()) continue;
-        for (const Station& s : line->directions.front().stations) {
-            auto [x, y] = project(s.position);
-            if (x < -120 || y < -40 || x > TileRenderer::kTileSize + 120 || y > TileRenderer::kTileSize + 40)
-                continue;
-            setColor(cr, kStation);
-            cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
-            cairo_fill(cr);
-            if (zoom < 16 || !named.insert(s.name).second) continue;
-            pango_layout_set_text(layout, s.name.c_str(), -1);
-            int w = 0, h = 0;
-            pango_layout_get_pixel_size(layout, &w, &h);
-            setColor(cr, kLabel);
-            cairo_move_to(cr, x - w / 2.0, y + 5);
-            pango_cairo_show_layout(cr, layout);
-        }
+    // A timetabled city draws every stop; a generated one the stops of its lines' ways out.
+    std::vector<const Station*> stations;
+    for (const Station& s : city.stopsOf(code)) stations.push_back(&s);
+    if (stations.empty())
+        for (const Line* line : city.linesOf(code))
+            if (!line->directions.empty())
+                for (const Station& s : line->directions.front().stations) stations.push_back(&s);
+    for (const Station* station : stations) {
+        const Station& s = *station;
+        auto [x, y] = project(s.position);
+        if (x < -120 || y < -40 || x > TileRenderer::kTileSize + 120 || y > TileRenderer::kTileSize + 40)
+            continue;
+        setColor(cr, kStation);
+        cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
+        cairo_fill(cr);
+        if (zoom < 16 || !named.insert(s.name).second) continue;
+        pango_layout_set_text(layout, s.name.c_str(), -1);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        setColor(cr, kLabel);
+        cairo_move_to(cr, x - w / 2.0, y + 5);
+        pango_cairo_show_layout(cr, layout);
     }
     pango_font_description_free(font);
     g_object_unref(layout);

@@ -9,6 +9,8 @@ namespace sim {
 
 World::World(uint64_t seed) : city_(seed) { reset(); }
 
+World::World(City city) : city_(std::move(city)) { reset(); }
+
 double World::now() const {
     std::function<double()> source;
     {

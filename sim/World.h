@@ -19,6 +19,7 @@ namespace sim {
 class World {
 public:
     explicit World(uint64_t seed);
+    explicit World(City city);
 
     const City& city() const { return city_; }
 

@@ -1,5 +1,9 @@
 // bus-sim: the simulator as a process for the run command and end-to-end runs.
-//   bus-sim [--port N] [--seed S] [--addresses FILE]
+//   bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR... [--city-name NAME] [--city-code CODE]]
+// --gtfs adds the city of the published timetable in DIR (GTFS CSV files or their
+// JSON export; given again, the feeds of the city's other operators) to the
+// generated ones, named NAME (else the first folder's name) with the code CODE
+// (else "gtfs"); its load time and size are logged.
 // Serves until SIGINT or SIGTERM and logs one line per request to standard error.
 // --port 0 lets the system pick free ports, so runs side by side never collide;
 // the addresses actually bound are then also printed on standard output, one
@@ -8,21 +12,26 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/GtfsFeed.h"
 #include "sim/Simulator.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bus-sim [--port N] [--seed S] [--addresses FILE]\n");
+    std::fprintf(stderr,
+                 "usage: bus-sim [--port N] [--seed S] [--addresses FILE] [--gtfs DIR... [--city-name NAME] "
+                 "[--city-code CODE]]\n");
     return 2;
 }
 
@@ -51,12 +60,18 @@ bool writeAddresses(const std::string& path, const std::vector<std::string>& add
 int main(int argc, char** argv) {
     int port = sim::Simulator::defaultPort();
     uint64_t seed = sim::City::kDefaultSeed;
-    std::string addressesFile;
+    std::string addressesFile, cityName, cityCode = "gtfs";
+    std::vector<std::string> gtfsFolders;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (i + 1 >= argc) return usage();
-        if (arg == "--addresses") {
-            addressesFile = argv[++i];
+        if (arg == "--gtfs") {
+            gtfsFolders.push_back(argv[++i]);
+            continue;
+        }
+        if (arg == "--addresses" || arg == "--city-name" || arg == "--city-code") {
+            std::string& value = arg == "--addresses" ? addressesFile : arg == "--city-name" ? cityName : cityCode;
+            value = argv[++i];
             continue;
         }
         char* end = nullptr;
@@ -75,7 +90,35 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    sim::Simulator simulator(seed);
+    std::optional<sim::City> city;
+    if (gtfsFolders.empty()) {
+        city.emplace(seed);
+    } else {
+        if (cityName.empty()) {
+            std::filesystem::path folder = std::filesystem::path(gtfsFolders.front()).lexically_normal();
+            if (folder.filename().empty()) folder = folder.parent_path();
+            cityName = folder.filename().string();
+        }
+        auto started = std::chrono::steady_clock::now();
+        try {
+            std::vector<sim::gtfs::Feed> feeds;
+            for (const auto& folder : gtfsFolders) feeds.push_back(sim::gtfs::load(folder));
+            sim::gtfs::Feed feed = sim::gtfs::merge(std::move(feeds));
+            double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            city.emplace(seed, feed, cityName, cityCode);
+            double built = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            size_t lines = city->linesOf(cityCode).size();
+            std::fprintf(stderr,
+                         "bus-sim: %s (%s): %zu stops, %zu trips, %zu stop times read in %.2f s; %zu lines, %zu "
+                         "stops played, ready in %.2f s\n",
+                         cityName.c_str(), cityCode.c_str(), feed.stops.size(), feed.trips.size(),
+                         feed.stopTimes.size(), read, lines, city->stopsOf(cityCode).size(), built);
+        } catch (const sim::gtfs::Error& error) {
+            std::fprintf(stderr, "bus-sim: %s\n", error.what());
+            return 1;
+        }
+    }
+    sim::Simulator simulator(std::move(*city));
     simulator.setLogger(logLine);
     if (!simulator.start(port)) {
         std::fprintf(stderr, "bus-sim: cannot listen on port %d of every loopback address\n", port);

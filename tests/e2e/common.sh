@@ -45,7 +45,8 @@ wait_for() {
 # the settings' host map is pointed there, address by address, so runs side by side
 # never collide. The bounds below are for a simulator that never comes: each wait
 # ends as soon as what it waits for is there.
-spawn sim "$SIM" --port 0 --addresses "$work/addresses"
+# SIM_ARGS (an array, optional): more of the simulator's arguments.
+spawn sim "$SIM" --port 0 --addresses "$work/addresses" ${SIM_ARGS[@]+"${SIM_ARGS[@]}"}
 wait_for 120 test -s "$work/addresses" || fail "the simulator did not start"
 rewrite=()
 while read -r address; do
