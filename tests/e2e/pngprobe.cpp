@@ -6,8 +6,9 @@
 //     as a PNG: what a window showed, taken from the X server.
 //   pngprobe compare A.png B.png PERCENT
 //     Whether two pictures of one screen at any scales show the same: both are
-//     averaged down to one pixel a point (320 across), and at most PERCENT of those
-//     may differ by more than a fifth of a colour channel. Prints the share that does.
+//     averaged down to one pixel for two points (160 across), and at most PERCENT of
+//     those may differ by more than a fifth of a colour channel. Prints the share that
+//     does.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,7 +125,9 @@ int compare(const char* a, const char* b, const char* percent) {
         std::fprintf(stderr, "%s: not a readable PNG\n", first ? b : a);
         return 2;
     }
-    const int across = 320;
+    // Two points a pixel: text drawn at different scales differs in single points along
+    // the edges of its strokes, a screen moved or changed differs in blocks.
+    const int across = 160;
     const int down = int(std::lround(double(across) * first->pixelHeight() / first->pixelWidth()));
     const int downSecond = int(std::lround(double(across) * second->pixelHeight() / second->pixelWidth()));
     if (std::abs(down - downSecond) > 1) {
