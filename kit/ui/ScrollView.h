@@ -152,12 +152,12 @@ private:
         Point point;
     };
     // One axis of a glide: where it is and how fast it goes (points a second); free
-    // until it leaves the reachable range or must reach a page, then on a spring.
+    // until it leaves the reachable range, or from the start when it must reach a page,
+    // then on a spring to its target (the edge it passed, or the page).
     struct Axis {
         double position = 0, velocity = 0;
         bool spring = false, done = true;
-        double target = 0;  // of a spring to a page
-        bool toPage = false;
+        double target = 0;
     };
     // Whether the content may move along x (or y): it is larger than the view, or the
     // view bounces on that axis anyway.
@@ -169,7 +169,7 @@ private:
     void glide();
     // Stops a glide where it is, telling the delegate its end when asked to.
     void stopGlide(bool tellEnd);
-    // Steps one axis by dt; lo and hi bound the reachable range, page the page's length.
+    // Steps one axis by dt; lo and hi bound the reachable range.
     void stepAxis(Axis& axis, double dt, double lo, double hi, bool bounce) const;
 
     // The finger: where it went down, where the drag began (the threshold passed) and the
