@@ -11,6 +11,7 @@
 #include "kit/foundation/ConsoleCommands.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
+#include "kit/frontend/BackCommands.h"
 #include "kit/frontend/ZoomCommands.h"
 #include "kit/frontend/EditingCommands.h"
 #include "kit/location/LocationSource.h"
@@ -218,6 +219,7 @@ Driver::Driver(DelegateFactory makeDelegate) : makeDelegate_(std::move(makeDeleg
     registerScrollCommands(*this);
     registerZoomCommands(*this);
     registerEditingCommands(*this);
+    registerBackCommands(*this);
 }
 
 void Driver::settle() { RunLoop::main().runFor(0); }

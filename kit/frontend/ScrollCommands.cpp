@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/foundation/Text.h"
 #include "kit/frontend/Driver.h"
@@ -49,6 +50,21 @@ std::string offsetOf(const ScrollView& scroll) {
 }
 
 }  // namespace
+
+bool scrollWheelAt(Point windowPoint, double dx, double dy) {
+    auto window = Application::shared().keyWindow();
+    if (!window || !Application::shared().visibleAlerts().empty()) return false;
+    std::vector<std::shared_ptr<ScrollView>> under;
+    for (auto view = window->hitTest(window->convertPointFrom(windowPoint, nullptr)); view; view = view->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->isScrollEnabled())
+            under.push_back(scroll);
+    for (const auto& scroll : under)
+        if (scroll->wheelBy(dx, dy)) return true;
+    if (dx != 0) return false;
+    for (const auto& scroll : under)
+        if (scroll->wheelBy(dy, 0)) return true;
+    return false;
+}
 
 void registerScrollCommands(Driver& driver) {
     driver.registerCommand("scroll", [](const std::string& args) -> std::string {

@@ -13,8 +13,10 @@
 #include "kit/frontend/DesktopLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
+#include "kit/frontend/BackCommands.h"
 #include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
+#include "kit/frontend/ScrollCommands.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Window.h"
@@ -31,6 +33,8 @@ constexpr double kEventSweepInterval = 0.25;
 constexpr double kLongestTurn = 60;
 // Two notches of the wheel are one zoom level.
 constexpr double kZoomLevelsPerNotch = 0.5;
+// Points a notch of the wheel scrolls a list.
+constexpr double kPointsPerNotch = 40;
 
 // Written by the signal handler, which may do nothing but write to a descriptor.
 int shotSignalFd = -1;
@@ -76,7 +80,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
     if (!openDesktop) return nullptr;
     std::unique_ptr<WindowFrontEnd> front(new WindowFrontEnd);
     const Device& device = Device::current();
-    front->scale_ = device.scale;
+    front->screen_ = device.screenSize;
 
     if (const char* path = std::getenv("BUS_WINDOW_SHOT"); path && *path) {
         // Before the window shows, so that a script that waits for the window may signal.
@@ -89,12 +93,46 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
         sigaction(SIGUSR1, &action, nullptr);
     }
 
+    // Made at the device's size and shown only once placed for the display it is on.
     const int width = int(device.screenSize.width * device.scale);
     const int height = int(device.screenSize.height * device.scale);
     front->desktop_.reset(openDesktop(windowTitle().c_str(), width, height, &error));
     if (!front->desktop_) return nullptr;
     front->displayFd_ = front->desktop_->connectionFd();
+    front->placeWindow();
     return front;
+}
+
+void WindowFrontEnd::placeWindow() {
+    placedWith_ = desktop_->frameInsets();
+    const DesktopRect usable = desktop_->usableArea();
+    const WindowPlacement placement = fitWindow(screen_, usable, placedWith_);
+    largestScale_ = placement.scale;
+    desktop_->limitSize(int(std::lround(screen_.width * kSmallestWindowScale)),
+                        int(std::lround(screen_.height * kSmallestWindowScale)), placement.frame.width,
+                        placement.frame.height);
+    desktop_->place(placement.frame);
+    windowFrame_ = desktop_->frame();
+    frameDue_ = true;
+}
+
+void WindowFrontEnd::resized(int width, int height) {
+    const DesktopRect asked{windowFrame_.x, windowFrame_.y, width, height};
+    const DesktopRect wanted = keepAspect(screen_, asked, windowFrame_, largestScale_);
+    windowFrame_ = desktop_->frame();
+    frameDue_ = true;
+    // A pixel off the aspect is drawn with a black edge rather than resized again.
+    if (std::abs(wanted.width - width) <= 1 && std::abs(wanted.height - height) <= 1) return;
+    // Kept within the usable area, frame included.
+    const DesktopRect usable = desktop_->usableArea();
+    const DesktopInsets insets = desktop_->frameInsets();
+    DesktopRect frame = windowFrame_;
+    frame.width = wanted.width;
+    frame.height = wanted.height;
+    frame.x = std::max(usable.x + insets.left, std::min(frame.x, usable.x + usable.width - insets.right - frame.width));
+    frame.y = std::max(usable.y + insets.top, std::min(frame.y, usable.y + usable.height - insets.bottom - frame.height));
+    desktop_->place(frame);
+    windowFrame_ = desktop_->frame();
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
@@ -129,11 +167,18 @@ void WindowFrontEnd::run(Driver& driver) {
 
     pumpTimer_->invalidate();
     if (frameTimer_) frameTimer_->invalidate();
-    if (displayFd_ >= 0) loop.unwatchFd(displayFd_);
     if (shotFd_ >= 0) loop.unwatchFd(shotFd_);
+    closeWindow();
+    driver_ = nullptr;
+}
+
+void WindowFrontEnd::closeWindow() {
+    if (!desktop_) return;
+    if (displayFd_ >= 0) RunLoop::main().unwatchFd(displayFd_);
+    displayFd_ = -1;
     desktop_->stopTextInput();
     notifications_.reset();
-    driver_ = nullptr;
+    desktop_.reset();
 }
 
 void WindowFrontEnd::pumpEvents() {
@@ -142,11 +187,11 @@ void WindowFrontEnd::pumpEvents() {
     if (pumping_) return;
     pumping_ = true;
     DesktopEvent event;
-    while (!quit_ && desktop_->poll(event)) handle(event);
+    while (!quit_ && desktop_ && desktop_->poll(event)) handle(event);
     pumping_ = false;
 }
 
-Point WindowFrontEnd::pointAt(int x, int y) const { return {x / scale_, y / scale_}; }
+Point WindowFrontEnd::pointAt(int x, int y) const { return layout_.pointAt(x, y, windowFrame_, pixels_); }
 
 void WindowFrontEnd::handle(const DesktopEvent& event) {
     using Kind = DesktopEvent::Kind;
@@ -161,9 +206,13 @@ void WindowFrontEnd::handle(const DesktopEvent& event) {
             mouseY_ = event.y;
             if (touching_) driver_->touchMove(pointAt(event.x, event.y));
             break;
-        case Kind::Wheel:
-            driver_->pinch(pointAt(mouseX_, mouseY_), std::exp2(event.notches * kZoomLevelsPerNotch));
+        case Kind::Wheel: {
+            const Point at = pointAt(mouseX_, mouseY_);
+            // A map zooms; anything else scrolls, a notch away from the rider showing what lies above.
+            if (event.notches == 0 || !driver_->pinch(at, std::exp2(event.notches * kZoomLevelsPerNotch)))
+                scrollWheelAt(at, event.sideNotches * kPointsPerNotch, -event.notches * kPointsPerNotch);
             break;
+        }
         case Kind::TouchUp:
             if (!touching_) break;
             touching_ = false;
@@ -171,7 +220,13 @@ void WindowFrontEnd::handle(const DesktopEvent& event) {
             break;
         case Kind::Text: driver_->type(event.text); break;
         case Kind::Key: handleKey(event.key); break;
-        case Kind::Exposed: frameDue_ = true; break;
+        case Kind::Exposed:
+            frameDue_ = true;
+            // The window manager tells its frame once the window shows: placed again
+            // with it, so that neither the frame nor the screen reaches past the display.
+            if (desktop_->frameInsets() != placedWith_) placeWindow();
+            break;
+        case Kind::Resized: resized(event.x, event.y); break;
         // Where the desktop has no camera, a picture dropped on the window is what it sees.
         case Kind::Drop: services::ImagePickerController::offerFile(event.text); break;
     }
@@ -185,7 +240,8 @@ void WindowFrontEnd::handleKey(DesktopEvent::Key key) {
         case Key::F2: driver_->background(); break;
         case Key::F3: driver_->foreground(); break;
         case Key::F4: showDevicePositionSheet(); break;
-        case Key::Escape: quit(); break;
+        case Key::Escape: stepBack(*driver_); break;
+        case Key::CtrlQ: quit(); break;
         case Key::Backspace: driver_->deleteBackward(); break;
         case Key::Return: driver_->type("\n"); break;
         case Key::Other: break;
@@ -193,8 +249,12 @@ void WindowFrontEnd::handleKey(DesktopEvent::Key key) {
 }
 
 void WindowFrontEnd::quit() {
-    driver_->quit();
     quit_ = true;
+    // The window goes first: what the application still does on its way out (its
+    // delegate's last words, saving the settings, the workers finishing what they
+    // run) happens after the rider has seen it close.
+    closeWindow();
+    driver_->quit();
 }
 
 WindowFrontEnd::Scene WindowFrontEnd::Scene::current() {
@@ -219,6 +279,7 @@ void WindowFrontEnd::showBadge() {
 }
 
 void WindowFrontEnd::refresh() {
+    if (!desktop_) return;
     showBadge();
     if (View::displayGeneration() == drawnGeneration_ && !frameDue_ && Scene::current() == drawnScene_) return;
     frameDue_ = false;
@@ -237,22 +298,28 @@ void WindowFrontEnd::present() {
     const uint8_t* pixels = nullptr;
     int stride = 0;
     ImagePtr frame;
+    // At the window's own pixels: a frame of the scale that fills them.
+    windowFrame_ = desktop_->frame();
+    pixels_ = desktop_->pixelSize();
+    layout_ = layoutScreen(screen_, pixels_);
     if (auto window = Application::shared().keyWindow()) {
         // Not kept: the renderer draws the next frame into the same pixels.
-        frame = renderer_.renderWindow(*window, scale_);
+        frame = renderer_.renderWindow(*window, layout_.scale);
         pixels = reinterpret_cast<const uint8_t*>(frame->data());
         stride = frame->stride();
     }
     // After drawing: laying out for the frame may itself count as a change.
     drawnGeneration_ = View::displayGeneration();
     drawnScene_ = Scene::current();
-    desktop_->show(pixels, stride);
+    desktop_->show(pixels, stride, layout_.frame);
 }
 
 void WindowFrontEnd::writeShot() {
     uint64_t count;
     [[maybe_unused]] auto n = ::read(shotFd_, &count, sizeof count);
-    if (auto window = Application::shared().keyWindow()) renderer_.writePNG(*window, shotPath_);
+    if (!desktop_) return;
+    // What the window shows, at its scale.
+    if (auto window = Application::shared().keyWindow()) renderer_.renderWindow(*window, layout_.scale)->writePNG(shotPath_);
 }
 
 }  // namespace kit::render

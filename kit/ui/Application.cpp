@@ -22,7 +22,7 @@ std::set<std::string> systemSchemes() { return {"tel", "sms", "mailto", "maps", 
 
 // The screen the rider sees under a root controller: what is presented on top, else
 // the selected tab's, else the top of a navigation stack, as deep as they nest.
-std::shared_ptr<ViewController> visibleScreen(std::shared_ptr<ViewController> vc) {
+std::shared_ptr<ViewController> screenShownUnder(std::shared_ptr<ViewController> vc) {
     while (vc) {
         std::shared_ptr<ViewController> shown = vc->presentedViewController();
         if (!shown)
@@ -197,10 +197,14 @@ Rect Application::statusBarFrame() const {
     return {0, 0, device.screenSize.width, device.statusBarHeight};
 }
 
+std::shared_ptr<ViewController> Application::visibleScreen() const {
+    auto window = keyWindow();
+    return window ? screenShownUnder(window->rootViewController()) : nullptr;
+}
+
 void Application::sendMotion(MotionType motion) {
     std::shared_ptr<Responder> target = Responder::currentFirstResponder();
-    if (!target)
-        if (auto window = keyWindow()) target = visibleScreen(window->rootViewController());
+    if (!target) target = visibleScreen();
     if (!target) return;
     target->motionBegan(motion);
     target->motionEnded(motion);

@@ -19,6 +19,7 @@ namespace kit {
 
 class Timer;
 class View;
+class ViewController;
 class Window;
 
 // A notification the system shows at a date (or now) on the application's behalf.
@@ -207,6 +208,9 @@ public:
     // top); either hands it up the responder chain to the containers, the window, the
     // application and its delegate until one handles it.
     void sendMotion(MotionType motion);
+    // The screen the rider sees in the key window: what is presented on top, else the
+    // top of the selected tab's stack, as deep as they nest; nullptr without a window.
+    std::shared_ptr<ViewController> visibleScreen() const;
 
     // Alerts and action sheets on screen; while any is, window touches are swallowed.
     const std::vector<std::shared_ptr<View>>& visibleAlerts() const { return visibleAlerts_; }

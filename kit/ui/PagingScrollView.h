@@ -1,7 +1,8 @@
 #pragma once
 // A scroll view that turns pages under a finger: the content follows the finger's
 // drag, and when the finger lifts it settles on the page nearest to where it was let
-// go, as a swipe through a picture guide does.
+// go (or the next one in the finger's way, for a flick), as a swipe through a picture
+// guide does. The finger itself is followed by ScrollView, for every scroll view.
 
 #include "kit/ui/ScrollView.h"
 
@@ -12,17 +13,6 @@ class PagingScrollView : public ScrollView {
 
 protected:
     explicit PagingScrollView(Rect frame = {});
-
-public:
-    void touchesBegan(const std::vector<Touch>& touches) override;
-    void touchesMoved(const std::vector<Touch>& touches) override;
-    void touchesEnded(const std::vector<Touch>& touches) override;
-    void touchesCancelled(const std::vector<Touch>& touches) override;
-
-private:
-    bool tracking_ = false;
-    Point start_;        // where the finger went down, in window coordinates
-    Point startOffset_;  // the content offset then
 };
 
 }  // namespace kit

@@ -1,8 +1,12 @@
 #pragma once
 // A view whose bounds origin is the offset into a larger content. Scrolling is driven
-// by code or by the driver's dragBy; the delegate hears of every offset change.
+// by code, by the driver's dragBy, or by a finger the window hands on: the content
+// follows the finger, stretches past its edges while the view bounces, and once the
+// finger lifts glides on at the finger's speed, slowing as the phone's lists do, springs
+// back inside its edges or settles on a page. The delegate hears of every offset change.
 
 #include <memory>
+#include <vector>
 
 #include "kit/ui/View.h"
 
@@ -28,11 +32,20 @@ public:
     virtual void scrollViewDidScrollToTop(ScrollView& scrollView) {}
 };
 
+class Timer;
+
 class ScrollView : public View {
     KIT_OBJECT;
 
 public:
     static constexpr TimeInterval scrollAnimationDuration = 0.3;
+    // How far a finger moves (points) before it drags a scroll view under it; a touch
+    // that moves less stays a tap on what it touched.
+    static constexpr double dragThreshold = 10;
+    // The speed a glide keeps after each millisecond, as the phone's normal deceleration.
+    static constexpr double decelerationRate = 0.998;
+    // The glide's steps, on the clock.
+    static constexpr TimeInterval glideStep = 1.0 / 60;
 
 protected:
     explicit ScrollView(Rect frame = {});
@@ -71,6 +84,8 @@ public:
     bool isDirectionalLockEnabled() const { return directionalLock_; }
     void setDirectionalLockEnabled(bool b) { directionalLock_ = b; }
     bool isDragging() const { return dragging_; }
+    // Gliding after a finger lifted: slowing down, springing back inside the edges or
+    // settling on a page.
     bool isDecelerating() const { return decelerating_; }
 
     double zoomScale() const { return zoomScale_; }
@@ -101,6 +116,25 @@ public:
     // The status-bar tap: back to the top when scrollsToTop and the delegate agree.
     void scrollToTop();
 
+    // A finger on the view, in window coordinates, as the window hands it on (to every
+    // scroll view under the finger until one of them drags).
+    // Down: a glide under way stops where it is; true when one did, and the touch is
+    // then this view's alone (it only caught the content, as on the phone).
+    bool fingerDown(Point windowPoint);
+    // Whether the finger, now there, has moved dragThreshold from where it went down
+    // along an axis this view can scroll (or bounce on).
+    bool fingerStartsDrag(Point windowPoint) const;
+    // The first move begins the drag; the content follows the finger from where it
+    // passed the threshold, past the edges by a fraction of the way while it bounces.
+    void fingerMoved(Point windowPoint);
+    // Ends the drag: a glide at the finger's speed of its last tenth of a second.
+    void fingerUp(Point windowPoint);
+    // The touch was taken away (an alert came up): the content goes back inside its edges.
+    void fingerCancelled();
+    // A wheel's turn over the view: moves by the points within the reachable range; a
+    // paging view turns one page. False when the view cannot move that way.
+    bool wheelBy(double dx, double dy);
+
     void setBounds(const Rect& bounds) override;
 
     // The content size, besides a view's.
@@ -113,6 +147,40 @@ protected:
     Point clampedOffset(Point offset) const;
 
 private:
+    struct Sample {
+        TimeInterval time;
+        Point point;
+    };
+    // One axis of a glide: where it is and how fast it goes (points a second); free
+    // until it leaves the reachable range, or from the start when it must reach a page,
+    // then on a spring to its target (the edge it passed, or the page).
+    struct Axis {
+        double position = 0, velocity = 0;
+        bool spring = false, done = true;
+        double target = 0;
+    };
+    // Whether the content may move along x (or y): it is larger than the view, or the
+    // view bounces on that axis anyway.
+    bool movesAlong(bool horizontal) const;
+    void moveContent(Point offset);
+    void recordSample(Point windowPoint);
+    Point fingerVelocity() const;
+    void startGlide(Point velocity);
+    void glide();
+    // Stops a glide where it is, telling the delegate its end when asked to.
+    void stopGlide(bool tellEnd);
+    // Steps one axis by dt; lo and hi bound the reachable range.
+    void stepAxis(Axis& axis, double dt, double lo, double hi, bool bounce) const;
+
+    // The finger: where it went down, where the drag began (the threshold passed) and the
+    // offset then, and its latest positions for its speed.
+    Point fingerStart_, dragOrigin_, dragOffset_;
+    bool fingerDragging_ = false;
+    std::vector<Sample> samples_;
+    std::shared_ptr<Timer> glideTimer_;
+    TimeInterval lastGlideTime_ = 0;
+    Axis glideX_, glideY_;
+
     Size contentSize_;
     EdgeInsets contentInset_;
     EdgeInsets scrollIndicatorInsets_;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double titleHeight = 22;        // a section title's line
 constexpr double titleInset = 15;         // a section title from the left edge
-constexpr double touchSlop = 10;          // a touch that moves further is a scroll, not a tap
 
 // A layout node gives the style as "style".
 const LayoutClass<TableView> layoutClass("TableView", [](const Value& node) {
@@ -520,7 +519,7 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
 void TableView::touchesMoved(const std::vector<Touch>& touches) {
     if (!touchedRow_ || touches.empty()) return;
     Point p = touches.front().windowLocation;
-    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > touchSlop) {
+    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > dragThreshold) {  // a scroll, not a tap
         touchedRow_.reset();
         setHighlightedRow(std::nullopt);
     }

@@ -6,6 +6,7 @@
 #include "kit/ui/Control.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -107,6 +108,8 @@ void Window::settleGestures(const std::vector<Touch>& touches) {
 void Window::cancelTouch(const std::vector<Touch>& touches) {
     auto view = touchedView_.lock();
     touchedView_.reset();
+    scrollers_.clear();
+    if (auto dragged = std::exchange(dragged_, {}).lock()) dragged->fingerCancelled();
     deliver(gestures_, &GestureRecognizer::touchesCancelled, touches);
     endGestures();
     if (view) view->touchesCancelled(touches);
@@ -118,11 +121,46 @@ void Window::endGestures() {
     recognized_.clear();
 }
 
+bool Window::startDrag(Point windowPoint, const std::vector<Touch>& touches) {
+    std::shared_ptr<ScrollView> dragging;
+    for (const auto& weak : scrollers_)
+        if (auto scroller = weak.lock(); scroller && scroller->fingerStartsDrag(windowPoint)) {
+            dragging = scroller;
+            break;
+        }
+    if (!dragging) return false;
+    // The drag takes the touch from the view and from every recognizer following it.
+    auto view = touchedView_.lock();
+    touchedView_.reset();
+    deliver(gestures_, &GestureRecognizer::touchesCancelled, touches);
+    endGestures();
+    if (view) view->touchesCancelled(touches);
+    scrollers_.clear();
+    dragged_ = dragging;
+    dragging->fingerMoved(windowPoint);
+    return true;
+}
+
 bool Window::touchDown(Point windowPoint) {
     if (!Application::shared().visibleAlerts().empty()) return false;
     auto hit = hitTest(convertPointFrom(windowPoint, nullptr));
     if (!hit) return false;
     endGestures();  // of a touch that never ended
+    touchedView_.reset();
+    dragged_.reset();
+    scrollers_.clear();
+    for (auto view = hit; view; view = view->superview())
+        if (auto scroller = std::dynamic_pointer_cast<ScrollView>(view); scroller && scroller->isScrollEnabled())
+            scrollers_.push_back(scroller);
+    // A finger on a gliding list stops it, and the touch is the list's alone.
+    for (const auto& weak : std::vector(scrollers_)) {
+        auto scroller = weak.lock();
+        if (scroller && scroller->fingerDown(windowPoint) && dragged_.expired()) dragged_ = scroller;
+    }
+    if (!dragged_.expired()) {
+        scrollers_.clear();
+        return true;
+    }
     touchedView_ = hit;
     auto touches = touchAt(windowPoint);
     gestures_ = recognizersFor(hit, touches.front());
@@ -140,6 +178,11 @@ bool Window::touchMove(Point windowPoint) {
         cancelTouch(touches);
         return false;
     }
+    if (auto dragged = dragged_.lock()) {
+        dragged->fingerMoved(windowPoint);
+        return true;
+    }
+    if (startDrag(windowPoint, touches)) return true;
     deliver(gestures_, &GestureRecognizer::touchesMoved, touches);
     settleGestures(touches);
     if (auto view = touchedView_.lock()) view->touchesMoved(touches);
@@ -152,6 +195,11 @@ bool Window::touchUp(Point windowPoint) {
     if (!Application::shared().visibleAlerts().empty()) {
         cancelTouch(touches);
         return false;
+    }
+    scrollers_.clear();
+    if (auto dragged = std::exchange(dragged_, {}).lock()) {
+        dragged->fingerUp(windowPoint);
+        return true;
     }
     deliver(gestures_, &GestureRecognizer::touchesEnded, touches);
     settleGestures(touches);

@@ -100,6 +100,8 @@ protected:
         EXPECT_TRUE(driver->touchMove({160, 305}));
         EXPECT_TRUE(driver->touchMove({40, 310}));
         EXPECT_TRUE(driver->touchUp({40, 310}));
+        // Let go between pages, it settles on the page most of it shows.
+        driver->wait(1);
         auto pages = std::dynamic_pointer_cast<kit::ScrollView>(home()->startView()->subviews().at(0));
         EXPECT_EQ(pages->contentOffset(), kit::Point(320, 0));
         for (int page = 1; page < 3; ++page) EXPECT_EQ(driver->runCommand("scroll 320 0"), "offset (" + std::to_string(320 * (page + 1)) + ", 0)");

@@ -13,6 +13,8 @@
 namespace {
 
 using kit::render::DesktopEvent;
+using kit::render::DesktopInsets;
+using kit::render::DesktopRect;
 
 // The X server connection SDL reads its events from, or -1 on another video driver.
 int displayConnection(SDL_Window* window) {
@@ -32,20 +34,16 @@ public:
     }
 
     bool open(const char* title, int width, int height, std::string& error) {
-        // Resizable, as the phone's height does not fit every desktop; the logical size
-        // keeps the picture whole and maps the mouse back to the phone's pixels. The
-        // frame is drawn in software anyway: copying it to the window needs no GPU, and
-        // a software GL on machines without one would only add threads and start-up time.
+        // The frame is drawn in software at the window's own pixel size: copying it to
+        // the window needs no GPU, and a software GL on machines without one would only
+        // add threads and start-up time. Hidden until the front end has placed it for
+        // its display; high-density where the desktop scales windows, so that the
+        // drawable has the display's own pixels.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_) {
-            SDL_RenderSetLogicalSize(renderer_, width, height);
-            texture_ =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        }
-        if (!texture_) {
+        if (!renderer_) {
             error = SDL_GetError();
             return false;
         }
@@ -62,10 +60,62 @@ public:
         return false;
     }
 
-    void show(const uint8_t* pixels, int stride) override {
-        if (pixels) SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    DesktopRect usableArea() const override {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0) display = 0;
+        SDL_Rect area;
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
+        return {area.x, area.y, area.w, area.h};
+    }
+
+    DesktopInsets frameInsets() const override {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return {};
+        return {left, top, right, bottom};
+    }
+
+    void place(const DesktopRect& frame) override {
+        SDL_SetWindowSize(window_, frame.width, frame.height);
+        SDL_SetWindowPosition(window_, frame.x, frame.y);
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
+    }
+
+    DesktopRect frame() const override {
+        DesktopRect frame;
+        SDL_GetWindowPosition(window_, &frame.x, &frame.y);
+        SDL_GetWindowSize(window_, &frame.width, &frame.height);
+        return frame;
+    }
+
+    DesktopRect pixelSize() const override {
+        DesktopRect size;
+        if (SDL_GetRendererOutputSize(renderer_, &size.width, &size.height) != 0) SDL_GetWindowSize(window_, &size.width, &size.height);
+        return size;
+    }
+
+    void limitSize(int minWidth, int minHeight, int maxWidth, int maxHeight) override {
+        SDL_SetWindowMinimumSize(window_, minWidth, minHeight);
+        SDL_SetWindowMaximumSize(window_, maxWidth, maxHeight);
+    }
+
+    void show(const uint8_t* pixels, int stride, const DesktopRect& where) override {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        if (pixels && where.width > 0 && where.height > 0) {
+            // The frame's own size, copied pixel for pixel.
+            if (!texture_ || textureWidth_ != where.width || textureHeight_ != where.height) {
+                if (texture_) SDL_DestroyTexture(texture_);
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             where.width, where.height);
+                textureWidth_ = where.width;
+                textureHeight_ = where.height;
+            }
+            if (texture_) {
+                SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+                const SDL_Rect target{where.x, where.y, where.width, where.height};
+                SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+            }
+        }
         SDL_RenderPresent(renderer_);
     }
 
@@ -92,10 +142,13 @@ private:
                 out.x = event.motion.x;
                 out.y = event.motion.y;
                 return true;
-            case SDL_MOUSEWHEEL:
+            case SDL_MOUSEWHEEL: {
                 out.kind = DesktopEvent::Kind::Wheel;
-                out.notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-                return out.notches != 0;
+                const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                out.notches = flip * event.wheel.y;
+                out.sideNotches = flip * event.wheel.x;
+                return out.notches != 0 || out.sideNotches != 0;
+            }
             case SDL_TEXTINPUT:
                 out.kind = DesktopEvent::Kind::Text;
                 out.text = event.text.text;
@@ -107,10 +160,16 @@ private:
                 SDL_free(event.drop.file);
                 return !out.text.empty();
             case SDL_WINDOWEVENT:
-                // Uncovered or resized: the desktop needs the picture again.
+                // Resized by the rider or the window manager: the front end keeps the
+                // aspect and draws at the new size. Uncovered: the picture again.
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    out.kind = DesktopEvent::Kind::Resized;
+                    out.x = event.window.data1;
+                    out.y = event.window.data2;
+                    return true;
+                }
                 out.kind = DesktopEvent::Kind::Exposed;
-                return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+                return event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN;
             default: return false;
         }
     }
@@ -122,6 +181,9 @@ private:
             case SDLK_F1: out.key = Key::F1; return true;
             case SDLK_s:
                 out.key = Key::CtrlS;
+                return (key.mod & KMOD_CTRL) != 0;
+            case SDLK_q:
+                out.key = Key::CtrlQ;
                 return (key.mod & KMOD_CTRL) != 0;
             case SDLK_F2: out.key = Key::F2; return true;
             case SDLK_F3: out.key = Key::F3; return true;
@@ -137,6 +199,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
     int connection_ = -1;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/frontend/Driver.h"
+#include "kit/frontend/ScrollCommands.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextView.h"
@@ -63,4 +64,33 @@ TEST_F(ScrollCommands, ScrollAndPullTheFrontMostList) {
         EXPECT_EQ(driver.runCommand(bad), "error: scroll DX DY") << bad;
     for (const char* bad : {"pull 0", "pull -5", "pull x", "pull 1 2"})
         EXPECT_EQ(driver.runCommand(bad), "error: pull [POINTS]") << bad;
+}
+
+// The window's wheel: the list under the pointer moves within its content; a strip that
+// only moves sideways takes a vertical turn sideways; a paging one turns a page; over
+// nothing that scrolls, nothing moves.
+TEST_F(ScrollCommands, TheWheelScrollsWhatIsUnderThePointer) {
+    Driver driver([] { return make<ListDelegate>(); });
+    driver.launch();
+    auto app = std::dynamic_pointer_cast<ListDelegate>(Application::shared().delegate());
+    ASSERT_TRUE(app);
+    auto strip = make<ScrollView>(Rect(0, 0, 320, 60));
+    strip->setContentSize({960, 60});
+    strip->setPagingEnabled(true);
+    app->window->addSubview(strip);
+
+    const Point overList{160, 300};
+    EXPECT_TRUE(scrollWheelAt(overList, 0, 40));
+    EXPECT_EQ(app->list->contentOffset(), Point(0, 40));
+    EXPECT_TRUE(scrollWheelAt(overList, 0, 5000));
+    EXPECT_EQ(app->list->contentOffset(), Point(0, 600));
+    EXPECT_FALSE(scrollWheelAt(overList, 0, 40)) << "at its end";
+    EXPECT_FALSE(scrollWheelAt(overList, 40, 0)) << "no wider than the view";
+
+    EXPECT_TRUE(scrollWheelAt({160, 30}, 0, 40));
+    EXPECT_EQ(strip->contentOffset(), Point(320, 0));
+    EXPECT_TRUE(scrollWheelAt({160, 30}, 0, -40));
+    EXPECT_EQ(strip->contentOffset(), Point(0, 0));
+
+    EXPECT_FALSE(scrollWheelAt({160, 520}, 0, 40)) << "the text view below the list";
 }

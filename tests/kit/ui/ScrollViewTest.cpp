@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
 #include "support/TestWorld.h"
 #include "support/UiState.h"
 
@@ -190,6 +192,186 @@ TEST_F(Scrolling, TheDelegateIsHeldWeakly) {
     delegate.reset();
     scroll->setContentOffset({0, 10});
     EXPECT_EQ(scroll->delegate(), nullptr);
+}
+
+// A finger on a list in a window, as the window front end's mouse delivers it: the
+// 320 x 400 list shows 320 x 1000 of content from y 64, with a tall button in it.
+class FingerScrolling : public Scrolling {
+protected:
+    void SetUp() override {
+        Scrolling::SetUp();
+        window->addSubview(scroll);
+        button->addTarget(window, [this](Control&) { ++taps; }, ControlEventTouchUpInside);
+        button->addTarget(window, [this](Control&) { ++cancels; }, ControlEventTouchCancel);
+        scroll->addSubview(button);
+        window->makeKeyAndVisible();
+    }
+    // A finger from `from` moved in steps of `step` points, `interval` seconds apart on
+    // the clock, then lifted where it stopped.
+    void swipe(Point from, Point step, int steps, TimeInterval interval) {
+        ASSERT_TRUE(window->touchDown(from));
+        Point at = from;
+        for (int i = 0; i < steps; ++i) {
+            RunLoop::main().runFor(interval);
+            at = {at.x + step.x, at.y + step.y};
+            window->touchMove(at);
+        }
+        window->touchUp(at);
+    }
+    // Lets a glide run to its end, noting the furthest offsets it passed through.
+    void glideToTheEnd() {
+        for (int i = 0; i < 600 && scroll->isDecelerating(); ++i) {
+            RunLoop::main().runFor(ScrollView::glideStep);
+            lowest = std::min(lowest, scroll->contentOffset().y);
+            highest = std::max(highest, scroll->contentOffset().y);
+        }
+    }
+
+    std::shared_ptr<Window> window = make<Window>(Rect{0, 0, 320, 568});
+    std::shared_ptr<Button> button = make<Button>(ButtonType::Custom, Rect{0, 100, 320, 200});
+    int taps = 0, cancels = 0;
+    double lowest = 1e9, highest = -1e9;
+};
+
+// Within the threshold a move stays with the button; past it the list takes the touch
+// and the button hears it cancelled. A sideways move on a list that only goes up and
+// down is never a drag.
+TEST_F(FingerScrolling, SmallMovesStayTapsAndLongerOnesDrag) {
+    struct Case {
+        const char* move;
+        Point by;
+        bool tap;
+        double offset;
+    };
+    const Case cases[] = {
+        {"still", {0, 0}, true, 0},
+        {"a few points", {3, -6}, true, 0},
+        {"just short of the threshold", {0, -9.5}, true, 0},
+        {"sideways far", {-60, 0}, true, 0},
+        // The list follows from where the finger passed the threshold.
+        {"up past the threshold", {0, -30}, false, 20},
+        {"up a long way", {0, -210}, false, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        scroll->setContentOffset({0, 0});
+        taps = cancels = 0;
+        const Point down{160, 250};
+        ASSERT_TRUE(window->touchDown(down));
+        window->touchMove({down.x + c.by.x / 2, down.y + c.by.y / 2});
+        window->touchMove({down.x + c.by.x, down.y + c.by.y});
+        window->touchUp({down.x + c.by.x, down.y + c.by.y});
+        EXPECT_EQ(taps, c.tap ? 1 : 0);
+        EXPECT_EQ(cancels, c.tap ? 0 : 1);
+        EXPECT_EQ(scroll->contentOffset(), Point(0, c.offset));
+        EXPECT_FALSE(scroll->isDecelerating()) << "the finger never moved on the clock: no speed";
+    }
+}
+
+TEST_F(FingerScrolling, ADragTellsTheDelegateAsTheConsolesDoes) {
+    swipe({160, 400}, {0, -20}, 3, 0);
+    EXPECT_EQ(delegate->log, (Log{"willDrag", "scroll 0,10", "scroll 0,30", "scroll 0,50", "endDrag"}));
+    EXPECT_FALSE(scroll->isDragging());
+}
+
+// Let go at 1200 points a second, the list glides on and slows as the phone's does: the
+// speed falls to 0.998 of itself each millisecond, so the glide goes 1200 / (1000 *
+// -ln 0.998) = 599 points (less the last few points it stops short of at a crawl).
+TEST_F(FingerScrolling, AGlideSlowsDownAndEnds) {
+    scroll->setContentSize({320, 3000});
+    swipe({160, 450}, {0, -20}, 10, 1.0 / 60);
+    const double released = scroll->contentOffset().y;
+    EXPECT_EQ(released, 190);
+    EXPECT_EQ(delegate->log.back(), "willDecelerate");
+    ASSERT_TRUE(scroll->isDecelerating());
+    RunLoop::main().runFor(0.2);
+    const double early = scroll->contentOffset().y - released;
+    RunLoop::main().runFor(0.2);
+    const double later = scroll->contentOffset().y - released - early;
+    EXPECT_GT(early, later) << "slower as it goes";
+    glideToTheEnd();
+    EXPECT_FALSE(scroll->isDecelerating());
+    const double glided = scroll->contentOffset().y - released;
+    EXPECT_GT(glided, 590);
+    EXPECT_LE(glided, 600);
+    EXPECT_EQ(delegate->log.back(), "endDecelerate " + RecordingScrollDelegate::offset(*scroll));
+    EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), delegate->log.back()), 1);
+    const Point rest = scroll->contentOffset();
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(scroll->contentOffset(), rest);
+}
+
+// Pulled past the top the list follows less and less of the finger, and let go it
+// springs back to the top. Flung at the end, it runs past it and comes back.
+TEST_F(FingerScrolling, ABounceReturnsInsideTheEdges) {
+    swipe({160, 200}, {0, 50}, 4, 0);
+    const double pulled = scroll->contentOffset().y;
+    EXPECT_LT(pulled, 0);
+    EXPECT_GT(pulled, -190) << "less than the finger's way";
+    ASSERT_TRUE(scroll->isDecelerating());
+    glideToTheEnd();
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_EQ(delegate->log.back(), "endDecelerate 0,0");
+
+    scroll->setContentOffset({0, 300});  // 300 from the end, and flung at 1800 points a second
+    lowest = 1e9, highest = -1e9;
+    swipe({160, 450}, {0, -30}, 5, 1.0 / 60);
+    glideToTheEnd();
+    EXPECT_GT(highest, 600 + 5) << "past the end on the way";
+    EXPECT_EQ(scroll->contentOffset().y, 600);
+
+    // Without bounces the edge stops the list.
+    scroll->setBounces(false);
+    scroll->setContentOffset({0, 0});
+    swipe({160, 200}, {0, 50}, 4, 1.0 / 60);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    glideToTheEnd();
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A finger on a gliding list stops it where it is, and is no tap on what it touched.
+TEST_F(FingerScrolling, AFingerCatchesAGlide) {
+    scroll->setContentSize({320, 3000});
+    button->setFrame({0, 200, 320, 600});
+    swipe({160, 450}, {0, -20}, 10, 1.0 / 60);
+    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(scroll->isDecelerating());
+    const Point caught = scroll->contentOffset();
+    const Point onButton{160, 300};
+    ASSERT_EQ(window->hitTest(onButton), button);
+    ASSERT_TRUE(window->touchDown(onButton));
+    window->touchUp(onButton);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(taps, 0);
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(scroll->contentOffset(), caught);
+}
+
+// Let go between pages, a paging view settles on the page most of it shows, or for a
+// flick on the next page in the finger's way.
+TEST_F(FingerScrolling, APagingViewSettlesOnAPage) {
+    scroll->setPagingEnabled(true);
+    scroll->setContentSize({960, 400});
+    struct Case {
+        const char* swipe;
+        double by;  // finger points a step, 4 steps
+        TimeInterval interval;
+        double page;
+    };
+    const Case cases[] = {
+        {"a third of a page, slowly", -25, 0.5, 0},
+        {"over half a page, slowly", -50, 0.5, 320},
+        {"a short flick", -10, 1.0 / 60, 320},
+        {"a flick back", 10, 1.0 / 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swipe);
+        const double start = c.by > 0 ? 320 : 0;
+        scroll->setContentOffset({start, 0});
+        swipe({160, 200}, {c.by, 0}, 4, c.interval);
+        glideToTheEnd();
+        EXPECT_EQ(scroll->contentOffset(), Point(c.page, 0));
+    }
 }
 
 }  // namespace
