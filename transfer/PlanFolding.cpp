@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kit/foundation/Text.h"
 
 namespace {
 
-bool rideBetweenTheSameStops(const kit::TransitPlan& a, const kit::TransitPlan& b) {
-    if (a.rides().size() != b.rides().size()) return false;
-    for (size_t k = 0; k < a.rides().size(); ++k) {
-        const auto &ra = *a.rides()[k], &rb = *b.rides()[k];
-        if (ra.alighting().name != rb.alighting().name || ra.boarding().name != rb.boarding().name) return false;
+// The stops a plan rides between, in order: plans with the same key fold together.
+std::string stopsKey(const kit::TransitPlan& plan) {
+    std::string key;
+    for (const auto& ride : plan.rides()) {
+        // Each name is preceded by its length, so no two sequences of names meet.
+        for (const std::string* name : {&ride->boarding().name, &ride->alighting().name}) {
+            key += std::to_string(name->size());
+            key += ':';
+            key += *name;
+        }
     }
-    return true;
+    return key;
 }
 
 // A ride step whose geometry has no point: the plan rides the same way as the plan
@@ -23,17 +30,18 @@ bool hasRideWithoutPoints(const PlanSteps& chain) {
     return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
 }
 
+// What a listed plan offers besides its own lines: per ride position, the titles
+// already offered, so that folding many plans into one stays linear.
+using Offered = std::vector<std::unordered_set<std::string>>;
+
 // Adds the other plan's lines to the target's rides, position by position; a line the
 // ride already offers is not offered twice.
-void addAlternatives(PlanFolding::Entry& target, const PlanSteps& chain) {
+void addAlternatives(PlanFolding::Entry& target, Offered& offered, const PlanSteps& chain) {
     if (target.chain.size() != chain.size()) return;
     for (size_t j = 0; j < chain.size(); ++j) {
         const PlanStep &own = target.chain[j], &other = chain[j];
         if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
-        auto& sublines = target.sublines[j / 2];
-        bool offered = std::any_of(sublines.begin(), sublines.end(),
-                                   [&](const auto& ride) { return ride->title() == other.ride->title(); });
-        if (!offered) sublines.push_back(other.ride);
+        if (offered[j / 2].insert(other.ride->title()).second) target.sublines[j / 2].push_back(other.ride);
     }
 }
 
@@ -55,20 +63,25 @@ PlanSteps PlanFolding::chainOf(const kit::TransitPlan& plan) {
 
 std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
     std::vector<Entry> listed;
+    std::vector<Offered> offered;  // beside each listed plan
+    // The first listed plan per sequence of stops: folding looks it up instead of
+    // comparing with every plan listed before.
+    std::unordered_map<std::string, size_t> firstByStops;
     for (const auto& plan : plans) {
         if (!plan) continue;
         PlanSteps chain = chainOf(*plan);
         std::optional<size_t> target;
-        bool dependent = hasRideWithoutPoints(chain);
-        if (dependent && !listed.empty()) target = listed.size() - 1;
-        if (!dependent) {
-            for (size_t i = 0; i < listed.size() && !target; ++i)
-                if (rideBetweenTheSameStops(*listed[i].plan, *plan)) target = i;
+        std::string key = stopsKey(*plan);
+        if (hasRideWithoutPoints(chain)) {
+            if (!listed.empty()) target = listed.size() - 1;
+        } else if (auto found = firstByStops.find(key); found != firstByStops.end()) {
+            target = found->second;
         }
         if (target) {
-            addAlternatives(listed[*target], chain);
+            addAlternatives(listed[*target], offered[*target], chain);
             continue;
         }
+        firstByStops.emplace(std::move(key), listed.size());
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
@@ -78,6 +91,8 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
         entry.plan = plan;
         entry.chain = std::move(chain);
         entry.sublines.resize(plan->rides().size());
+        offered.emplace_back(plan->rides().size());
+        for (size_t k = 0; k < plan->rides().size(); ++k) offered.back()[k].insert(plan->rides()[k]->title());
         listed.push_back(std::move(entry));
     }
     for (auto& entry : listed) {

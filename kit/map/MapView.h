@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/location/Location.h"
@@ -192,6 +193,7 @@ private:
     double zoom_ = MapProjection::kMinimumZoom;
 
     std::vector<std::shared_ptr<Annotation>> annotations_;
+    std::unordered_set<const Annotation*> annotationSet_;  // the same, to tell membership at once
     std::map<const Annotation*, std::shared_ptr<AnnotationView>> views_;
     std::map<std::string, std::vector<std::shared_ptr<AnnotationView>>> reusePool_;
     std::shared_ptr<Annotation> selected_;
