@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/frontend/WindowFrontEnd.h"
 #include "kit/frontend/Driver.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TextLayout.h"
 
@@ -40,8 +41,9 @@ TimeInterval consoleStartTime() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
-    // Fonts load while the launch reads its settings and builds its screens.
+    // Fonts and HTTP load while the launch reads its settings and builds its screens.
     TextLayout::warmUp();
+    net::HttpEngine::warmUp();
     FrontEnd wanted = FrontEnd::Any;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
