@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,18 +11,25 @@
 
 namespace {
 
-// The stops a plan rides between, in order: plans with the same key fold together.
-std::string stopsKey(const kit::TransitPlan& plan) {
-    std::string key;
-    for (const auto& ride : plan.rides()) {
-        // Each name is preceded by its length, so no two sequences of names meet.
-        for (const std::string* name : {&ride->boarding().name, &ride->alighting().name}) {
-            key += std::to_string(name->size());
-            key += ':';
-            key += *name;
-        }
+bool rideBetweenTheSameStops(const kit::TransitPlan& a, const kit::TransitPlan& b) {
+    if (a.rides().size() != b.rides().size()) return false;
+    for (size_t k = 0; k < a.rides().size(); ++k) {
+        const auto &ra = *a.rides()[k], &rb = *b.rides()[k];
+        if (ra.alighting().name != rb.alighting().name || ra.boarding().name != rb.boarding().name) return false;
     }
-    return key;
+    return true;
+}
+
+// A hash of the stops a plan rides between, in order: plans that fold together have
+// the same, so folding compares a plan only with those listed plans.
+size_t stopsHash(const kit::TransitPlan& plan) {
+    size_t h = plan.rides().size();
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    for (const auto& ride : plan.rides()) {
+        mix(std::hash<std::string_view>()(ride->boarding().name));
+        mix(std::hash<std::string_view>()(ride->alighting().name));
+    }
+    return h;
 }
 
 // A ride step whose geometry has no point: the plan rides the same way as the plan
@@ -30,18 +38,29 @@ bool hasRideWithoutPoints(const PlanSteps& chain) {
     return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
 }
 
-// What a listed plan offers besides its own lines: per ride position, the titles
-// already offered, so that folding many plans into one stays linear.
-using Offered = std::vector<std::unordered_set<std::string>>;
+// The lines each listed plan offers besides its own, by its index and the ride's
+// position, so that folding many plans into one stays linear. The titles are those of
+// the plans' rides, which outlive the folding.
+struct Offer {
+    size_t entry, ride;
+    std::string_view title;
+    bool operator==(const Offer&) const = default;
+};
+struct OfferHash {
+    size_t operator()(const Offer& o) const noexcept {
+        return std::hash<std::string_view>()(o.title) ^ (o.entry * 0x9e3779b97f4a7c15ULL + o.ride);
+    }
+};
+using Offered = std::unordered_set<Offer, OfferHash>;
 
 // Adds the other plan's lines to the target's rides, position by position; a line the
 // ride already offers is not offered twice.
-void addAlternatives(PlanFolding::Entry& target, Offered& offered, const PlanSteps& chain) {
+void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const PlanSteps& chain) {
     if (target.chain.size() != chain.size()) return;
     for (size_t j = 0; j < chain.size(); ++j) {
         const PlanStep &own = target.chain[j], &other = chain[j];
         if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
-        if (offered[j / 2].insert(other.ride->title()).second) target.sublines[j / 2].push_back(other.ride);
+        if (offered.insert({index, j / 2, other.ride->title()}).second) target.sublines[j / 2].push_back(other.ride);
     }
 }
 
@@ -63,25 +82,30 @@ PlanSteps PlanFolding::chainOf(const kit::TransitPlan& plan) {
 
 std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
     std::vector<Entry> listed;
-    std::vector<Offered> offered;  // beside each listed plan
-    // The first listed plan per sequence of stops: folding looks it up instead of
-    // comparing with every plan listed before.
-    std::unordered_map<std::string, size_t> firstByStops;
+    listed.reserve(plans.size());
+    Offered offered;
+    // The listed plans by the hash of their stops, in the order listed: folding compares
+    // a plan with those alone instead of with every plan listed before.
+    std::unordered_map<size_t, std::vector<size_t>> listedByStops;
     for (const auto& plan : plans) {
         if (!plan) continue;
         PlanSteps chain = chainOf(*plan);
         std::optional<size_t> target;
-        std::string key = stopsKey(*plan);
+        const size_t hash = stopsHash(*plan);
         if (hasRideWithoutPoints(chain)) {
             if (!listed.empty()) target = listed.size() - 1;
-        } else if (auto found = firstByStops.find(key); found != firstByStops.end()) {
-            target = found->second;
+        } else if (auto found = listedByStops.find(hash); found != listedByStops.end()) {
+            for (size_t i : found->second)
+                if (rideBetweenTheSameStops(*listed[i].plan, *plan)) {
+                    target = i;
+                    break;
+                }
         }
         if (target) {
-            addAlternatives(listed[*target], offered[*target], chain);
+            addAlternatives(listed[*target], *target, offered, chain);
             continue;
         }
-        firstByStops.emplace(std::move(key), listed.size());
+        listedByStops[hash].push_back(listed.size());
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
@@ -91,8 +115,6 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
         entry.plan = plan;
         entry.chain = std::move(chain);
         entry.sublines.resize(plan->rides().size());
-        offered.emplace_back(plan->rides().size());
-        for (size_t k = 0; k < plan->rides().size(); ++k) offered.back()[k].insert(plan->rides()[k]->title());
         listed.push_back(std::move(entry));
     }
     for (auto& entry : listed) {

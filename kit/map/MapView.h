@@ -164,7 +164,8 @@ private:
     void updateAnnotationViews(const MapProjection& target, const MapProjection* from = nullptr);
     std::shared_ptr<AnnotationView> makeView(const std::shared_ptr<Annotation>& annotation,
                                              const MapProjection& projection);
-    void recycle(const std::shared_ptr<AnnotationView>& view);
+    // Takes the views off the map in one pass and into the reuse pool.
+    void recycle(const std::vector<std::shared_ptr<AnnotationView>>& views);
     void place(AnnotationView& view, const MapProjection& projection) const;
     void placeAll(const MapProjection& projection);
     void placeCallout();

@@ -298,11 +298,34 @@ void View::removeFromSuperview() {
     const View* oldWindow = windowRoot();
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
-    std::erase(parent->subviews_, self);
+    // Where it was, unless the hooks moved it.
+    auto& siblings = parent->subviews_;
+    if (index < siblings.size() && siblings[index] == self) siblings.erase(siblings.begin() + std::ptrdiff_t(index));
+    else std::erase(siblings, self);
     superview_.reset();
     didMoveToSuperview();
     windowChanged(*this, oldWindow, nullptr);
     parent->setNeedsDisplay();
+}
+
+void View::removeSubviews(const std::vector<std::shared_ptr<View>>& views) {
+    std::vector<std::pair<std::shared_ptr<View>, const View*>> leaving;  // each with its window
+    std::unordered_set<const View*> gone;
+    for (const auto& view : views)
+        if (view && view->superview().get() == this && gone.insert(view.get()).second)
+            leaving.emplace_back(view, view->windowRoot());
+    if (leaving.empty()) return;
+    for (const auto& [view, window] : leaving) {
+        willRemoveSubview(view.get());
+        view->willMoveToSuperview(nullptr);
+    }
+    std::erase_if(subviews_, [&](const auto& view) { return gone.count(view.get()) != 0; });
+    for (const auto& [view, window] : leaving) {
+        view->superview_.reset();
+        view->didMoveToSuperview();
+        windowChanged(*view, window, nullptr);
+    }
+    setNeedsDisplay();
 }
 
 void View::bringSubviewToFront(const View* view) {

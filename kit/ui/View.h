@@ -135,6 +135,9 @@ public:
     // view that restacks many subviews at once.
     void orderSubviewsFirst(const std::vector<std::shared_ptr<View>>& first);
     void removeFromSuperview();
+    // Takes these subviews out in one pass (the others stay in their order), as each
+    // one's removeFromSuperview would: for a view that lets many go at once.
+    void removeSubviews(const std::vector<std::shared_ptr<View>>& views);
     void bringSubviewToFront(const View* view);
     void sendSubviewToBack(const View* view);
     bool isDescendantOf(const View* view) const;

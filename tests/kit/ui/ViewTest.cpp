@@ -183,6 +183,18 @@ TEST(ViewHierarchy, OrderingSubviewsFirstKeepsTheOthersInTheirOrder) {
     EXPECT_EQ(parent->subviews(), (std::vector{d, b, stranger, a, c}));
 }
 
+TEST(ViewHierarchy, ManySubviewsLeaveAtOnce) {
+    auto parent = view({});
+    auto a = view({}), b = view({}), c = view({}), d = view({}), elsewhere = view({}), other = view({});
+    for (const auto& v : {a, b, c, d}) parent->addSubview(v);
+    other->addSubview(elsewhere);
+    parent->removeSubviews({c, a, c, elsewhere, nullptr});
+    EXPECT_EQ(parent->subviews(), (std::vector{b, d}));
+    EXPECT_EQ(a->superview(), nullptr);
+    EXPECT_EQ(c->superview(), nullptr);
+    EXPECT_EQ(elsewhere->superview(), other) << "a view of another parent stays there";
+}
+
 TEST(ViewHierarchy, RemovingEveryChildWhileWalkingTheList) {
     auto parent = view({});
     for (int i = 0; i < 5; ++i) parent->addSubview(view({}));
