@@ -1,5 +1,6 @@
-// The real-time bus map after one of the board's refreshes: 30 buses with new
-// positions replace the live line's, the map hears of it and moves its markers
+// The real-time bus map after one of the board's refreshes: 30 buses (and 300, 3,000,
+// where the time should grow no faster than the count) with new positions replace the
+// live line's, the map hears of it and moves its markers
 // (and the open bubble with its text), and a frame is drawn at the device's 2x scale.
 // That is what the phone pays every ten seconds while the map is on top.
 
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kStations = 30;
-constexpr int kBuses = 30;
 constexpr int kTrackPoints = 600;
 
 // A winding line through the city centre, t from 0 to 1.
@@ -64,10 +64,10 @@ std::shared_ptr<SubBus> line() {
 }
 
 // The buses of one reply: the same vehicles, a step further along.
-std::vector<std::shared_ptr<Car>> buses(const SubBus& sub, int step) {
+std::vector<std::shared_ptr<Car>> buses(const SubBus& sub, int step, int count) {
     std::vector<std::shared_ptr<Car>> cars;
-    for (int i = 0; i < kBuses; ++i) {
-        const double t = std::fmod((i + 0.01 * step) / kBuses, 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double t = std::fmod((i + 0.01 * step) / count, 1.0);
         auto car = std::make_shared<Car>();
         car->setKey(900 + i);
         car->setNumber("粤B" + std::to_string(10000 + i));
@@ -95,6 +95,7 @@ public:
 };
 
 void BM_BusMapRefresh(benchmark::State& state) {
+    const int count = int(state.range(0));
     const std::string png = tilePNG();
     kit::net::HttpEngine::setResponder([png](const kit::net::HttpOperation&) {
         return kit::net::HttpEngine::StubResponse{200, png};
@@ -102,7 +103,7 @@ void BM_BusMapRefresh(benchmark::State& state) {
     auto app = kit::make<BenchApp>();
     kit::Application::shared().launch(app);
     auto sub = line();
-    sub->setCars(buses(*sub, 0));
+    sub->setCars(buses(*sub, 0, count));
     auto live = kit::make<LiveLine>();
     live->setSub(sub);
     auto screen = kit::make<BusViewController>();
@@ -112,20 +113,20 @@ void BM_BusMapRefresh(benchmark::State& state) {
     kit::RunLoop::main().runFor(2);
     kit::RunLoop::main().runUntil([] { return !kit::net::HttpEngine::anyInFlight(); }, 10);
     if (!screen->mapView() || screen->mapView()->selectedAnnotations().empty() ||
-        screen->mapView()->annotations().size() < size_t(kStations + kBuses))
+        screen->mapView()->annotations().size() < size_t(kStations + count))
         return state.SkipWithError("the bus map is not on screen with its buses and bubble");
 
     kit::render::Renderer renderer;
     int step = 0;
     for (auto _ : state) {
-        live->takeBuses(buses(*sub, ++step));
+        live->takeBuses(buses(*sub, ++step, count));
         benchmark::DoNotOptimize(renderer.renderWindow(*app->window, 2));
     }
-    state.counters["buses"] = double(kBuses);
+    state.counters["buses"] = double(count);
 }
 
 }  // namespace
 
-BENCHMARK(BM_BusMapRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusMapRefresh)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return runBenchmarks(argc, argv, "busmap"); }

@@ -78,7 +78,10 @@ std::shared_ptr<MapScreen> showMap() {
     auto app = kit::make<BenchApp>();
     kit::Application::shared().launch(app);
     auto map = app->screen->map;
-    kit::RunLoop::main().runUntil([&] { return !kit::net::HttpEngine::anyInFlight(); }, 10);
+    // Tiles arrive over the network and are then decoded on background threads: the
+    // map is whole only once both are done, however slowly a loaded machine gets there.
+    kit::RunLoop::main().runUntil(
+        [&] { return !kit::net::HttpEngine::anyInFlight() && !kit::TileLoader::anyBusy(); });
     for (const auto& key : map->tilesInView())
         if (!app->screen->loader->cached(key)) return nullptr;
 

@@ -1,7 +1,8 @@
 // The plan list with 20 plans of four rides each (nine steps with their walks), half
 // of them riding between the same stops as an earlier one on other lines: folding them
 // alone; listing them, from a new list to the laid-out screen the rider first sees; and
-// the same with every plan then opened one after the other.
+// the same with every plan then opened one after the other. Each also at 200 and 2,000
+// plans, where the time should grow no faster than the count.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kPlans = 20;
 constexpr int kRides = 4;
 
 kit::Coordinate2D place(int stop) { return {22.5 + stop * 0.002, 114.0 + stop * 0.003}; }
@@ -39,9 +39,9 @@ std::shared_ptr<kit::TransitWalk> walk(kit::Coordinate2D from, kit::Coordinate2D
 }
 
 // Plans 2k and 2k + 1 ride between the same stops; each plan has lines of its own.
-std::vector<std::shared_ptr<kit::TransitPlan>> makePlans() {
+std::vector<std::shared_ptr<kit::TransitPlan>> makePlans(int count) {
     std::vector<std::shared_ptr<kit::TransitPlan>> plans;
-    for (int p = 0; p < kPlans; ++p) {
+    for (int p = 0; p < count; ++p) {
         auto plan = kit::make<kit::TransitPlan>();
         plan->setStartPoint(place(0));
         plan->setEndPoint(place(100));
@@ -71,7 +71,7 @@ std::vector<std::shared_ptr<kit::TransitPlan>> makePlans() {
 }
 
 void BM_FoldPlans(benchmark::State& state) {
-    auto plans = makePlans();
+    auto plans = makePlans(int(state.range(0)));
     size_t listed = 0;
     for (auto _ : state) {
         auto entries = PlanFolding::fold(plans);
@@ -80,7 +80,7 @@ void BM_FoldPlans(benchmark::State& state) {
     }
     state.counters["listed"] = double(listed);
 }
-BENCHMARK(BM_FoldPlans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FoldPlans)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The transfer tab's stack, on screen.
 std::shared_ptr<kit::NavigationController> transferTab() {
@@ -94,7 +94,7 @@ void BM_ShowPlans(benchmark::State& state) {
     auto navigation = transferTab();
     if (!navigation) return state.SkipWithError("no shell on screen");
     auto window = kit::Application::shared().keyWindow();
-    auto plans = makePlans();
+    auto plans = makePlans(int(state.range(0)));
     size_t listed = 0;
     for (auto _ : state) {
         auto list = kit::make<PlanListViewController>();
@@ -106,13 +106,13 @@ void BM_ShowPlans(benchmark::State& state) {
     }
     state.counters["listed"] = double(listed);
 }
-BENCHMARK(BM_ShowPlans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPlans)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_ListPlans(benchmark::State& state) {
     auto navigation = transferTab();
     if (!navigation) return state.SkipWithError("no shell on screen");
     auto window = kit::Application::shared().keyWindow();
-    auto plans = makePlans();
+    auto plans = makePlans(int(state.range(0)));
     size_t rows = 0;
     for (auto _ : state) {
         auto list = kit::make<PlanListViewController>();
@@ -130,7 +130,7 @@ void BM_ListPlans(benchmark::State& state) {
     }
     state.counters["rowsInView"] = double(rows);
 }
-BENCHMARK(BM_ListPlans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPlans)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

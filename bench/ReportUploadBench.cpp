@@ -45,11 +45,8 @@ std::shared_ptr<kit::Image> cameraPhoto() {
     return image;
 }
 
-std::string prepare(const kit::Image& photo) {
-    kit::ImagePtr upright = fixOrientation(std::make_shared<kit::Image>(photo));
-    kit::ImagePtr fitted = image(*upright, {1024, 1024});
-    return fitted->toJPEG(0.6);
-}
+// As the form does it: turned upright and fitted in one drawing.
+std::string prepare(const kit::Image& photo) { return image(photo, {1024, 1024})->toJPEG(0.6); }
 
 void BM_PreparePhoto12MP(benchmark::State& state) {
     const auto photo = cameraPhoto();

@@ -1,7 +1,9 @@
 #include "bus/BusViewController.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bus/BusAnnotation.h"
@@ -191,18 +193,25 @@ void BusViewController::liveLineDidChange(LiveLine&, LiveLineChange) { updateCar
 
 void BusViewController::updateCar() {
     if (!sub() || !mapView_) return;
-    std::vector<std::shared_ptr<Car>> buses = busesInService(*sub());
+    const std::vector<std::shared_ptr<Car>> buses = busesInService(*sub());
+    // Each marker takes the first bus of its key not taken yet; the buses left get new
+    // markers. Looked up by key, so a refresh costs what its buses do, however many.
+    std::unordered_map<int64_t, std::deque<size_t>> byKey;
+    for (size_t i = 0; i < buses.size(); ++i) byKey[buses[i]->key()].push_back(i);
+    std::vector<bool> taken(buses.size(), false);
     std::vector<std::shared_ptr<kit::Annotation>> gone;
     for (const auto& annotation : std::vector(mapView_->annotations())) {
         auto marker = std::dynamic_pointer_cast<BusAnnotation>(annotation);
         if (!marker || marker == calloutAnnotation_ || !marker->bus()) continue;
-        const int64_t key = marker->bus()->key();
-        auto found = std::find_if(buses.begin(), buses.end(), [key](const auto& bus) { return bus->key() == key; });
-        if (found == buses.end()) {
+        auto found = byKey.find(marker->bus()->key());
+        if (found == byKey.end() || found->second.empty()) {
             gone.push_back(marker);
             continue;
         }
-        const std::shared_ptr<Car> bus = *found;
+        const size_t index = found->second.front();
+        found->second.pop_front();
+        taken[index] = true;
+        const std::shared_ptr<Car>& bus = buses[index];
         if (selectedAnnotationView_ && mapView_->viewForAnnotation(marker.get()) == selectedAnnotationView_) {
             calloutAnnotation_->setCar(bus);
             calloutAnnotation_->setCoordinate(bus->coordinate());
@@ -212,14 +221,15 @@ void BusViewController::updateCar() {
         }
         marker->setCar(bus);
         marker->setCoordinate(bus->coordinate());
-        buses.erase(found);
     }
     // Deselecting closes the bubble when one of them carries it.
     for (const auto& marker : gone) mapView_->deselectAnnotation(marker.get(), true);
     mapView_->removeAnnotations(gone);
 
     std::vector<std::shared_ptr<kit::Annotation>> added;
-    for (const auto& bus : buses) {
+    for (size_t i = 0; i < buses.size(); ++i) {
+        if (taken[i]) continue;
+        const auto& bus = buses[i];
         auto marker = BusAnnotation::annotationWithCoordinate(bus->coordinate());
         marker->setCar(bus);
         added.push_back(marker);

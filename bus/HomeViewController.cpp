@@ -89,6 +89,33 @@ std::shared_ptr<kit::Image> guidePicture(const std::string& name) {
     return image;
 }
 
+// Decodes a guide page's picture only once the page comes into view: a first launch
+// shows one page, and four whole-screen pictures at once were most of its time.
+class GuidePictures : public kit::ScrollViewDelegate {
+public:
+    void addPage(const std::shared_ptr<kit::ImageView>& page, std::string picture) {
+        pages_.push_back({page, std::move(picture), false});
+    }
+    void scrollViewDidScroll(kit::ScrollView& scrollView) override { loadVisible(scrollView); }
+    void loadVisible(const kit::ScrollView& scrollView) {
+        const kit::Rect visible = scrollView.bounds();
+        for (auto& page : pages_) {
+            auto view = page.view.lock();
+            if (page.loaded || !view || !view->frame().intersects(visible)) continue;
+            page.loaded = true;
+            view->setImage(guidePicture(page.picture));
+        }
+    }
+
+private:
+    struct Page {
+        std::weak_ptr<kit::ImageView> view;
+        std::string picture;
+        bool loaded;
+    };
+    std::vector<Page> pages_;
+};
+
 }  // namespace
 
 void HomeViewController::viewDidLoad() {
@@ -401,9 +428,14 @@ void HomeViewController::addStartView() {
     pages->setShowsVerticalScrollIndicator(false);
     pages->setBounces(false);
     startView_->addSubview(pages);
+    auto pictures = std::make_shared<GuidePictures>();
+    guidePictures_ = pictures;
+    pages->setDelegate(guidePictures_);
     for (int i = 1; i <= guidePages; ++i) {
         const kit::Rect page{frame.width() * (i - 1), 0, frame.width(), frame.height()};
-        pages->addSubview(imageViewWithFrame(page, guidePicture(guidePictures[tall ? 1 : 0][i - 1])));
+        auto picture = imageViewWithFrame(page, nullptr);
+        pages->addSubview(picture);
+        pictures->addPage(picture, guidePictures[tall ? 1 : 0][i - 1]);
         if (i < guidePages) continue;
         auto close = kit::Button::button(kit::ButtonType::Custom);
         close->setFrame(page);
@@ -417,6 +449,7 @@ void HomeViewController::addStartView() {
             kit::ControlEventTouchUpInside);
         pages->addSubview(close);
     }
+    pictures->loadVisible(*pages);
     attachToWindow(startView_);
 }
 
@@ -431,8 +464,10 @@ void HomeViewController::hideStartView() {
                            guide->removeFromSuperview();
                            guide->setAlpha(1);
                            // Shown no more: its pictures go with it.
-                           if (auto screen = weak.lock(); screen && screen->startView_ == guide)
+                           if (auto screen = weak.lock(); screen && screen->startView_ == guide) {
                                screen->startView_.reset();
+                               screen->guidePictures_.reset();
+                           }
                        });
 }
 

@@ -150,6 +150,8 @@ private:
     std::shared_ptr<kit::ProgressHUD> hud_;
     kit::Value cities_ = kit::Value::array();
     std::shared_ptr<kit::View> startView_;
+    // Gives the guide's pages their pictures as they come into view.
+    std::shared_ptr<kit::ScrollViewDelegate> guidePictures_;
     std::shared_ptr<kit::View> updateView_;
     std::weak_ptr<kit::ProgressHUD> lookupHUD_;
     unsigned linesRequest_ = 0;

@@ -249,8 +249,8 @@ void AlarmPlatformViewController::makePhotofromCamera(const std::optional<kit::s
     std::weak_ptr<AlarmPlatformViewController> weak = weakSelf<AlarmPlatformViewController>();
     const std::string folder = photosFolder();
     kit::dispatch::async(kit::dispatch::Priority::Default, [weak, photo, folder] {
-        kit::ImagePtr upright = fixOrientation(photo);
-        kit::ImagePtr fitted = image(*upright, {kPhotoBox, kPhotoBox});
+        // Turned upright and fitted in one drawing: no upright copy of the whole photo.
+        kit::ImagePtr fitted = image(*photo, {kPhotoBox, kPhotoBox});
         std::shared_ptr<PMImage> record;
         if (fitted) {
             const std::string jpeg = fitted->toJPEG(kPhotoQuality);

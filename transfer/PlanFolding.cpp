@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kit/foundation/Text.h"
 
@@ -17,23 +20,47 @@ bool rideBetweenTheSameStops(const kit::TransitPlan& a, const kit::TransitPlan& 
     return true;
 }
 
+// A hash of the stops a plan rides between, in order: plans that fold together have
+// the same, so folding compares a plan only with those listed plans.
+size_t stopsHash(const kit::TransitPlan& plan) {
+    size_t h = plan.rides().size();
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    for (const auto& ride : plan.rides()) {
+        mix(std::hash<std::string_view>()(ride->boarding().name));
+        mix(std::hash<std::string_view>()(ride->alighting().name));
+    }
+    return h;
+}
+
 // A ride step whose geometry has no point: the plan rides the same way as the plan
 // listed last and adds its lines to that one.
 bool hasRideWithoutPoints(const PlanSteps& chain) {
     return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
 }
 
+// The lines each listed plan offers besides its own, by its index and the ride's
+// position, so that folding many plans into one stays linear. The titles are those of
+// the plans' rides, which outlive the folding.
+struct Offer {
+    size_t entry, ride;
+    std::string_view title;
+    bool operator==(const Offer&) const = default;
+};
+struct OfferHash {
+    size_t operator()(const Offer& o) const noexcept {
+        return std::hash<std::string_view>()(o.title) ^ (o.entry * 0x9e3779b97f4a7c15ULL + o.ride);
+    }
+};
+using Offered = std::unordered_set<Offer, OfferHash>;
+
 // Adds the other plan's lines to the target's rides, position by position; a line the
 // ride already offers is not offered twice.
-void addAlternatives(PlanFolding::Entry& target, const PlanSteps& chain) {
+void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const PlanSteps& chain) {
     if (target.chain.size() != chain.size()) return;
     for (size_t j = 0; j < chain.size(); ++j) {
         const PlanStep &own = target.chain[j], &other = chain[j];
         if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
-        auto& sublines = target.sublines[j / 2];
-        bool offered = std::any_of(sublines.begin(), sublines.end(),
-                                   [&](const auto& ride) { return ride->title() == other.ride->title(); });
-        if (!offered) sublines.push_back(other.ride);
+        if (offered.insert({index, j / 2, other.ride->title()}).second) target.sublines[j / 2].push_back(other.ride);
     }
 }
 
@@ -55,20 +82,30 @@ PlanSteps PlanFolding::chainOf(const kit::TransitPlan& plan) {
 
 std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
     std::vector<Entry> listed;
+    listed.reserve(plans.size());
+    Offered offered;
+    // The listed plans by the hash of their stops, in the order listed: folding compares
+    // a plan with those alone instead of with every plan listed before.
+    std::unordered_map<size_t, std::vector<size_t>> listedByStops;
     for (const auto& plan : plans) {
         if (!plan) continue;
         PlanSteps chain = chainOf(*plan);
         std::optional<size_t> target;
-        bool dependent = hasRideWithoutPoints(chain);
-        if (dependent && !listed.empty()) target = listed.size() - 1;
-        if (!dependent) {
-            for (size_t i = 0; i < listed.size() && !target; ++i)
-                if (rideBetweenTheSameStops(*listed[i].plan, *plan)) target = i;
+        const size_t hash = stopsHash(*plan);
+        if (hasRideWithoutPoints(chain)) {
+            if (!listed.empty()) target = listed.size() - 1;
+        } else if (auto found = listedByStops.find(hash); found != listedByStops.end()) {
+            for (size_t i : found->second)
+                if (rideBetweenTheSameStops(*listed[i].plan, *plan)) {
+                    target = i;
+                    break;
+                }
         }
         if (target) {
-            addAlternatives(listed[*target], chain);
+            addAlternatives(listed[*target], *target, offered, chain);
             continue;
         }
+        listedByStops[hash].push_back(listed.size());
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;

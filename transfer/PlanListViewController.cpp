@@ -1,6 +1,7 @@
 #include "transfer/PlanListViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/PublicCity.h"
 #include "core/PublicMessages.h"
@@ -37,8 +38,6 @@ kit::Font boldFont() { return kit::Font::boldSystemFont(textSize()); }
 
 double appFrameHeight() { return kit::Device::current().applicationFrame().height(); }
 double screenWidth() { return kit::Device::current().screenSize.width; }
-
-double headerTitleHeight(const std::string& title) { return heightWithFont(title, boldFont(), kHeaderTextWidth); }
 
 // A ride's text wraps within what its cell's label gets beside the picture, so that the
 // row is as high as the lines the label shows.
@@ -159,6 +158,7 @@ void PlanListViewController::hideHUD() {
 void PlanListViewController::buildData() {
     datas_ = PlanFolding::fold(plans_);
     statuses_.assign(datas_.size(), false);
+    titleHeights_.assign(datas_.size(), std::nan(""));
     if (tableView_) tableView_->reloadData();
 }
 
@@ -240,15 +240,21 @@ std::shared_ptr<kit::TableViewCell> PlanListViewController::mapCell(kit::TableVi
     return cell;
 }
 
+double PlanListViewController::titleHeight(int section) {
+    double& height = titleHeights_[size_t(section)];
+    if (std::isnan(height)) height = heightWithFont(datas_[size_t(section)].title(), boldFont(), kHeaderTextWidth);
+    return height;
+}
+
 double PlanListViewController::heightForHeaderInSection(kit::TableView&, int section) {
-    return std::max(44.0, headerTitleHeight(datas_[size_t(section)].title()) + 26);
+    return std::max(44.0, titleHeight(section) + 26);
 }
 
 std::shared_ptr<kit::View> PlanListViewController::viewForHeaderInSection(kit::TableView& tableView, int section) {
     const auto& entry = datas_[size_t(section)];
     const std::string title = entry.title();
     const double width = screenWidth();
-    const double titleHeight = headerTitleHeight(title);
+    const double titleHeight = this->titleHeight(section);
     const double height = std::max(44.0, titleHeight + 26);
 
     auto header = kit::make<kit::View>(kit::Rect{0, 0, width, height});

@@ -76,6 +76,10 @@ private:
     std::shared_ptr<kit::TransitSearch> baiduSearch_;
     std::vector<PlanFolding::Entry> datas_;
     std::vector<bool> statuses_;
+    // Each header's title height, measured when first asked (NaN until then): the
+    // table asks for every header's height and builds only the headers it shows.
+    std::vector<double> titleHeights_;
+    double titleHeight(int section);
     std::shared_ptr<kit::TableView> tableView_;
     std::shared_ptr<ASMaskdView> typeView_;
     std::shared_ptr<kit::ProgressHUD> HUD_;

@@ -11,6 +11,7 @@
 #include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
 #include "kit/location/LocationSource.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TextLayout.h"
 
@@ -42,8 +43,9 @@ TimeInterval consoleStartTime() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
-    // Fonts load while the launch reads its settings and builds its screens.
+    // Fonts and HTTP load while the launch reads its settings and builds its screens.
     TextLayout::warmUp();
+    net::HttpEngine::warmUp();
     FrontEnd wanted = FrontEnd::Any;
     std::optional<Coordinate2D> given;
     for (int i = 1; i < argc; ++i) {

@@ -207,16 +207,14 @@ void MapView::boundsSizeChanged(Size oldSize) {
 
 // ---- Annotations -----------------------------------------------------------------
 
-bool MapView::contains(const Annotation* annotation) const {
-    return std::any_of(annotations_.begin(), annotations_.end(), [&](const auto& a) { return a.get() == annotation; });
-}
+bool MapView::contains(const Annotation* annotation) const { return annotationSet_.count(annotation) != 0; }
 
 void MapView::addAnnotation(std::shared_ptr<Annotation> annotation) { addAnnotations({std::move(annotation)}); }
 
 void MapView::addAnnotations(const std::vector<std::shared_ptr<Annotation>>& annotations) {
     bool added = false;
     for (const auto& annotation : annotations) {
-        if (!annotation || contains(annotation.get())) continue;
+        if (!annotation || !annotationSet_.insert(annotation.get()).second) continue;
         annotations_.push_back(annotation);
         std::erase_if(annotation->maps_, [](const auto& m) { return m.expired(); });
         annotation->maps_.push_back(weakSelf<MapView>());
@@ -229,16 +227,26 @@ void MapView::removeAnnotation(std::shared_ptr<Annotation> annotation) { removeA
 
 void MapView::removeAnnotations(std::vector<std::shared_ptr<Annotation>> annotations) {
     auto keepAlive = self<MapView>();
+    bool removed = false;
+    std::vector<std::shared_ptr<AnnotationView>> unused;
     for (const auto& annotation : annotations) {
         if (!annotation || !contains(annotation.get())) continue;
         if (selected_ == annotation) deselectAnnotation(annotation.get(), false);
-        std::erase(annotations_, annotation);
+        // The delegate hearing of the deselection may have removed it already.
+        if (annotationSet_.erase(annotation.get()) == 0) continue;
+        removed = true;
         std::erase_if(annotation->maps_, [this](const auto& m) { return m.expired() || m.lock().get() == this; });
         if (auto it = views_.find(annotation.get()); it != views_.end()) {
-            auto view = it->second;
+            unused.push_back(it->second);
             views_.erase(it);
-            recycle(view);
         }
+    }
+    // One pass over the list and the subviews, however many went.
+    recycle(unused);
+    if (removed) {
+        // (An annotation the delegate added again meanwhile stays once, where it was.)
+        std::unordered_set<const Annotation*> kept;
+        std::erase_if(annotations_, [&](const auto& a) { return !contains(a.get()) || !kept.insert(a.get()).second; });
     }
     setNeedsDisplay();
 }
@@ -271,10 +279,12 @@ std::shared_ptr<AnnotationView> MapView::makeView(const std::shared_ptr<Annotati
     return view;
 }
 
-void MapView::recycle(const std::shared_ptr<AnnotationView>& view) {
-    view->removeFromSuperview();
-    view->setSelected(false);
-    if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
+void MapView::recycle(const std::vector<std::shared_ptr<AnnotationView>>& views) {
+    removeSubviews(std::vector<std::shared_ptr<View>>(views.begin(), views.end()));
+    for (const auto& view : views) {
+        view->setSelected(false);
+        if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
+    }
 }
 
 void MapView::updateAnnotationViews(const MapProjection& target, const MapProjection* from) {
@@ -290,20 +300,24 @@ void MapView::updateAnnotationViews(const MapProjection& target, const MapProjec
     auto keeps = [&](const std::shared_ptr<Annotation>& a, const std::shared_ptr<AnnotationView>& view) {
         return selected_ == a || view == touchedView_.lock();
     };
-    bool changed = false;
-    for (const auto& annotation : std::vector(annotations_)) {
-        if (!contains(annotation.get())) continue;
+    // Views that left go first, in one pass, so that those coming can reuse them.
+    std::vector<std::shared_ptr<AnnotationView>> unused;
+    std::vector<std::shared_ptr<Annotation>> coming;
+    for (const auto& annotation : annotations_) {
         auto it = views_.find(annotation.get());
         const bool shown = inView(*annotation);
         if (shown && it == views_.end()) {
-            changed |= makeView(annotation, from ? *from : target) != nullptr;
+            coming.push_back(annotation);
         } else if (!shown && it != views_.end() && !keeps(annotation, it->second)) {
-            auto view = it->second;
+            unused.push_back(it->second);
             views_.erase(it);
-            recycle(view);
-            changed = true;
         }
     }
+    recycle(unused);
+    bool changed = !unused.empty();
+    for (const auto& annotation : coming)
+        if (contains(annotation.get()) && !views_.count(annotation.get()))
+            changed |= makeView(annotation, from ? *from : target) != nullptr;
     if (changed) restack();
 }
 
@@ -329,8 +343,7 @@ void MapView::restack() {
     });
     std::vector<std::shared_ptr<View>> stack(order.begin(), order.end());
     if (callout_) stack.push_back(callout_);
-    for (size_t i = 0; i < stack.size(); ++i)
-        if (i >= subviews().size() || subviews()[i] != stack[i]) insertSubview(stack[i], i);
+    orderSubviewsFirst(stack);
 }
 
 void MapView::annotationDidMove(const Annotation& annotation) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/location/Location.h"
@@ -163,7 +164,8 @@ private:
     void updateAnnotationViews(const MapProjection& target, const MapProjection* from = nullptr);
     std::shared_ptr<AnnotationView> makeView(const std::shared_ptr<Annotation>& annotation,
                                              const MapProjection& projection);
-    void recycle(const std::shared_ptr<AnnotationView>& view);
+    // Takes the views off the map in one pass and into the reuse pool.
+    void recycle(const std::vector<std::shared_ptr<AnnotationView>>& views);
     void place(AnnotationView& view, const MapProjection& projection) const;
     void placeAll(const MapProjection& projection);
     void placeCallout();
@@ -192,6 +194,7 @@ private:
     double zoom_ = MapProjection::kMinimumZoom;
 
     std::vector<std::shared_ptr<Annotation>> annotations_;
+    std::unordered_set<const Annotation*> annotationSet_;  // the same, to tell membership at once
     std::map<const Annotation*, std::shared_ptr<AnnotationView>> views_;
     std::map<std::string, std::vector<std::shared_ptr<AnnotationView>>> reusePool_;
     std::shared_ptr<Annotation> selected_;

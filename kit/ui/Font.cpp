@@ -50,7 +50,7 @@ Size Font::measure(std::string_view text, double width, LineBreakMode mode, int 
 Size Font::measure(std::string_view text, const TextRuns& runs, double width, LineBreakMode mode,
                    int maxLines) const {
     if (text.empty()) return {};
-    return TextLayout::extent(TextLayout::prepare(*this, text, width, mode, maxLines, runs), maxLines);
+    return TextLayout::measure(*this, text, width, mode, maxLines, runs);
 }
 
 std::string Font::toString() const {

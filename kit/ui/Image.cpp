@@ -232,10 +232,20 @@ constexpr size_t kMappedPixels = 256 * 1024;
 constexpr size_t kLargeBundleImage = 1024 * 1024;
 
 // Mapping a megabyte and touching its pages for the first time costs the decoder more
-// than decoding into it (a fault per page), so the last bitmaps given back are kept for
-// the next of the same size: tiles are decoded one after another, all of one size.
-// Beyond these few, memory goes back to the system at once.
-constexpr size_t kSpareBytes = 2 * 1024 * 1024;
+// than decoding into it (a fault per page, dearer still on a virtual machine), so
+// bitmaps given back are kept for the next of their size class, as a phone's image
+// pipeline pools its buffers: enough for the screens' real pictures at once (a guide
+// page of 2.8 MB, a licence picture of up to 4 MB, tiles of 1 MB). Beyond the bound,
+// memory goes back to the system at once.
+constexpr size_t kSpareBytes = 8 * 1024 * 1024;
+
+// Mappings come in size classes, eight between two powers of two, so that pictures of
+// nearly the same size (photos, pictures of one screen at two sizes) share spares; a
+// bitmap wastes at most an eighth, and the pages it never touches are never faulted in.
+size_t mappingLength(size_t bytes) {
+    const size_t step = std::max<size_t>(std::bit_floor(bytes) / 8, 4096);
+    return (bytes + step - 1) / step * step;
+}
 
 // Never destroyed: images may be freed by other static objects at exit.
 SpareBuffers& spareBitmaps() {
@@ -248,8 +258,10 @@ SpareBuffers& spareBitmaps() {
 
 void* Image::allocatePixels(size_t bytes) {
     if (bytes < kMappedPixels) return ::operator new(bytes);
-    if (void* spare = spareBitmaps().take([bytes](size_t length) { return length == bytes; }).first) return spare;
-    void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t length = mappingLength(bytes);
+    if (void* spare = spareBitmaps().take([length](size_t kept) { return kept == length; }).first) return spare;
+    // A fresh mapping's pages are faulted in by one call rather than one fault each.
+    void* pixels = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (pixels == MAP_FAILED) throw std::bad_alloc();
     return pixels;
 }
@@ -257,7 +269,7 @@ void* Image::allocatePixels(size_t bytes) {
 void Image::freePixels(void* pixels, size_t bytes) noexcept {
     if (!pixels) return;
     if (bytes < kMappedPixels) return ::operator delete(pixels);
-    spareBitmaps().give(pixels, bytes);
+    spareBitmaps().give(pixels, mappingLength(bytes));
 }
 
 Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)

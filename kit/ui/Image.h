@@ -94,8 +94,8 @@ private:
     // Pixels a decoder is about to write whole are not zero-filled first. Large
     // bitmaps are mapped from the system on their own, so that one given back leaves the
     // process at once instead of staying in the allocator's heaps (tiles come and go by
-    // the megabyte, decoded on many threads); only the last two megabytes given back are
-    // kept for the next bitmaps of their size.
+    // the megabyte, decoded on many threads); up to eight megabytes given back are kept
+    // for the next bitmaps of their size class.
     static void* allocatePixels(size_t bytes);
     static void freePixels(void* pixels, size_t bytes) noexcept;
     template <class T>

@@ -174,12 +174,14 @@ void TableView::computeGeometry() {
         g.top = y;
         g.headerTitle = source->titleForHeaderInSection(*this, s);
         g.footerTitle = source->titleForFooterInSection(*this, s);
-        if (delegate) {
-            g.headerView = delegate->viewForHeaderInSection(*this, s);
-            g.footerView = delegate->viewForFooterInSection(*this, s);
-        }
         double header = delegate ? delegate->heightForHeaderInSection(*this, s) : TableViewDelegate::automaticHeight;
         double footer = delegate ? delegate->heightForFooterInSection(*this, s) : TableViewDelegate::automaticHeight;
+        // A section's own views are asked for when they come into view, as its cells
+        // are, unless its height depends on whether it has one.
+        if (delegate && header < 0) g.headerView = delegate->viewForHeaderInSection(*this, s);
+        if (delegate && footer < 0) g.footerView = delegate->viewForFooterInSection(*this, s);
+        g.headerAsked = !delegate || header < 0;
+        g.footerAsked = !delegate || footer < 0;
         g.headerHeight = header >= 0 ? header : defaultSectionViewHeight(true, g.headerView || !g.headerTitle.empty());
         g.footerHeight = footer >= 0 ? footer : defaultSectionViewHeight(false, g.footerView || !g.footerTitle.empty());
         y += g.headerHeight;
@@ -398,6 +400,12 @@ void TableView::tileSectionView(int section, bool header, const Rect& visible) {
     if (!inView) {
         if (view && view->superview().get() == this) view->removeFromSuperview();
         return;
+    }
+    bool& asked = header ? g.headerAsked : g.footerAsked;
+    if (!asked) {
+        asked = true;
+        if (auto delegate = this->delegate())
+            view = header ? delegate->viewForHeaderInSection(*this, section) : delegate->viewForFooterInSection(*this, section);
     }
     if (!view && title.empty()) return;
     if (!view) view = makeTitleView(title, header, style_, frame.size);

@@ -186,6 +186,8 @@ private:
         std::vector<double> rowTops;  // one more than rows: the last is the footer's top
         // The delegate's views, or title views made when first shown.
         std::shared_ptr<View> headerView, footerView;
+        // Whether the delegate was asked for them yet.
+        bool headerAsked = false, footerAsked = false;
         std::string headerTitle, footerTitle;
         int rows() const { return static_cast<int>(rowTops.size()) - 1; }
         double bottom() const { return rowTops.back() + footerHeight; }

@@ -21,8 +21,17 @@ constexpr double kUnbounded = 100000;
 // Layouts kept for the texts drawn and measured lately. Shaping a text (finding its
 // glyphs and breaking its lines) is most of what drawing it costs, and a frame draws the
 // same labels in the same fonts and widths as the frame before: each keeps its layout,
-// already shaped, until one of those changes. About a few screens' worth of texts.
-constexpr size_t kKeptLayouts = 768;
+// already shaped, until one of those changes. The bound is in bytes, so that many short
+// labels (a list's visible rows) fit however long a few texts are.
+constexpr size_t kKeptLayoutBytes = 4 << 20;
+// What a kept layout costs, roughly: the layout and its lines, and per byte of text its
+// glyphs and clusters (a Chinese character is three bytes and one glyph of 24 bytes).
+size_t layoutBytes(std::string_view text) { return 1024 + 16 * text.size(); }
+
+// The sizes of texts measured lately. A list measures every row and header to lay
+// itself out, but draws only those it shows: the sizes of a long list's texts stay
+// known for its next layout without keeping each one's shaped layout.
+constexpr size_t kMeasuredBytes = 2 << 20;
 
 // Everything a layout's lines depend on.
 struct LayoutKey {
@@ -61,6 +70,10 @@ struct Shared {
     // Most recently used first.
     std::list<std::pair<LayoutKey, PangoLayout*>> kept;
     std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash> keptByKey;
+    size_t keptBytes = 0;
+    std::list<std::pair<LayoutKey, Size>> measured;
+    std::unordered_map<LayoutKey, decltype(measured)::iterator, LayoutKeyHash> measuredByKey;
+    size_t measuredBytes = 0;
     uint64_t layoutsSetUp = 0;
 };
 
@@ -206,31 +219,70 @@ void setUp(PangoLayout* layout, const Font& font, std::string_view text, int wid
 
 }  // namespace
 
-PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
-                                 int maxLines, const TextRuns& runs, TextAlignment alignment) {
+namespace {
+
+size_t keyBytes(const LayoutKey& k) { return sizeof(LayoutKey) + k.text.size() + k.runs.size() * sizeof(LayoutKey::Run); }
+
+PangoLayout* prepareKeyed(LayoutKey&& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
+                          const TextRuns& runs, TextAlignment alignment) {
     Shared& s = shared();
-    const bool wraps = width > 0 && width < kUnbounded;
-    const int pangoWidth = wraps ? int(std::lround(width * PANGO_SCALE)) : -1;
-    LayoutKey k = keyFor(font, text, pangoWidth, mode, maxLines, runs, alignment);
     if (auto found = s.keptByKey.find(k); found != s.keptByKey.end()) {
         s.kept.splice(s.kept.begin(), s.kept, found->second);
         return found->second->second;
     }
-    PangoLayout* layout;
-    if (s.kept.size() >= kKeptLayouts) {
-        // The least recently used layout takes the new text.
+    const size_t bytes = layoutBytes(text);
+    PangoLayout* layout = nullptr;
+    // The least recently used layouts go until the new one fits; the last of them takes
+    // the new text. The newest always stays, however large.
+    while (!s.kept.empty() && s.keptBytes + bytes > kKeptLayoutBytes) {
         auto last = std::prev(s.kept.end());
+        s.keptBytes -= layoutBytes(last->first.text);
         s.keptByKey.erase(last->first);
+        if (layout) g_object_unref(layout);
         layout = last->second;
         s.kept.erase(last);
-    } else {
-        layout = pango_layout_new(s.context);
     }
-    setUp(layout, font, text, pangoWidth, mode, maxLines, runs, alignment);
+    if (!layout) layout = pango_layout_new(s.context);
+    setUp(layout, font, text, k.width, mode, maxLines, runs, alignment);
     ++s.layoutsSetUp;
+    s.keptBytes += bytes;
     s.kept.emplace_front(std::move(k), layout);
     s.keptByKey.emplace(s.kept.front().first, s.kept.begin());
     return layout;
+}
+
+int pangoWidthFor(double width) {
+    const bool wraps = width > 0 && width < kUnbounded;
+    return wraps ? int(std::lround(width * PANGO_SCALE)) : -1;
+}
+
+}  // namespace
+
+PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
+                                 int maxLines, const TextRuns& runs, TextAlignment alignment) {
+    return prepareKeyed(keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, alignment), font, text, mode,
+                        maxLines, runs, alignment);
+}
+
+Size TextLayout::measure(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines,
+                         const TextRuns& runs) {
+    Shared& s = shared();
+    LayoutKey k = keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, TextAlignment::Left);
+    if (auto found = s.measuredByKey.find(k); found != s.measuredByKey.end()) {
+        s.measured.splice(s.measured.begin(), s.measured, found->second);
+        return found->second->second;
+    }
+    const Size size = extent(prepareKeyed(LayoutKey(k), font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
+    s.measuredBytes += keyBytes(k);
+    s.measured.emplace_front(std::move(k), size);
+    s.measuredByKey.emplace(s.measured.front().first, s.measured.begin());
+    while (s.measuredBytes > kMeasuredBytes) {
+        auto last = std::prev(s.measured.end());
+        s.measuredBytes -= keyBytes(last->first);
+        s.measuredByKey.erase(last->first);
+        s.measured.erase(last);
+    }
+    return size;
 }
 
 uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }

@@ -25,12 +25,16 @@ public:
     // Runs of their own colour or font lie over the font given; text that is not valid
     // UTF-8 is drawn mended and without them, as their offsets no longer hold. The same
     // text, font, width and the rest give the same layout, shaped once, for as long as
-    // it is among the latest few hundred used; the caller must not change it.
+    // it is among those used lately (a bound in bytes); the caller must not change it.
     static PangoLayout* prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
                                 int maxLines, const TextRuns& runs = {},
                                 TextAlignment alignment = TextAlignment::Left);
     // Size of the first maxLines lines (all with 0), rounded up to whole points.
     static Size extent(PangoLayout* layout, int maxLines);
+    // The extent of the text laid out as prepare() would, remembered for the texts
+    // measured lately (a bound in bytes), so that measuring a long list again shapes nothing.
+    static Size measure(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines,
+                        const TextRuns& runs = {});
     static const Metrics& metrics(const Font& font);
 
     // How many layouts were set up for a new text, font, width or the rest: each is

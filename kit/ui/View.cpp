@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <atomic>
 
 #include "kit/foundation/RunLoop.h"
@@ -213,35 +214,55 @@ void windowChanged(View& view, const View* oldWindow, const View* newWindow) {
 
 }  // namespace
 
-void View::attach(const std::shared_ptr<View>& view, const std::function<size_t()>& place) {
+void View::attach(const std::shared_ptr<View>& view, const std::function<size_t(size_t)>& place) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;  // no cycles
     auto old = view->superview();
     const View* oldWindow = view->windowRoot();
     if (old.get() == this) {
-        std::erase(subviews_, view);  // a move among the siblings
-    } else {
-        view->willMoveToSuperview(this);
-        if (old) {
-            old->willRemoveSubview(view.get());
-            std::erase(old->subviews_, view);
-        }
+        // A move among the siblings: the views between its place and the new one shift
+        // by one, and no others.
+        auto from = std::find(subviews_.begin(), subviews_.end(), view);
+        const size_t standing = size_t(from - subviews_.begin());
+        auto to = subviews_.begin() + std::ptrdiff_t(std::min(place(standing), subviews_.size() - 1));
+        if (from < to) std::rotate(from, from + 1, to + 1);
+        else if (to < from) std::rotate(to, from, from + 1);
+        setNeedsDisplay();
+        return;
     }
-    subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(place(), subviews_.size())), view);
-    if (old.get() != this) {
-        view->superview_ = std::static_pointer_cast<View>(weak_from_this().lock());
-        view->didMoveToSuperview();
-        windowChanged(*view, oldWindow, windowRoot());
-        didAddSubview(view.get());
+    view->willMoveToSuperview(this);
+    if (old) {
+        old->willRemoveSubview(view.get());
+        std::erase(old->subviews_, view);
     }
+    subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(place(npos), subviews_.size())), view);
+    view->superview_ = std::static_pointer_cast<View>(weak_from_this().lock());
+    view->didMoveToSuperview();
+    windowChanged(*view, oldWindow, windowRoot());
+    didAddSubview(view.get());
+    setNeedsDisplay();
+}
+
+void View::orderSubviewsFirst(const std::vector<std::shared_ptr<View>>& first) {
+    for (const auto& view : first)
+        if (view && view->superview().get() != this) addSubview(view);
+    std::unordered_set<const View*> placed;
+    std::vector<std::shared_ptr<View>> order;
+    order.reserve(subviews_.size());
+    for (const auto& view : first)
+        if (view && view->superview().get() == this && placed.insert(view.get()).second) order.push_back(view);
+    for (const auto& view : subviews_)
+        if (!placed.count(view.get())) order.push_back(view);
+    if (order == subviews_) return;
+    subviews_ = std::move(order);
     setNeedsDisplay();
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
-    attach(view, [this] { return subviews_.size(); });
+    attach(view, [this](size_t standing) { return subviews_.size() - (standing != npos ? 1 : 0); });
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
-    attach(view, [index] { return index; });
+    attach(view, [index](size_t) { return index; });
 }
 
 namespace {
@@ -254,13 +275,17 @@ size_t indexOf(const std::vector<std::shared_ptr<View>>& list, const View* view)
 }  // namespace
 
 void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling) {
-    attach(view, [this, sibling] { return indexOf(subviews_, sibling); });
+    attach(view, [this, sibling](size_t standing) {
+        const size_t i = indexOf(subviews_, sibling);
+        return i - (standing < i ? 1 : 0);
+    });
 }
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling) {
-    attach(view, [this, sibling] {
-        size_t i = indexOf(subviews_, sibling);
-        return i < subviews_.size() ? i + 1 : i;
+    attach(view, [this, sibling](size_t standing) {
+        const size_t i = indexOf(subviews_, sibling);
+        if (i == subviews_.size()) return i - (standing != npos ? 1 : 0);
+        return i + 1 - (standing < i ? 1 : 0);
     });
 }
 
@@ -273,11 +298,34 @@ void View::removeFromSuperview() {
     const View* oldWindow = windowRoot();
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
-    std::erase(parent->subviews_, self);
+    // Where it was, unless the hooks moved it.
+    auto& siblings = parent->subviews_;
+    if (index < siblings.size() && siblings[index] == self) siblings.erase(siblings.begin() + std::ptrdiff_t(index));
+    else std::erase(siblings, self);
     superview_.reset();
     didMoveToSuperview();
     windowChanged(*this, oldWindow, nullptr);
     parent->setNeedsDisplay();
+}
+
+void View::removeSubviews(const std::vector<std::shared_ptr<View>>& views) {
+    std::vector<std::pair<std::shared_ptr<View>, const View*>> leaving;  // each with its window
+    std::unordered_set<const View*> gone;
+    for (const auto& view : views)
+        if (view && view->superview().get() == this && gone.insert(view.get()).second)
+            leaving.emplace_back(view, view->windowRoot());
+    if (leaving.empty()) return;
+    for (const auto& [view, window] : leaving) {
+        willRemoveSubview(view.get());
+        view->willMoveToSuperview(nullptr);
+    }
+    std::erase_if(subviews_, [&](const auto& view) { return gone.count(view.get()) != 0; });
+    for (const auto& [view, window] : leaving) {
+        view->superview_.reset();
+        view->didMoveToSuperview();
+        windowChanged(*view, window, nullptr);
+    }
+    setNeedsDisplay();
 }
 
 void View::bringSubviewToFront(const View* view) {

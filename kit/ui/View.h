@@ -130,7 +130,14 @@ public:
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
     void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
+    // Puts these views first among the subviews, in this order (adding those that are
+    // not subviews yet), the others after them in the order they had: one pass, for a
+    // view that restacks many subviews at once.
+    void orderSubviewsFirst(const std::vector<std::shared_ptr<View>>& first);
     void removeFromSuperview();
+    // Takes these subviews out in one pass (the others stay in their order), as each
+    // one's removeFromSuperview would: for a view that lets many go at once.
+    void removeSubviews(const std::vector<std::shared_ptr<View>>& views);
     void bringSubviewToFront(const View* view);
     void sendSubviewToBack(const View* view);
     bool isDescendantOf(const View* view) const;
@@ -249,8 +256,11 @@ private:
     // Sets center and bounds together; frame is kept as given when exact (no transform).
     void applyGeometry(Point center, const Rect& bounds, const Rect* exactFrame, const char* property);
     void autoresize(Size oldSpace, Size newSpace);
-    // Puts view among the subviews at the index place() gives once view is out of the list.
-    void attach(const std::shared_ptr<View>& view, const std::function<size_t()>& place);
+    static constexpr size_t npos = size_t(-1);
+    // Adds the view, or moves it among the subviews, at the index `place` gives: an
+    // index of the list without the view, told where the view stands now (npos when it
+    // comes from elsewhere).
+    void attach(const std::shared_ptr<View>& view, const std::function<size_t(size_t standing)>& place);
     // The root of the tree when it is a window.
     const View* windowRoot() const;
     Point toSuperview(Point p) const;

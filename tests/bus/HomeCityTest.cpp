@@ -316,13 +316,15 @@ TEST_F(HomeCityTest, TheGuideShowsOnceOverTheWindowAndFadesWhenClosed) {
     kit::LocationSource::setServicesEnabled(false);
     firstLaunch(std::nullopt);
     ASSERT_TRUE(guideOnWindow());
-    EXPECT_EQ(guidePictures(), (std::vector<std::string>{"vyx_gudie_1_h.png", "vyx_gudie_2_h.png",
-                                                         "vyx_gudie_3_h.png", "vyx_gudie_4_h.png"}));
+    EXPECT_EQ(guidePictures(), (std::vector<std::string>{"vyx_gudie_1_h.png", "", "", ""}))
+        << "a page's picture is read when the page comes into view";
     EXPECT_EQ(home()->startView()->frame(), kit::Rect(0, 0, 320, 568));
     EXPECT_FALSE(driver->tap("开始使用").ok) << "the button is on the last page only";
 
     auto guide = home()->startView();
     closeGuide();
+    EXPECT_EQ(guidePictures(), (std::vector<std::string>{"vyx_gudie_1_h.png", "vyx_gudie_2_h.png",
+                                                         "vyx_gudie_3_h.png", "vyx_gudie_4_h.png"}));
     EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("isVyxFirst"));
     const auto saved = Value::parseJSON(kit::paths::readFile(kit::UserDefaults::filePath()).value_or(""));
     ASSERT_TRUE(saved);
@@ -345,6 +347,7 @@ TEST_F(HomeCityTest, AShortScreenGetsTheShortPictures) {
     kit::LocationSource::setServicesEnabled(false);
     firstLaunch(std::nullopt);
     ASSERT_TRUE(guideOnWindow());
+    for (int page = 1; page < 4; ++page) driver->runCommand("scroll 320 0");
     EXPECT_EQ(guidePictures(),
               (std::vector<std::string>{"vyx_gudie_1.png", "vyx_gudie_2.png", "vyx_gudie_3.png", "vyx_gudie_4.png"}));
     EXPECT_EQ(home()->startView()->frame(), kit::Rect(0, 0, 320, 480));

@@ -303,6 +303,18 @@ TEST(GraphicsContext, TextIsShapedOnceUntilWhatItDependsOnChanges) {
     EXPECT_EQ(pixels(*draw(text, 110, TextAlignment::Left)), pixels(*first)) << "the first layout is still right";
 }
 
+// A list measures all its rows to lay itself out: measuring them again (the next
+// layout, the rows coming into view) shapes none of them, however many the list has.
+TEST(GraphicsContext, MeasuringALongListAgainShapesNothing) {
+    Font font(15);
+    const std::string seed = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    auto title = [&](int i) { return "M" + std::to_string(i) + "路 换乘 B" + std::to_string(i * 7) + "路 " + seed; };
+    for (int i = 0; i < 3000; ++i) font.measure(title(i), 250);
+    const uint64_t setUp = TextLayout::layoutsSetUp();
+    for (int i = 0; i < 3000; ++i) font.measure(title(i), 250);
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp);
+}
+
 TEST(GraphicsContext, EmptyImagesAreHarmless) {
     auto image = GraphicsContext::render({0, 0}, 2, [](GraphicsContext& g) {
         g.setFillColor(Color::red());

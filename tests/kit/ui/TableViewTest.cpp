@@ -246,6 +246,31 @@ TEST_F(Table, DelegateHeaderViewsAndHeights) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 60);
 }
 
+// A long list of sections with headers of their own builds the headers it shows, as
+// it builds only the cells it shows; a header asked for keeps its place as it comes.
+TEST_F(Table, SectionViewsWithTheirOwnHeightsAreAskedForAsTheyComeIntoView) {
+    struct ManyHeaders : RowSource {
+        std::shared_ptr<View> viewForHeaderInSection(TableView&, int section) override {
+            headersAsked.push_back(section);
+            return make<View>();
+        }
+        double heightForHeaderInSection(TableView&, int) override { return 50; }
+        std::vector<int> headersAsked;
+    };
+    auto many = std::make_shared<ManyHeaders>();
+    many->rows.assign(2000, 1);
+    table->setDataSource(many);
+    table->setDelegate(many);
+    table->reloadData();
+    // 94 points a section on a table 400 high: sections 0 to 4 show.
+    EXPECT_EQ(many->headersAsked, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(table->rectForHeaderInSection(1999).y(), 1999 * 94);
+    table->setContentOffset({0, 1999 * 94 - 10});
+    ASSERT_TRUE(table->headerViewForSection(1999));
+    EXPECT_EQ(table->headerViewForSection(1999)->frame().y(), 1999 * 94);
+    EXPECT_LT(many->headersAsked.size(), 12u) << "no header between the two places was built";
+}
+
 TEST_F(Table, PlainHeadersStayPinnedUntilTheirSectionEnds) {
     source->rows = {20, 20};
     source->headers = {"A", "B"};

@@ -137,6 +137,64 @@ TEST(ViewHierarchy, OrderOperations) {
     EXPECT_EQ(parent->subviews().back(), d);
 }
 
+// A move among the siblings lands where the same call puts a view from elsewhere, from
+// either side of its new place: positions count the list without the moved view.
+TEST(ViewHierarchy, MovesAmongSiblingsLandWhereAsked) {
+    struct Case {
+        const char* move;
+        int moved;    // index in a, b, c, d, e
+        int sibling;  // or the index for "at"
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"below", 0, 3, "bcade"}, {"below", 4, 1, "aebcd"}, {"below", 2, 2, "abcde"},
+        {"above", 0, 3, "bcdae"}, {"above", 4, 1, "abecd"}, {"above", 1, 4, "acdeb"},
+        {"at", 0, 3, "bcdae"},    {"at", 4, 0, "eabcd"},    {"at", 1, 99, "acdeb"},
+        {"front", 0, 0, "bcdea"}, {"front", 4, 0, "abcde"},
+    };
+    for (const Case& c : cases) {
+        auto parent = view({});
+        std::vector<std::shared_ptr<View>> views;
+        for (char name = 'a'; name <= 'e'; ++name) {
+            views.push_back(view({}));
+            views.back()->setName(std::string(1, name));
+            parent->addSubview(views.back());
+        }
+        const auto& moved = views[size_t(c.moved)];
+        const std::string how = c.move;
+        if (how == "below") parent->insertSubviewBelow(moved, views[size_t(c.sibling)].get());
+        if (how == "above") parent->insertSubviewAbove(moved, views[size_t(c.sibling)].get());
+        if (how == "at") parent->insertSubview(moved, size_t(c.sibling));
+        if (how == "front") parent->addSubview(moved);
+        std::string order;
+        for (const auto& sub : parent->subviews()) order += sub->name();
+        EXPECT_EQ(order, c.expected) << c.move << " " << c.moved << " " << c.sibling;
+    }
+}
+
+TEST(ViewHierarchy, OrderingSubviewsFirstKeepsTheOthersInTheirOrder) {
+    auto parent = view({});
+    auto a = view({}), b = view({}), c = view({}), d = view({}), stranger = view({});
+    for (const auto& v : {a, b, c, d}) parent->addSubview(v);
+    parent->orderSubviewsFirst({d, b, d, stranger});
+    EXPECT_EQ(parent->subviews(), (std::vector{d, b, stranger, a, c})) << "a view named twice stands once";
+    EXPECT_EQ(stranger->superview(), parent) << "one that was not a subview is added";
+    parent->orderSubviewsFirst({});
+    EXPECT_EQ(parent->subviews(), (std::vector{d, b, stranger, a, c}));
+}
+
+TEST(ViewHierarchy, ManySubviewsLeaveAtOnce) {
+    auto parent = view({});
+    auto a = view({}), b = view({}), c = view({}), d = view({}), elsewhere = view({}), other = view({});
+    for (const auto& v : {a, b, c, d}) parent->addSubview(v);
+    other->addSubview(elsewhere);
+    parent->removeSubviews({c, a, c, elsewhere, nullptr});
+    EXPECT_EQ(parent->subviews(), (std::vector{b, d}));
+    EXPECT_EQ(a->superview(), nullptr);
+    EXPECT_EQ(c->superview(), nullptr);
+    EXPECT_EQ(elsewhere->superview(), other) << "a view of another parent stays there";
+}
+
 TEST(ViewHierarchy, RemovingEveryChildWhileWalkingTheList) {
     auto parent = view({});
     for (int i = 0; i < 5; ++i) parent->addSubview(view({}));
