@@ -53,6 +53,7 @@ public:
     static void drawRoundedRect(const kit::Rect& rect, kit::GraphicsContext& context, double radius);
 
     void touchesBegan(const std::vector<kit::Touch>& touches) override;
+    bool reactsToTap() const override { return true; }  // selects its tab
 
 private:
     unsigned width_ = 0;

@@ -12,10 +12,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "kit/foundation/Crypto.h"
 #include "kit/foundation/Settings.h"
 #include "sim/CarServiceOperations.h"
 #include "sim/CityOperations.h"
@@ -100,6 +103,18 @@ void dropConnection(const httplib::Request& req) {
     }
 }
 
+// What tells this build of the simulator from any other: the digest of its own
+// executable, read once. Whoever starts the application compares it with the digest of
+// the executable it built before using a simulator that already listens.
+const std::string& buildId() {
+    static const std::string id = [] {
+        std::ifstream in("/proc/self/exe", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return in.bad() || bytes.empty() ? std::string("unknown") : kit::md5Hex(bytes);
+    }();
+    return id;
+}
+
 // Host name and port -> the address the application connects to instead.
 kit::Value hostMap() { return kit::Settings::shared().value("network.hostMap"); }
 
@@ -173,6 +188,9 @@ struct Simulator::Impl {
     uint64_t releasedTickets = 0;
     std::vector<Call> log;
     Logger logger;
+    // Where the listeners listen, for the identity path: a copy, since a refusal holds
+    // listenersMutex while it waits for a listener's requests.
+    std::vector<std::string> boundAddresses;
 
     // Binds to the listener's port, or with port 0 to a free one that becomes its port.
     bool bind(Listener& l) {
@@ -398,6 +416,15 @@ struct Simulator::Impl {
             faults.set(key, *fault);
             return done();
         });
+        // Who answers here: the service's name, its build and where it listens.
+        control.add("/_sim/identity", [this](const Call&, World&) {
+            Value addresses = Value::array();
+            {
+                std::lock_guard lock(mutex);
+                for (const auto& address : boundAddresses) addresses.append(address);
+            }
+            return json(Value::dictionary({{"service", "bus-sim"}, {"build", buildId()}, {"addresses", addresses}}));
+        });
         control.add("/_sim/reset", [this](const Call&, World&) {
             // Only refused listeners change, and this request did not come through one.
             reset();
@@ -494,6 +521,11 @@ bool Simulator::start(int port) {
         }
         shared = l->port;
         impl_->listeners.push_back(std::move(l));
+    }
+    {
+        std::lock_guard addressesLock(impl_->mutex);
+        impl_->boundAddresses.clear();
+        for (const auto& l : impl_->listeners) impl_->boundAddresses.push_back(l->address());
     }
     for (auto& l : impl_->listeners) impl_->run(*l);
     return true;

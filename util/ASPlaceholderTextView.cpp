@@ -58,6 +58,10 @@ void ASPlaceholderTextView::setContentInset(const kit::EdgeInsets& inset) {
     setNeedsDisplay();
 }
 
+std::string ASPlaceholderTextView::describeText() const {
+    return text().empty() && !placeholder_.empty() ? "[" + placeholder_ + "]" : text();
+}
+
 void ASPlaceholderTextView::textDidChange(const kit::Notification&) { setNeedsDisplay(); }
 
 void ASPlaceholderTextView::drawRect(kit::GraphicsContext& context, const kit::Rect& rect) {

@@ -28,6 +28,8 @@ public:
     void setTextAlignment(kit::TextAlignment alignment) override;
     void setContentInset(const kit::EdgeInsets& inset) override;
 
+    // The text, or "[placeholder]" while it is empty, as a text field reads.
+    std::string describeText() const override;
     void drawRect(kit::GraphicsContext& context, const kit::Rect& rect) override;
     bool hasCustomDrawing() const override { return true; }
 

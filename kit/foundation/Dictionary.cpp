@@ -18,7 +18,11 @@ namespace {
 using json::kFingerprintedKeys;
 using json::keyFingerprint;
 
+thread_local uint64_t examined = 0;
+
 }  // namespace
+
+uint64_t Dictionary::keysExamined() { return examined; }
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     entries_.reserve(entries.size());
@@ -56,9 +60,10 @@ void Dictionary::takeEntries(Dictionary& other) {
 Dictionary::Dictionary(detail::DocumentArena* arena) : entries_(detail::NodeAllocator<Entry>(arena)) {}
 
 const Value* Dictionary::find(std::string_view key) const {
-    for (const auto& e : entries_)
-        if (e.first == key) return &e.second;
-    return nullptr;
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    const bool found = it != entries_.end();
+    examined += uint64_t(it - entries_.begin()) + (found ? 1 : 0);
+    return found ? &it->second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
@@ -70,6 +75,7 @@ void Dictionary::set(DictionaryKey key, Value value) {
 
 bool Dictionary::remove(std::string_view key) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    examined += uint64_t(it - entries_.begin()) + (it != entries_.end() ? 1 : 0);
     if (it == entries_.end()) return false;
     entries_.erase(it);
     return true;
@@ -113,6 +119,7 @@ void Dictionary::mergeRepeatedKeys() {
             if (seen & bit) {
                 repeated = std::any_of(entries_.begin(), entries_.begin() + ptrdiff_t(i),
                                        [&](const Entry& e) { return e.first == entries_[i].first; });
+                examined += i;
             }
             seen |= bit;
         }
@@ -124,6 +131,7 @@ void Dictionary::mergeRepeatedKeys() {
     firstAt.reserve(count);
     std::vector<bool> dropped(count);
     bool anyDropped = false;
+    examined += count;
     for (size_t i = 0; i < count; ++i) {
         auto [at, inserted] = firstAt.try_emplace(entries_[i].first.view(), i);
         if (inserted) continue;

@@ -2,6 +2,7 @@
 // The dictionary of Values: string keys, each at most once, in insertion order (so
 // written JSON is stable). Include Value.h, which completes the Value its entries hold.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ public:
     // Leaves each repeated key once, where it first occurred, with the value it was
     // given last: what set() for each member in turn would have left. Linear time.
     void mergeRepeatedKeys();
+
+    // The keys this thread's dictionaries have looked at, so far, to find a key or to
+    // tell repeated keys (one per entry that goes into an index): the work a test
+    // counts to see that reading n keys takes time linear in n.
+    static uint64_t keysExamined();
 
 private:
     // Moves the other's entries to the end of these, copying keys that are views of

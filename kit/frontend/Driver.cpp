@@ -186,11 +186,19 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A text of several lines keeps the view on one line of the screen.
+std::string quoted(const std::string& text) { return "\"" + text::replaceAll(text, "\n", "\\n") + "\""; }
+
+// Everything a tap can name the view by: its text, tag, outlet name and accessibility
+// label (when it says something the text does not), then its state.
 std::string describe(const View& view, const Rect& frame) {
     std::string line = view.className() + " " + frame.toString();
-    // A text of several lines keeps the view on one line of the screen.
-    if (auto text = view.describeText(); !text.empty()) line += " \"" + text::replaceAll(text, "\n", "\\n") + "\"";
+    const std::string text = view.describeText();
+    if (!text.empty()) line += " " + quoted(text);
     if (view.tag() != 0) line += " #" + std::to_string(view.tag());
+    if (!view.name().empty()) line += " @" + view.name();
+    if (const std::string& label = view.accessibilityLabel(); !label.empty() && label != text)
+        line += " label=" + quoted(label);
     if (auto state = view.describeState(); !state.empty()) line += " [" + state + "]";
     return line;
 }
@@ -202,6 +210,82 @@ std::shared_ptr<View> hitTestAt(Point p) {
     const auto& alerts = Application::shared().visibleAlerts();
     std::shared_ptr<View> root = alerts.empty() ? Application::shared().keyWindow() : alerts.back();
     return root ? root->hitTest(root->convertPointFrom(p, nullptr)) : nullptr;
+}
+
+// A touch there does something: the view reached, or a view around it, reacts to a
+// tap before a control (which swallows touches, even when disabled) stops it.
+bool tapDoesSomething(std::shared_ptr<View> view) {
+    for (; view; view = view->superview()) {
+        if (view->reactsToTap()) return true;
+        if (dynamic_cast<const Control*>(view.get())) return false;
+    }
+    return false;
+}
+
+// Where a touch at the centre of a view goes, and whether it reaches the view: the
+// view itself, a view inside it, or (for views that take no touches, like a button's
+// title) the ancestor that handles touches for it.
+struct Landing {
+    std::shared_ptr<View> hit;
+    bool reaches = false;
+};
+
+Landing landingOf(const Entry& e) {
+    const Point center = e.frame.center();
+    Landing landing{hitTestAt(center)};
+    const View& view = *e.view;
+    const View* hit = landing.hit.get();
+    landing.reaches = hit && (hit == &view || hit->isDescendantOf(&view) ||
+                              (view.isDescendantOf(hit) && !e.view->hitTest(view.convertPointFrom(center, nullptr))));
+    return landing;
+}
+
+bool related(const View& a, const View& b) { return &a == &b || a.isDescendantOf(&b) || b.isDescendantOf(&a); }
+
+// What a tap on `what` touches. Of the views it names, those a tap reaches and that
+// do something with it come first (a button over a title of the same text); several of
+// them are an ambiguity when named by text, and the front-most when named by tag or
+// outlet, which a screen gives on purpose. When none does, the front-most view named.
+struct TapChoice {
+    const Entry* target = nullptr;
+    std::vector<const Entry*> ambiguous;  // the views a text names that each take a tap
+    std::vector<const Entry*> passedOver;  // the other views named, when one was chosen
+};
+
+TapChoice chooseTarget(const Screen& screen, const std::string& what) {
+    const auto candidates = screen.matches(what);
+    const auto& entries = screen.entries();
+    // Front-most first, one entry per view a touch lands on (a button and its title
+    // land on the button): the outermost names it.
+    std::vector<std::pair<const Entry*, std::shared_ptr<View>>> reacting;
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const Entry& e = entries[*it];
+        if (!e.shown) continue;
+        Landing landing = landingOf(e);
+        if (!landing.reaches || !tapDoesSomething(landing.hit)) continue;
+        auto same = std::find_if(reacting.begin(), reacting.end(),
+                                 [&](const auto& r) { return r.second == landing.hit; });
+        if (same == reacting.end()) reacting.emplace_back(&e, landing.hit);
+        else if (same->first->view->isDescendantOf(e.view.get())) same->first = &e;
+    }
+    TapChoice choice;
+    const bool byText = !(what.size() > 1 && (what[0] == '#' || what[0] == '@'));
+    if (reacting.size() > 1 && byText) {
+        for (auto it = reacting.rbegin(); it != reacting.rend(); ++it) choice.ambiguous.push_back(it->first);
+        return choice;
+    }
+    choice.target = reacting.empty() ? screen.choose(candidates) : reacting.front().first;
+    if (!choice.target) return choice;
+    for (size_t index : candidates)
+        if (entries[index].visible && !related(*entries[index].view, *choice.target->view))
+            choice.passedOver.push_back(&entries[index]);
+    return choice;
+}
+
+std::string describeAll(const std::vector<const Entry*>& views) {
+    std::string out;
+    for (const Entry* e : views) out += (out.empty() ? "" : "; ") + describe(*e->view, e->frame);
+    return out;
 }
 
 std::shared_ptr<Button> buttonTitled(const std::shared_ptr<View>& view, const std::string& title) {
@@ -251,33 +335,34 @@ std::string Driver::screenText() {
 
 std::shared_ptr<View> Driver::find(const std::string& what) {
     Screen screen;
-    const Entry* target = screen.choose(screen.matches(what));
+    const Entry* target = chooseTarget(screen, what).target;
     return target ? target->view : nullptr;
 }
 
 Driver::TapResult Driver::tap(const std::string& what) {
     Screen screen;
-    const Entry* target = screen.choose(screen.matches(what));
+    const TapChoice choice = chooseTarget(screen, what);
+    if (!choice.ambiguous.empty())
+        return {false, "\"" + what + "\" names " + std::to_string(choice.ambiguous.size()) +
+                           " views that take a tap: " + describeAll(choice.ambiguous) +
+                           "; tap one by its @outlet or #tag"};
+    const Entry* target = choice.target;
     if (!target) return {false, "nothing matches \"" + what + "\""};
     std::string name = describe(*target->view, target->frame);
     if (!target->visible) return {false, name + " is hidden"};
 
-    // The touch must reach the view, a view inside it, or (for views that take no
-    // touches, like a button's title) the ancestor that handles touches for it.
-    Point center = target->frame.center();
-    auto hit = hitTestAt(center);
-    const View& view = *target->view;
-    bool reaches =
-        hit && (hit.get() == &view || hit->isDescendantOf(&view) ||
-                (view.isDescendantOf(hit.get()) && !target->view->hitTest(view.convertPointFrom(center, nullptr))));
-    if (!reaches) {
-        std::string top = hit ? describe(*hit) : "nothing";
+    const Landing landing = landingOf(*target);
+    if (!landing.reaches) {
+        std::string top = landing.hit ? describe(*landing.hit) : "nothing";
         return {false, "blocked: the touch at the centre of " + name + " goes to " + top};
     }
+    const Point center = target->frame.center();
     touchDown(center);
     touchUp(center);
     settle();
-    return {true, "tapped " + name};
+    TapResult result{true, "tapped " + name};
+    if (!choice.passedOver.empty()) result.note = "\"" + what + "\" also names " + describeAll(choice.passedOver);
+    return result;
 }
 
 bool Driver::touchDown(Point windowPoint) {
@@ -474,8 +559,10 @@ void Driver::registerBuiltInCommands() {
         if (!text.empty()) text.pop_back();
         return text;
     });
+    // Says what else the text named, when it named several views.
     registerCommand("tap", [this, done](const std::string& what) {
         auto result = tap(what);
+        if (result.ok && !result.note.empty()) return "ok: " + result.message + " (" + result.note + ")";
         return done(result.ok, result.message);
     });
     // "\n" typed as two characters is the return key, which a console line cannot hold.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/foundation/Geometry.h"
@@ -32,8 +33,11 @@ public:
     using Command = std::function<std::string(const std::string& args)>;
 
     struct TapResult {
+        TapResult(bool ok, std::string message, std::string note = {})
+            : ok(ok), message(std::move(message)), note(std::move(note)) {}
         bool ok = false;
         std::string message;  // what was tapped, or why nothing was
+        std::string note;     // after a tap: the other views the text named, passed over
     };
 
     explicit Driver(DelegateFactory makeDelegate);
@@ -49,8 +53,11 @@ public:
 
     // `#1/2/9191` (a tag path: each step searches the descendants of the last), `@name`
     // (an outlet name) or a text: the view's text, else its accessibility label, else its
-    // image's name. The front-most visible match is touched at its centre; a tap that
-    // something else would receive is reported as blocked.
+    // image's name. Of the views named, the one a tap reaches and that does something
+    // with it (a control, a list's row) is touched at its centre, before a plain label of
+    // the same text; when a text names several such views, nothing is touched and the
+    // message names them. Without such a view, the front-most visible match is touched;
+    // a tap that something else would receive is reported as blocked.
     TapResult tap(const std::string& what);
     // The view tap() would touch, or nullptr.
     std::shared_ptr<View> find(const std::string& what);

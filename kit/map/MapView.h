@@ -129,6 +129,7 @@ public:
     std::string describeMap() const;
 
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
+    bool reactsToTap() const override { return true; }  // selects the annotation tapped
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;

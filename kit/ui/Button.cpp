@@ -170,6 +170,10 @@ void Button::contentDidChange() {
     setNeedsDisplay();
 }
 
+std::string Button::describeText() const {
+    return titleLabel_ && !titleLabel_->isHidden() ? titleLabel_->text() : currentTitle();
+}
+
 Size Button::titleSize() const {
     std::string title = currentTitle();
     if (title.empty()) return {};

@@ -75,7 +75,9 @@ public:
 
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;  // content plus insets
-    std::string describeText() const override { return currentTitle(); }
+    // What the title label shows: the current title, or a text set on the label itself
+    // since the title last changed (a countdown that writes each second there).
+    std::string describeText() const override;
     // The background image; the icon of the info, detail and contact-add types.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 

@@ -90,6 +90,7 @@ public:
     void touchesCancelled(const std::vector<Touch>& touches) override;
 
     std::string describeState() const override;  // "selected highlighted disabled" as they apply
+    bool reactsToTap() const override { return enabled_; }
 
     // Selected and enabled, besides a view's.
     static void registerLayoutProperties(LayoutProperties& properties);

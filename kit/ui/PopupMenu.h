@@ -64,6 +64,7 @@ public:
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
     // A touch that ends outside the panel and its arrow takes the menu away; touches
     // on the menu never reach the screen below.
+    bool reactsToTap() const override { return true; }
     void touchesBegan(const std::vector<Touch>& touches) override {}
     void touchesMoved(const std::vector<Touch>& touches) override {}
     void touchesEnded(const std::vector<Touch>& touches) override;

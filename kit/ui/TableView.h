@@ -166,6 +166,7 @@ public:
     static void registerLayoutProperties(LayoutProperties& properties);
 
     // A touch that ends on the row it began on selects it (a drag cancels).
+    bool reactsToTap() const override { return allowsSelection_; }
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;

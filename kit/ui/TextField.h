@@ -124,6 +124,9 @@ public:
     // The text ("•" per character when secure), or "[placeholder]" when empty.
     std::string describeText() const override;
     std::string describeState() const override;  // adds "editing"
+    // A tap starts editing; on the field being edited it only moves the caret, so the
+    // driver takes a suggestion of the same text for what a rider means.
+    bool reactsToTap() const override { return isEnabled() && !editing_; }
     // The background image or border, the text or placeholder and the clear button.
     void paintContent(GraphicsContext& context, const Rect& bounds) const override;
 

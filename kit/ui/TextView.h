@@ -69,6 +69,7 @@ public:
     void deleteBackward() override;
 
     // A tap starts editing; a text view that cannot be edited passes touches on.
+    bool reactsToTap() const override { return editable_ && !editing_; }  // as a text field's
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
 

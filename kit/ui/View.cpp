@@ -490,6 +490,11 @@ std::shared_ptr<Responder> View::nextResponder() const {
 
 std::string View::describeState() const { return ""; }
 
+bool View::reactsToTap() const {
+    return std::any_of(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                       [](const auto& recognizer) { return recognizer->isEnabled(); });
+}
+
 // Animations.
 
 void View::animate(TimeInterval duration, std::function<void()> changes, std::function<void(bool)> completion) {

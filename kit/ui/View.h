@@ -209,6 +209,11 @@ public:
     virtual std::string describeText() const { return ""; }
     // Extra state words for the driver ("selected", "highlighted", "disabled"...).
     virtual std::string describeState() const;
+    // Whether a tap that lands here does something by itself (an enabled control, a
+    // list that selects its rows, a view with an enabled gesture recognizer), rather
+    // than passing the touch up to the views around it. The driver prefers such views
+    // when a text names several.
+    virtual bool reactsToTap() const;
 
     // Animations. Changes inside `animations` are recorded with the timing; completion
     // (finished = true) runs on the main run loop when delay + duration have passed.

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <set>
 
@@ -197,41 +195,21 @@ TEST_F(StationTabTest, RepliesKeepTheirOrderAndEachNameOnce) {
     EXPECT_TRUE(calls("get_line_by_station").empty());
 }
 
-// 100,000 names in one reply, each given twice, show within a second: a list searched
-// for every name froze the tab for 21 s. What is measured is the processor time of the
-// thread that runs the screen, which other work on the machine does not stretch; the
-// sanitizers' build gets five times as long.
-TEST_F(StationTabTest, AHundredThousandNamesShowWithinASecond) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr double kLimit = 5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    constexpr double kLimit = 5;
-#else
-    constexpr double kLimit = 1;
-#endif
-#else
-    constexpr double kLimit = 1;
-#endif
+// 100,000 names in one reply, each given twice, show once each in the reply's order.
+// (A list searched for every name once froze the tab for 21 s; StationTabBench times
+// this reply from its bytes to the reloaded table.)
+TEST_F(StationTabTest, AHundredThousandNamesShowOnceEachInTheirOrder) {
     constexpr int kNames = 100000;
     auto& screen = openTab();
-    auto threadSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
     kit::Array names;
     for (int i = 0; i < kNames; ++i)
         names.push_back(Value::dictionary({{"station_name", "站" + std::to_string(i % (kNames / 2))}}));
     simulator.setFault("getmatchedstations", reply(Value(std::move(names))));
     typeInSearch("站");
-    const double start = threadSeconds();
     typeInSearch("名");
-    const double took = threadSeconds() - start;
     ASSERT_EQ(screen.stations().size(), size_t(kNames / 2));
     EXPECT_EQ(screen.stations()[size_t(kNames / 2 - 1)], Value("站" + std::to_string(kNames / 2 - 1)));
     EXPECT_EQ(rowTexts(results()).front(), "站0");
-    EXPECT_LT(took, kLimit) << "seconds of processor time for " << kNames << " names";
 }
 
 // Suggestion requests overlap while the rider types; whichever answer comes last, the

@@ -3,6 +3,7 @@
 // and logs in the member, the licence step that cannot go back, and the last step that
 // closes everything or goes on to reserve a car.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,6 +131,9 @@ TEST_F(CarRegistration, TheCountdownTicksEverySecondFromSixtyThenOffersANewCaptc
         ASSERT_EQ(verifyTitle(), "重新获取验证码(" + std::to_string(left) + ")") << "after " << 60 - left << " s";
         ASSERT_FALSE(verifyButton()->isEnabled());
     }
+    // The console reads the button as the rider does, by what its title shows.
+    EXPECT_THAT(driver->screenText(),
+                testing::HasSubstr("Button (185, 160, 120, 40) \"重新获取验证码(1)\" @verifyButton"));
     driver->wait(1);
     EXPECT_EQ(verifyTitle(), "获取验证码");
     EXPECT_TRUE(verifyButton()->isEnabled());
@@ -229,7 +233,9 @@ TEST_F(CarRegistration, APasswordOfSixLettersRegistersAndLogsTheMemberIn) {
     EXPECT_TRUE(carCalls("registerVyxUser").empty());
 
     EXPECT_TRUE(driver->type("f"));
-    EXPECT_TRUE(driver->tap("@nextButton").ok);
+    // By its text, as a rider reads it: the button, not the screen's title of the same text.
+    const auto tapped = driver->tap("注册");
+    EXPECT_THAT(tapped.message, testing::HasSubstr("Button")) << tapped.message;
     settle();
     auto calls = carCalls("registerVyxUser");
     ASSERT_EQ(calls.size(), 1u);

@@ -9,7 +9,7 @@ BUS=$1 SIM=$2 RESOURCES=$3 PROBE=$4
 printf 'screen\ntap 站点\nscreen\nwait 1\nquit\n' | "$BUS" --console > "$work/out.log"
 for title in 线路 站点 换乘 更多; do grep -q "\"$title\"" "$work/out.log" || fail "tab title $title missing"; done
 # The second screen shows the stations tab selected.
-awk '/^Window/{n++} n==2' "$work/out.log" | grep -B0 -A1 'Button (80, 519, 80, 49) #1 \[selected\]' >/dev/null ||
+awk '/^Window/{n++} n==2' "$work/out.log" | grep -B0 -A1 'Button (80, 519, 80, 49) #1 .*\[selected\]' >/dev/null ||
   fail "the stations tab is not selected after tapping it"
 # The launch checks reached the simulator.
 for op in get_realtime_city getnotices /lookup /feedback/check; do

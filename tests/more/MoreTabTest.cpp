@@ -396,6 +396,10 @@ TEST_F(MoreTabTest, AReminderSwitchedOnFromTheMoreTabIsRaisedOnTheBoard) {
     tap("定时提醒");
     ASSERT_TRUE(driver->pick("提前2分钟").ok);
     driver->wait(1);
+    // Each switch shows the name it is tapped by.
+    const std::string screen = driver->screenText();
+    EXPECT_NE(screen.find("Switch (259, 80.5, 51, 31) @timeSwitch [off]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Switch (259, 124.5, 51, 31) @distanceSwitch [off]"), std::string::npos) << screen;
     tap("@timeSwitch");
     EXPECT_TRUE(defaults().boolForKey("timeSwitch"));
     EXPECT_EQ(defaults().integerForKey("timesIndex"), 1);

@@ -196,6 +196,29 @@ TEST_F(ReportForm, ChecksTheDescriptionAndTheMobileNumberBeforeSending) {
     }
 }
 
+// The console reaches each field by what the form shows: the description by its
+// placeholder, the two optional fields, which show the same placeholder, by outlet.
+TEST_F(ReportForm, TheConsoleFindsEachFieldByWhatTheFormShows) {
+    openForm();
+    const std::string screen = driver->screenText();
+    EXPECT_NE(screen.find("ASPlaceholderTextView (15, 76, 290, 96) \"[线索描述(必填)]\" @descriptionInput"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\"[选填]\" @busLineInput"), std::string::npos) << screen;
+
+    const auto twice = driver->tap("[选填]");
+    EXPECT_FALSE(twice.ok);
+    EXPECT_NE(twice.message.find("@busLineInput"), std::string::npos) << twice.message;
+    EXPECT_NE(twice.message.find("@nameInput"), std::string::npos) << twice.message;
+    EXPECT_EQ(kit::Responder::currentFirstResponder(), nullptr) << "nothing was tapped";
+
+    ASSERT_TRUE(driver->tap("[线索描述(必填)]").ok);
+    EXPECT_EQ(kit::Responder::currentFirstResponder(), driver->find("@descriptionInput"));
+    ASSERT_TRUE(driver->tap("@busLineInput").ok);
+    driver->type("21路");
+    EXPECT_NE(driver->screenText().find("\"21路\" @busLineInput"), std::string::npos);
+}
+
 TEST_F(ReportForm, DescriptionStopsAt256Characters) {
     auto form = openForm();
     ASSERT_TRUE(driver->tap("@descriptionInput").ok);

@@ -1,4 +1,7 @@
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "SimFixture.h"
 #include "kit/foundation/Bundle.h"
@@ -485,6 +488,28 @@ TEST_F(Operations, EveryHostReachesItsOwnAddressAndIsLogged) {
     for (const auto& [host, address] : sim.hostMappings())
         if (host == "bus-cu.sim.local:80") mapped = address == sim.addressFor("mirrorCU");
     EXPECT_TRUE(mapped);
+}
+
+// What ./run asks before it uses a simulator that already listens: that it is this
+// project's, of the executable just built (the digest md5sum gives of it), and where
+// it listens, to point the application there.
+TEST_F(Operations, TheIdentityNamesTheServiceItsBuildAndItsAddresses) {
+    std::string digest(32, '\0');
+    FILE* md5sum = popen("md5sum /proc/$PPID/exe", "r");
+    ASSERT_TRUE(md5sum);
+    ASSERT_EQ(fread(digest.data(), 1, digest.size(), md5sum), digest.size());
+    pclose(md5sum);
+
+    auto res = clientFor(sim.addressFor("busApi")).Get("/_sim/identity");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const Value identity = Value::parseJSON(res->body).value_or(Value());
+    EXPECT_EQ(identity["service"], Value("bus-sim"));
+    EXPECT_EQ(identity["build"], Value(digest));
+    std::vector<std::string> addresses;
+    for (const Value& address : identity["addresses"].asArray()) addresses.push_back(address.asString());
+    EXPECT_EQ(addresses, sim.addresses());
+    EXPECT_EQ(addresses.size(), 4u);
 }
 
 TEST_F(Operations, TheLogKeepsDecodedParametersInOrder) {

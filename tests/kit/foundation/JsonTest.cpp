@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -112,38 +111,28 @@ TEST(Json, RepeatedKeysKeepFirstPlaceAndLastValueInBothReaders) {
     }
 }
 
-// 80,000 keys once stalled the lenient reader for seven seconds (each key was looked
-// for among those before it). The object is timed against an array of the same
-// texts and numbers, read by the same reader on the same machine in the same moment,
-// so how busy the machine is cancels out: reading keys in linear time costs a small
-// multiple of the array, the quadratic reading hundreds of times as much. The lone
-// surrogate sends a document to the lenient reader; without it the strict reader
-// reads it, with half its keys repeated.
-TEST(Json, ManyKeysParseInLinearTime) {
-    constexpr int kKeys = 80'000;
+// 80,000 keys once stalled the lenient reader for seven seconds: each key was looked
+// for among those before it. What is counted is the keys the dictionaries look at
+// while reading, which no load of the machine changes: a small multiple of the number
+// of keys when reading is linear, about half its square when each key is looked for
+// among the others. The lone surrogate sends a document to the lenient reader; without
+// it the strict reader reads it, with half its keys repeated. How long it takes is
+// ParseBench's to say.
+TEST(Json, ReadingManyKeysLooksAtEachKeyABoundedNumberOfTimes) {
+    constexpr int kKeys = 20'000;
     for (bool lenient : {true, false}) {
-        auto document = [&](bool object) {
-            std::string json = object ? "{" : "[";
-            json += lenient ? (object ? R"("bad":"\ud800")" : R"("\ud800")") : (object ? R"("first":0)" : "0");
-            for (int i = 0; i < kKeys; ++i)
-                json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\"" + (object ? ":" : ",") + std::to_string(i);
-            return json + (object ? "}" : "]");
-        };
-        // The best of several runs: a pause of the machine only ever adds time.
-        auto fastest = [&](const std::string& json, size_t size) {
-            double best = 1e9;
-            for (int run = 0; run < 3; ++run) {
-                auto start = std::chrono::steady_clock::now();
-                auto v = Value::parseJSON(json);
-                best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                EXPECT_EQ(v ? v->size() : 0, size);
-            }
-            return best;
-        };
-        const double array = fastest(document(false), 2 * kKeys + 1);
-        const double object = fastest(document(true), lenient ? kKeys + 1 : kKeys / 2 + 1);
-        EXPECT_LT(object, 30 * array) << (lenient ? "lenient" : "strict") << ": the array in " << array
-                                      << " s, the object in " << object << " s";
+        std::string json = lenient ? R"({"bad":"\ud800")" : R"({"first":0)";
+        for (int i = 0; i < kKeys; ++i)
+            json += ",\"key" + std::to_string(lenient ? i : i / 2) + "\":" + std::to_string(i);
+        json += "}";
+        const uint64_t before = Dictionary::keysExamined();
+        auto v = Value::parseJSON(json);
+        const uint64_t examined = Dictionary::keysExamined() - before;
+        ASSERT_TRUE(v) << (lenient ? "lenient" : "strict");
+        EXPECT_EQ(v->size(), lenient ? kKeys + 1 : kKeys / 2 + 1);
+        // The last of a repeated key's values stays.
+        EXPECT_EQ((*v)["key7"].asInt64(), lenient ? 7 : 15);
+        EXPECT_LE(examined, uint64_t(4 * kKeys)) << (lenient ? "lenient" : "strict");
     }
 }
 

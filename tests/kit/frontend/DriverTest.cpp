@@ -138,11 +138,11 @@ TEST_F(DriverTest, ScreenTextShowsWhatTheRiderSees) {
     EXPECT_EQ(lines[1], "  View (0, 0, 320, 568)");
     EXPECT_EQ(lines[2], "    View (0, 20, 320, 100) #5");
     // Window coordinates, tag and text; the button's own title label one level deeper.
-    EXPECT_EQ(lines[3], "      Button (10, 30, 100, 44) \"Go\" #1");
+    EXPECT_EQ(lines[3], "      Button (10, 30, 100, 44) \"Go\" #1 @goButton");
     EXPECT_THAT(lines[4], ::testing::StartsWith("        Label ("));
     EXPECT_THAT(lines[4], ::testing::EndsWith(") \"Go\""));
     EXPECT_THAT(lines, Contains("    Label (10, 60, 200, 20) \"taps: 0\""));
-    EXPECT_THAT(lines, Contains("    TextField (10, 130, 300, 30) \"[线路]\""));
+    EXPECT_THAT(lines, Contains("    TextField (10, 130, 300, 30) \"[线路]\" @field"));
     EXPECT_THAT(lines, Contains("    View (0, 190, 320, 100) #9"));
     // Translucent views hide nothing; opaque ones hide what lies wholly beneath; hidden
     // views are left out.
@@ -151,7 +151,68 @@ TEST_F(DriverTest, ScreenTextShowsWhatTheRiderSees) {
     EXPECT_THAT(lines, Not(Contains(HasSubstr("Secret"))));
 
     driver.tap("@field");
-    EXPECT_THAT(screenLines(), Contains("    TextField (10, 130, 300, 30) \"[线路]\" [editing]"));
+    EXPECT_THAT(screenLines(), Contains("    TextField (10, 130, 300, 30) \"[线路]\" @field [editing]"));
+}
+
+// A view without text is found by what `screen` shows of it: its accessibility label
+// (shown when it says more than the text) and its outlet name.
+TEST_F(DriverTest, ScreenTextShowsTheNamesATapCanUse) {
+    auto close = make<Button>(ButtonType::Custom, Rect(200, 460, 44, 44));
+    close->setAccessibilityLabel("关闭");
+    close->setName("closeButton");
+    close->addTarget(tiny, [this](Control&) { ++tiny->taps; }, ControlEventTouchUpInside);
+    tiny->view()->addSubview(close);
+    auto titled = make<Button>(ButtonType::Custom, Rect(200, 510, 100, 44));
+    titled->setTitle("确定");
+    titled->setAccessibilityLabel("确定");
+    tiny->view()->addSubview(titled);
+
+    auto lines = screenLines();
+    EXPECT_THAT(lines, Contains("    Button (200, 460, 44, 44) @closeButton label=\"关闭\""));
+    EXPECT_THAT(lines, Contains("    Button (200, 510, 100, 44) \"确定\"")) << "a label that repeats the text";
+    for (const char* what : {"关闭", "@closeButton"}) EXPECT_TRUE(driver.tap(what).ok) << what;
+    EXPECT_EQ(tiny->taps, 2);
+}
+
+// A text that names a control and a plain label (a screen's title over its button)
+// taps the control; several controls of one text are named, and none is tapped.
+TEST_F(DriverTest, ATextTapsTheViewThatTakesTheTap) {
+    auto root = tiny->view();
+    int sent = 0, first = 0, second = 0;
+    auto button = [&](const std::string& title, Rect frame, const std::string& name, int& count) {
+        auto b = make<Button>(ButtonType::System, frame);
+        b->setTitle(title);
+        b->setName(name);
+        b->addTarget(tiny, [&count](Control&) { ++count; }, ControlEventTouchUpInside);
+        root->addSubview(b);
+        return b;
+    };
+    button("发送", Rect(10, 510, 100, 44), "sendButton", sent);
+    // Drawn after the button, so in front of it: the front-most match until now.
+    auto title = make<Label>(Rect(200, 350, 100, 20));
+    title->setText("发送");
+    root->addSubview(title);
+    button("重复", Rect(120, 510, 80, 44), "first", first);
+    button("重复", Rect(210, 510, 80, 44), "second", second);
+
+    EXPECT_EQ(driver.runCommand("tap 发送"),
+              "ok: tapped Button (10, 510, 100, 44) \"发送\" @sendButton (\"发送\" also names Label (200, 350, 100, "
+              "20) \"发送\")");
+    EXPECT_EQ(sent, 1);
+
+    auto twice = driver.tap("重复");
+    EXPECT_FALSE(twice.ok);
+    EXPECT_THAT(twice.message, HasSubstr("\"重复\" names 2 views that take a tap"));
+    EXPECT_THAT(twice.message, HasSubstr("@first"));
+    EXPECT_THAT(twice.message, HasSubstr("@second"));
+    EXPECT_EQ(driver.find("重复"), nullptr);
+    EXPECT_EQ(first + second, 0);
+    EXPECT_TRUE(driver.tap("@second").ok);
+    EXPECT_EQ(second, 1);
+
+    // A control that takes no tap now leaves the label the only view to touch.
+    std::dynamic_pointer_cast<Button>(driver.find("@sendButton"))->setEnabled(false);
+    EXPECT_EQ(driver.find("发送"), title);
 }
 
 TEST_F(DriverTest, ATextOfSeveralLinesStaysOnOneLineOfTheScreen) {
