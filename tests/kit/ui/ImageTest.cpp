@@ -478,3 +478,60 @@ TEST(ImageDecoding, APngWithRowsMissingGivesNothing) {
     EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, zlibOf(rows.substr(0, 50)))), nullptr);
     EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, whole.substr(0, whole.size() / 2))), nullptr);
 }
+
+namespace {
+
+// A picture far larger than the box it is shown in is decoded reduced by a whole factor
+// to what the box shows, each pixel the average of those it stands for (premultiplied,
+// so that clear pixels lend no colour); one that covers the box less than twice over
+// is decoded whole.
+TEST(Image, APictureFarLargerThanItsBoxIsDecodedReduced) {
+    // 60 x 30: the left 40 columns opaque red, the rest clear green.
+    auto samples = [](int x, int) {
+        return x < 40 ? std::vector<uint16_t>{255, 0, 0, 255} : std::vector<uint16_t>{0, 255, 0, 0};
+    };
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        const std::string png = writePng(60, 30, PNG_COLOR_TYPE_RGBA, 8, interlaced, samples);
+        ImageDecodeRules rules;
+        rules.fitWidth = 10;
+        rules.fitHeight = 5;
+        auto image = Image::fromPNG(png, 1, rules);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 10);
+        EXPECT_EQ(image->pixelHeight(), 5);
+        for (int y : {0, 4}) {
+            expectColorNear(image->pixel(0, y), Color(1, 0, 0, 1));
+            expectColorNear(image->pixel(9, y), Color(0, 0, 0, 0));
+            // Columns 36 to 41: four red, two clear.
+            expectColorNear(image->pixel(6, y), Color(1, 0, 0, 4.0 / 6), 2.0 / 255);
+        }
+        rules.fitWidth = 40;
+        rules.fitHeight = 20;
+        auto whole = Image::fromPNG(png, 1, rules);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->pixelWidth(), 60) << "less than twice the box: whole";
+    }
+
+    // The JPEG decoder's own scaling: by 2, 4 or 8, rounded up.
+    auto jpegSource = std::make_shared<Image>(100, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) jpegSource->data()[y * 100 + x] = x < 50 ? 0xffff0000u : 0xff0000ffu;
+    const std::string jpeg = jpegSource->toJPEG(0.9);
+    struct Case {
+        int fitWidth, fitHeight, width, height;
+    } cases[] = {{10, 5, 13, 5}, {25, 10, 25, 10}, {50, 20, 50, 20}, {60, 20, 100, 40}, {1, 1, 13, 5}};
+    for (const Case& c : cases) {
+        ImageDecodeRules rules;
+        rules.fitWidth = c.fitWidth;
+        rules.fitHeight = c.fitHeight;
+        auto image = Image::fromJPEG(jpeg, 1, rules);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width) << c.fitWidth;
+        EXPECT_EQ(image->pixelHeight(), c.height) << c.fitWidth;
+        expectColorNear(image->pixel(0, 0), Color(1, 0, 0, 1), 12.0 / 255);
+        expectColorNear(image->pixel(image->pixelWidth() - 1, image->pixelHeight() - 1), Color(0, 0, 1, 1), 12.0 / 255);
+    }
+}
+
+}  // namespace
