@@ -126,7 +126,7 @@ void ImageCache::writeInBackground(const std::string& key, ImagePtr image,
     jobStarted();
     diskCache();
     std::weak_ptr<ImageCache*> weak = self_;
-    dispatch::async(dispatch::Priority::Low, [key, image, bytes, disk = disk_, weak] {
+    dispatch::async(dispatch::Priority::Low, [key, image, bytes, disk = disk_, weak, cost] {
         disk->write(diskName(key), bytes ? *bytes : encode(*image));
         dispatch::main([key, weak, cost] {
             auto self = weak.lock();

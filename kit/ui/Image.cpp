@@ -114,10 +114,9 @@ void jpegMessage(j_common_ptr info, int level) {
 int ImageDecodeRules::reduction(uint64_t pictureWidth, uint64_t pictureHeight, int maxFactor) const {
     if (fitWidth <= 0 || fitHeight <= 0) return 1;
     const uint64_t factor = std::min(pictureWidth / uint64_t(fitWidth), pictureHeight / uint64_t(fitHeight));
-    if (factor < 2) return 1;
-    if (maxFactor <= 0) return int(std::min<uint64_t>(factor, 1u << 16));
+    const int most = maxFactor > 0 ? maxFactor : 1 << 16;
     int power = 1;
-    while (power * 2 <= maxFactor && uint64_t(power) * 2 <= factor) power *= 2;
+    while (power * 2 <= most && uint64_t(power) * 2 <= factor) power *= 2;
     return power;
 }
 
@@ -143,6 +142,8 @@ void premultiply(uint32_t* pixels, size_t count) {
 // the image where it belongs: no buffer of its own, no zero-filling, and no compressed
 // data inflated past the last row.
 struct PngRead {
+    PngRead(const ImageDecodeRules& r, double s) : rules(r), scale(s) {}
+
     const ImageDecodeRules& rules;
     double scale;
     std::shared_ptr<Image> image;
@@ -365,7 +366,7 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path) {
 
 std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
-    PngRead read{rules, scale, nullptr};
+    PngRead read(rules, scale);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);

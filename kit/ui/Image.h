@@ -25,10 +25,11 @@ enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, L
 // its pixels) gives no image rather than a patched one.
 //
 // A box (fitWidth x fitHeight pixels, 0: none) asks for no more than the box shows: a
-// picture that covers it more than twice over on both sides is decoded reduced by a
-// whole factor (2, 4 or 8 for a JPEG, through its decoder's own scaling; any for a PNG,
-// averaged as its rows stream in), as far as it still covers the box. Memory and time
-// then follow what is shown rather than what the file claims.
+// picture that covers it twice over or more on both sides is decoded reduced by a power
+// of two (up to 8 for a JPEG, through its decoder's own scaling; any for a PNG, averaged
+// as its rows stream in), as far as it still covers the box. Memory and time then
+// follow what is shown rather than what the file claims; the sides of a picture that
+// the factor divides keep their proportions exactly.
 struct ImageDecodeRules {
     int width = 0;
     int height = 0;
@@ -36,8 +37,8 @@ struct ImageDecodeRules {
     int fitWidth = 0;
     int fitHeight = 0;
 
-    // The whole factor a picture of that size is reduced by for the box: 1 without one.
-    // maxFactor: the largest the decoder can do (0: any).
+    // The factor a picture of that size is reduced by for the box: 1 without one.
+    // maxFactor: the largest the decoder can do (0: any power of two).
     int reduction(uint64_t pictureWidth, uint64_t pictureHeight, int maxFactor = 0) const;
 };
 

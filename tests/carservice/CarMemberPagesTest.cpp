@@ -23,6 +23,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/location/LocationSource.h"
+#include "kit/map/TileDiskCache.h"
 #include "kit/services/ImageCache.h"
 #include "kit/services/ImagePickerController.h"
 #include "kit/ui/AttributedLabel.h"
@@ -571,6 +572,7 @@ TEST_F(CarMemberPages, AHugeLicencePictureIsDecodedAtTheSizeItIsShown) {
     ASSERT_TRUE(settings);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        simulator.clearRequests();
         ImageCache::shared().clearMemory();
         ASSERT_TRUE(ImageCache::shared().diskCache().write(ImageCache::diskName(url), c.bytes));
         auto view = settings->driveImageView();

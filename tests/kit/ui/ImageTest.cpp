@@ -486,31 +486,31 @@ namespace {
 // so that clear pixels lend no colour); one that covers the box less than twice over
 // is decoded whole.
 TEST(Image, APictureFarLargerThanItsBoxIsDecodedReduced) {
-    // 60 x 30: the left 40 columns opaque red, the rest clear green.
+    // 64 x 30: the left 44 columns opaque red, the rest clear green.
     auto samples = [](int x, int) {
-        return x < 40 ? std::vector<uint16_t>{255, 0, 0, 255} : std::vector<uint16_t>{0, 255, 0, 0};
+        return x < 44 ? std::vector<uint16_t>{255, 0, 0, 255} : std::vector<uint16_t>{0, 255, 0, 0};
     };
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "plain");
-        const std::string png = writePng(60, 30, PNG_COLOR_TYPE_RGBA, 8, interlaced, samples);
+        const std::string png = writePng(64, 30, PNG_COLOR_TYPE_RGBA, 8, interlaced, samples);
         ImageDecodeRules rules;
-        rules.fitWidth = 10;
-        rules.fitHeight = 5;
+        rules.fitWidth = 8;
+        rules.fitHeight = 3;
         auto image = Image::fromPNG(png, 1, rules);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->pixelWidth(), 10);
-        EXPECT_EQ(image->pixelHeight(), 5);
-        for (int y : {0, 4}) {
+        EXPECT_EQ(image->pixelWidth(), 8);
+        EXPECT_EQ(image->pixelHeight(), 4) << "the last band has six rows";
+        for (int y : {0, 3}) {
             expectColorNear(image->pixel(0, y), Color(1, 0, 0, 1));
-            expectColorNear(image->pixel(9, y), Color(0, 0, 0, 0));
-            // Columns 36 to 41: four red, two clear.
-            expectColorNear(image->pixel(6, y), Color(1, 0, 0, 4.0 / 6), 2.0 / 255);
+            expectColorNear(image->pixel(7, y), Color(0, 0, 0, 0));
+            // Columns 40 to 47: four red, four clear.
+            expectColorNear(image->pixel(5, y), Color(1, 0, 0, 0.5), 2.0 / 255);
         }
         rules.fitWidth = 40;
         rules.fitHeight = 20;
         auto whole = Image::fromPNG(png, 1, rules);
         ASSERT_TRUE(whole);
-        EXPECT_EQ(whole->pixelWidth(), 60) << "less than twice the box: whole";
+        EXPECT_EQ(whole->pixelWidth(), 64) << "less than twice the box: whole";
     }
 
     // The JPEG decoder's own scaling: by 2, 4 or 8, rounded up.
