@@ -18,7 +18,28 @@ VyxCarApi::Request get(Value parameters, const kit::Object* delegate, VyxCarApi:
                                                 std::move(completion));
 }
 
+// A login or a registration is a success only when it names a member: a reply that
+// says success without one would otherwise show "登录成功" and leave nobody logged in.
+VyxCarApi::Completion requiringMember(VyxCarApi::Completion completion, bool showsErrors) {
+    return [completion = std::move(completion), showsErrors](const ApiResult& result) {
+        if (!result.ok() || VyxCarApi::memberIdFrom(result.data())) {
+            if (completion) completion(result);
+            return;
+        }
+        const ApiError error{};
+        if (completion) completion(ApiResult::failure(error));
+        if (showsErrors) TarvexEngine::shareEngine()->showErrMsg(error, VyxCarApi::endpointURL());
+    };
+}
+
 }  // namespace
+
+std::optional<int32_t> VyxCarApi::memberIdFrom(const kit::Value& data) {
+    if (!data.isDictionary()) return std::nullopt;
+    const int64_t id = getLongLongValueValueForKey(data, "user_id", 0);
+    if (id <= 0 || id > INT32_MAX) return std::nullopt;
+    return int32_t(id);
+}
 
 std::string VyxCarApi::baseURL() { return "http://" + kit::Settings::shared().string("hosts.carService") + "/"; }
 
@@ -27,7 +48,7 @@ std::string VyxCarApi::endpointURL() { return baseURL() + "v1/VyxCarService"; }
 VyxCarApi::Request VyxCarApi::login(const std::string& phone, const std::string& scrambledPassword,
                                     const kit::Object* delegate, Completion completion, const RequestOptions& options) {
     return get(Value::dictionary({{"method", "login"}, {"user_name", phone}, {"pwd", scrambledPassword}}), delegate,
-               std::move(completion), options);
+               requiringMember(std::move(completion), options.showErrorDefaultMessage), options);
 }
 
 VyxCarApi::Request VyxCarApi::getCaptcha(const std::string& phone, const kit::Object* delegate, Completion completion) {
@@ -47,7 +68,7 @@ VyxCarApi::Request VyxCarApi::registerVyxUser(const std::string& phone, const st
                                   {"user_name", phone},
                                   {"pwd", scrambledPassword},
                                   {"captcha", captcha}}),
-               delegate, std::move(completion));
+               delegate, requiringMember(std::move(completion), true));
 }
 
 VyxCarApi::Request VyxCarApi::findVyxCar(const kit::Object* delegate, Completion completion) {

@@ -32,7 +32,9 @@ public:
     // Every call below tags the request with the delegate's class (a screen's back
     // action cancels it) and leaves the default options, unless given.
 
-    // The result's data is a member object. scrambledPassword: as Public::encodeWithString
+    // The result's data is a member object: an answer of success without a member
+    // (memberIdFrom) reaches the completion as a failure, shown as the client shows one.
+    // scrambledPassword: as Public::encodeWithString
     // made it, or as the member record keeps it; never the typed text.
     static Request login(const std::string& phone, const std::string& scrambledPassword, const kit::Object* delegate,
                          Completion completion, const RequestOptions& options = {});
@@ -41,7 +43,7 @@ public:
     // captcha: six characters, spaces removed. The result carries nothing.
     static Request checkCaptcha(const std::string& phone, const std::string& captcha, const kit::Object* delegate,
                                 Completion completion);
-    // The result's data is a member object.
+    // The result's data is a member object, as for login.
     static Request registerVyxUser(const std::string& phone, const std::string& scrambledPassword,
                                    const std::string& captcha, const kit::Object* delegate, Completion completion);
     // The cars in the fixed box, whatever the rider's position; the result's data is an
@@ -58,6 +60,10 @@ public:
     static Request uploadDriverLicenseImg(const std::string& jpeg, int32_t userId, const kit::Object* delegate,
                                           Completion completion);
 
+    // The member id of a login or registration result: a "user_id" from 1 to the largest
+    // id the member record holds; nothing otherwise (no member, or an id that would be
+    // stored as another).
+    static std::optional<int32_t> memberIdFrom(const kit::Value& data);
     // The reservation number of a reserveVyxCar result: "" when missing.
     static std::string reserveIdFrom(const kit::Value& data);
     // What an uploadDriverLicenseImg result says: the image's path below the base URL

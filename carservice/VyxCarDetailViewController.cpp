@@ -1,12 +1,12 @@
 #include "carservice/VyxCarDetailViewController.h"
 
-#include <cstdio>
 
 #include "carservice/VyxAboutViewController.h"
 #include "carservice/VyxCar.h"
 #include "carservice/VyxCarApi.h"
 #include "carservice/VyxUser.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Text.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
@@ -34,10 +34,8 @@ VyxCarDetailViewController::~VyxCarDetailViewController() {
 }
 
 std::string VyxCarDetailViewController::distanceText(double metres) {
-    char text[64];
-    if (metres < 100) std::snprintf(text, sizeof text, "%.0f米", metres);
-    else std::snprintf(text, sizeof text, "%.1f公里", metres / 1000);
-    return text;
+    if (metres < 100) return kit::text::format("%.0f米", metres);
+    return kit::text::format("%.1f公里", metres / 1000);
 }
 
 void VyxCarDetailViewController::viewDidLoad() {

@@ -1,7 +1,6 @@
 #include "carservice/VyxHomeViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "carservice/VyxCarApi.h"
 #include "carservice/VyxCarLoginViewController.h"
@@ -10,6 +9,7 @@
 #include "carservice/VyxUser.h"
 #include "core/PublicLook.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Text.h"
 #include "kit/map/AnnotationView.h"
 #include "kit/map/MapView.h"
 #include "kit/ui/Button.h"
@@ -28,16 +28,10 @@ constexpr kit::TimeInterval kShowMapDelay = 1.0;
 // How much room the region leaves around the rider and the cars.
 constexpr double kSpanFactor = 1.4;
 
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 }  // namespace
 
 std::string VyxHomeViewController::distanceText(double metres) {
-    return metres <= 1000 ? format("%.0f米", metres) : format("%.1f公里", metres / 1000);
+    return metres <= 1000 ? kit::text::format("%.0f米", metres) : kit::text::format("%.1f公里", metres / 1000);
 }
 
 VyxHomeViewController::VyxHomeViewController() { setNibName("VyxHomeViewController"); }

@@ -1,6 +1,5 @@
 #include "carservice/VyxRecordViewController.h"
 
-#include <cstdio>
 
 #include "carservice/VyxHomeViewController.h"
 #include "carservice/VyxNotifications.h"
@@ -43,9 +42,7 @@ std::string VyxRecordViewController::reserveDistanceText(double metres) {
 }
 
 std::string VyxRecordViewController::mileageText(double metres) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f公里", metres / 1000);
-    return text;
+    return kit::text::format("%.1f公里", metres / 1000);
 }
 
 void VyxRecordViewController::viewDidLoad() {

@@ -54,7 +54,9 @@ std::optional<std::string> movePasswordOutOfRecord(kit::Value& record) {
 std::shared_ptr<VyxUser> VyxUser::initWithDict(const kit::Value& dict) {
     auto user = std::make_shared<VyxUser>();
     if (!dict.isDictionary()) return user;
-    user->key_ = int32_t(getLongLongValueValueForKey(dict, "user_id", 0));
+    // An id the record cannot hold is nobody's, not the id its low bits make.
+    const int64_t id = getLongLongValueValueForKey(dict, "user_id", 0);
+    user->key_ = id > 0 && id <= INT32_MAX ? int32_t(id) : 0;
     user->name_ = textValueForKey(dict, "user_name");
     user->phone_ = textValueForKey(dict, "phone_num");
     user->headURL_ = textValueForKey(dict, "user_head_image_path");

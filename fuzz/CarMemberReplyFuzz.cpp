@@ -32,7 +32,10 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpEngine.h"
+#include "kit/services/ImageDownloader.h"
 #include "kit/services/ImagePickerController.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/AttributedLabel.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -100,6 +103,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_world::start("carmember", kStart);
     kit::net::HttpEngine::setResponder(answer);
     Public::initApp();
+    // The car detail's picture is a large bundle image, shared only while something
+    // shows it: held here, it is decoded once rather than once an input.
+    static const auto detailPicture = kit::Image::named("vyx_gudie_2.png");
     return 0;
 }
 
@@ -165,5 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.reset();
     kit::RunLoop::main().runFor(2.0);
     TarvexEngine::shareEngine()->engine().cancelAll();
+    // The windows, and the licence photo the upload kept in the image cache.
+    kit::Application::shared().resetForTests();
+    kit::services::ImageDownloader::resetForTests();
+    fuzz_world::leaveNothingBehind();
+    VyxUser::resetForTests();
+    replies.clear();
     return 0;
 }

@@ -35,9 +35,11 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/location/LocationError.h"
+#include "kit/location/LocationSource.h"
 #include "kit/map/MapView.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/services/SecretStore.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableViewCell.h"
@@ -190,5 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.reset();
     kit::RunLoop::main().runFor(2.0);
     TarvexEngine::shareEngine()->engine().cancelAll();
+    // The windows and the position trackers the car home made.
+    kit::Application::shared().resetForTests();
+    kit::LocationSource::resetForTests();
+    fuzz_world::leaveNothingBehind();
+    kit::paths::removeItem(kit::services::SecretStore::filePath());
+    VyxUser::resetForTests();
+    replies.clear();
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpEngine.h"
 
 namespace fuzz_world {
@@ -42,6 +44,15 @@ inline void start(const std::string& name, kit::TimeInterval now) {
     kit::Clock::setCurrent(clock);
     kit::net::HttpEngine::setResponder(
         [](const kit::net::HttpOperation&) { return kit::net::HttpEngine::StubResponse{200, reply}; });
+}
+
+// What an input made goes before it ends: libFuzzer takes an input that ends holding
+// more allocations than it found for a possible leak, runs it again and then the leak
+// checker over the whole heap, which costs many times the input itself. The run loop's
+// tasks and timers (and what they hold: screens, trackers) and the settings go.
+inline void leaveNothingBehind() {
+    kit::RunLoop::main().reset();
+    kit::UserDefaults::standard().resetForTests();
 }
 
 // The input as the replies of successive requests: blank lines part them, so one input

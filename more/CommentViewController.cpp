@@ -29,6 +29,20 @@ double commentHeight(const std::string& comment) {
 
 std::string lineIdText(const SubBus* sub) { return kit::text::format("%d", sub ? int32_t(sub->key()) : 0); }
 
+// The totals come from the server and may be anything: they stop at the ends of the range
+// rather than wrap.
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t saturatingMultiply(int64_t a, int64_t b) {
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a > 0) == (b > 0) ? INT64_MAX : INT64_MIN;
+}
+
 }  // namespace
 
 CommentViewController::CommentViewController() { setNibName("CommentViewController"); }
@@ -120,7 +134,8 @@ void CommentViewController::loadData() {
                     const Value& summary = reply["summary"];
                     int64_t sum = 0;
                     for (int k = 1; k <= 5; ++k)
-                        sum += k * getLongLongValueValueForKey(summary, "star" + std::to_string(k), 0);
+                        sum = saturatingAdd(sum, saturatingMultiply(
+                                                     k, getLongLongValueValueForKey(summary, "star" + std::to_string(k), 0)));
                     screen->sumScore_ = sum;
                     screen->sumCount_ = getLongLongValueValueForKey(summary, "starcount", 0);
                 }
@@ -183,7 +198,7 @@ int CommentViewController::halfStars(int64_t sumScore, int64_t sumCount) {
 }
 
 void CommentViewController::setScoreView() {
-    commentLabel_->setText(kit::text::format("共有%d人参与评价", int32_t(sumCount_)));
+    commentLabel_->setText(kit::text::format("共有%d人参与评价", int32_t(std::clamp<int64_t>(sumCount_, INT32_MIN, INT32_MAX))));
     const int n = halfStars(sumScore_, sumCount_);
     scoreLabel_->setText(kit::text::format("%.1f", n * 0.5));
     for (int k = 1; k <= 5; ++k) {
@@ -206,8 +221,8 @@ void CommentViewController::updateData(const kit::Notification& notification) {
     for (const Value& record : datas_.asArray()) list.append(record);
     datas_ = std::move(list);
     ownRatings_.push_back(ownIdentity(*rating));
-    sumCount_ += 1;
-    sumScore_ += getIntValueForKey(*rating, "score", 0);
+    sumCount_ = saturatingAdd(sumCount_, 1);
+    sumScore_ = saturatingAdd(sumScore_, getIntValueForKey(*rating, "score", 0));
     reloadTable();
     scrollToTop(*tableView_);
 }

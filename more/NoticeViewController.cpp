@@ -31,7 +31,24 @@ double textFontSize() { return kit::Font::smallSystemFontSize() + 2; }
 
 Value noticesRequest(const char* type) { return Value::dictionary({{"method", "getnotices"}, {"type", type}}); }
 
+// What a notice shows, in the forms a reply may give them.
+bool isShownField(const Value& field) { return field.isString() || field.isNumber(); }
+
 }  // namespace
+
+Value NoticeViewController::cacheValue(const Value& notices) {
+    Value cache = Value::array();
+    size_t bytes = 2;
+    for (const Value& notice : notices.asArray()) {
+        Value kept = Value::dictionary();
+        for (const char* key : {"title", "name", "content", "modifytime"})
+            if (const Value* field = notice.find(key); field && isShownField(*field)) kept.set(key, *field);
+        bytes += kept.toJSON().size() + 1;
+        if (bytes > kNoticeCacheBytes) break;
+        cache.append(std::move(kept));
+    }
+    return cache;
+}
 
 NoticeViewController::~NoticeViewController() {
     if (refreshHeaderView_) refreshHeaderView_->setDelegate({});
@@ -121,7 +138,7 @@ void NoticeViewController::firstPageAnswered(const ApiResult& result) {
     const Value& notices = result.data();
     if (notices.isArray()) {
         auto& defaults = kit::UserDefaults::standard();
-        defaults.setObject(notices, kNoticeCacheKey);
+        defaults.setObject(cacheValue(notices), kNoticeCacheKey);
         defaults.synchronize();
         datas_ = notices;
         // A next page asked for the list that was here would follow the wrong notice.

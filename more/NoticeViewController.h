@@ -29,6 +29,13 @@ public:
     // A page this long may have more after it.
     static constexpr size_t kFullPage = 10;
     static constexpr kit::TimeInterval kDoneLoadingDelay = 0.5;
+    // The stored first page: its notices in order while they fit in this many bytes.
+    static constexpr size_t kNoticeCacheBytes = 256 * 1024;
+
+    // What the store keeps of a first page: of each notice only what the board and the
+    // launch check read ("title", "name", "content", "modifytime", as texts or
+    // numbers), so that the settings file never takes a reply's nesting or size.
+    static kit::Value cacheValue(const kit::Value& notices);
 
 protected:
     explicit NoticeViewController(kit::TableViewStyle style) : kit::TableViewController(style) {}

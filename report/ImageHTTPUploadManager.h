@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // photo whose bytes changed since it was queued cannot hold the queue up at any
     // launch.
     static constexpr int kFullRestarts = 2;
+    // A photo takes at most this many times its chunks in requests and its size in
+    // bytes sent: a server that keeps moving without ever holding it (swinging between
+    // two offsets, or taking a byte an answer) is not fed for ever either.
+    static constexpr int64_t kBoundFactor = 3;
     static constexpr const char* kSuccessText = "图片发送成功";
     static constexpr const char* kFailureText = "图片发送失败";
 
@@ -66,21 +71,42 @@ public:
     // The report platform's chunk address.
     static std::string uploadURL();
 
+    // The only folder whose files are uploaded: the report form's photos.
+    static std::string photosFolder();
+
+    // Sets the first photo aside: off the queue (saved) with a note on standard error,
+    // and on with the photos behind it. The rider hears one failure notice, when the
+    // queue has run out, instead of the success notice.
+    void setAsideFirst(const std::string& why);
+
 private:
     void handleAnswer(const std::shared_ptr<PMImage>& image, int64_t sentOffset, const ApiResult& result);
     void fail();
     void save() const;
-    // Drops the first record with a note on standard error and goes on with the next.
-    void dropFirst(const std::string& why);
+    // Sends the first record's next chunk; records done, unsendable or past their
+    // bounds leave the queue in a loop, saved once; an emptied queue is told.
+    void advance();
+    void send(const std::shared_ptr<PMImage>& image, const std::string& bytes);
+    // setAsideFirst without the save and the going on.
+    void takeOffFirst(const std::string& why);
+    // Why the record cannot be sent, if it cannot; a photo that moved with the
+    // sandbox is found again (its path changes).
+    static std::optional<std::string> whyUnsendable(PMImage& image, const std::string& folder);
     // The file of a record whose stored path is gone: a photo of the same name in this
     // sandbox's photos folder (the sandbox's absolute path changes between installs).
-    static std::string relocated(const std::string& path);
+    static std::string relocated(const std::string& path, const std::string& folder);
+    static int64_t maxRequests(int64_t size);
+    static int64_t maxBytesSent(int64_t size);
     static void notice(std::string text, bool staying);
 
     std::vector<std::shared_ptr<PMImage>> datas_;
     bool isFinish_ = true;
     int stalled_ = 0;
-    // A record was dropped since the queue last emptied or failed.
+    // The photo being sent, and what it has cost so far.
+    std::shared_ptr<PMImage> current_;
+    int64_t requestsMade_ = 0;
+    int64_t bytesSent_ = 0;
+    // A record was set aside since the queue last emptied or failed.
     bool dropped_ = false;
     TarvexEngine::Request request_;
 };

@@ -80,7 +80,9 @@ Reply ReportPlatform::postAlarmPic(const Call& call) {
     if (photo->totalSize != *total) return envelopeFailure(kBadParameters, "total_size 与已收到的不一致");
 
     const int64_t held = int64_t(photo->bytes.size());
-    const bool takes = !photo->complete && answer_ != Answer::Stall && *offset == held && *size > 0 &&
+    const bool misleads = answerTimes_ != 0 && (answer_ == Answer::Stall || answer_ == Answer::Oscillate ||
+                                                 answer_ == Answer::OneByte);
+    const bool takes = !photo->complete && !misleads && *offset == held && *size > 0 &&
                        *size <= kMaxChunkBytes && *size == int64_t(part->data.size()) &&
                        held + *size <= photo->totalSize && *check == checkValue(part->data);
     if (takes) {
@@ -102,6 +104,8 @@ Reply ReportPlatform::postAlarmPic(const Call& call) {
     Answer answer = answerTimes_ != 0 ? answer_ : Answer::Normal;
     if (answerTimes_ > 0 && --answerTimes_ == 0) answer_ = Answer::Normal;
     if (answer == Answer::Smaller) wanted = std::max<int64_t>(0, wanted - answerBy_);
+    if (answer == Answer::Oscillate) wanted = *offset == 0 ? std::min(*size, photo->totalSize) : 0;
+    if (answer == Answer::OneByte) wanted = std::min(*offset + 1, photo->totalSize);
     if (answer != Answer::Missing) data.set("offset", Value(wanted));
     return envelope(std::move(data));
 }
@@ -206,6 +210,8 @@ void installReportOperations(Routes& routes, Routes& control, const std::shared_
             {"smaller", ReportPlatform::Answer::Smaller},
             {"missing", ReportPlatform::Answer::Missing},
             {"stall", ReportPlatform::Answer::Stall},
+            {"oscillate", ReportPlatform::Answer::Oscillate},
+            {"onebyte", ReportPlatform::Answer::OneByte},
         };
         const Value* name = body->find("answer");
         for (const auto& [text, answer] : kAnswers) {

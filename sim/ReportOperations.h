@@ -13,10 +13,12 @@
 //   GET  /_sim/reports      the reports received, oldest first
 //   GET  /_sim/photos       every photo: md5, total_size, held, complete, md5ok,
 //                           completions (how often it became complete: never above 1)
-//   POST /_sim/photofault   {"answer": "smaller"|"missing"|"stall"|"normal",
-//                           "by": 4096, "times": 1}: the next answers (times, -1 for
-//                           all) name an offset `by` bytes short of the truth, none, or
-//                           the same offset without taking the chunk
+//   POST /_sim/photofault   {"answer": "smaller"|"missing"|"stall"|"oscillate"|
+//                           "onebyte"|"normal", "by": 4096, "times": 1}: the next
+//                           answers (times, -1 for all) name an offset `by` bytes short
+//                           of the truth, none, the same offset without taking the
+//                           chunk, the chunk's end from 0 and 0 from anywhere else, or
+//                           one byte past the chunk's start
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,10 @@ namespace sim {
 
 class ReportPlatform {
 public:
-    enum class Answer { Normal, Smaller, Missing, Stall };
+    // Oscillate: a chunk from 0 is answered with its end, any other with 0, so the
+    // upload swings between the first two chunks; OneByte: every answer is one byte past
+    // the chunk's start. Neither takes the chunk.
+    enum class Answer { Normal, Smaller, Missing, Stall, Oscillate, OneByte };
 
     struct Photo {
         std::string md5;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Text.h"
@@ -24,6 +25,9 @@ constexpr std::array<Unit, 7> kUnits{{
     {INT64_MAX, 31536000, "年前"},
 }};
 
+// About 300 million years either way of 1970: the calendar's reach.
+constexpr double kLatestDate = 1e16;
+
 kit::TimeInterval atClockTime(kit::TimeInterval date, int hour) {
     kit::DateComponents c = kit::DateFormatter::components(date);
     c.hour = hour;
@@ -42,6 +46,9 @@ std::string elapsedText(int64_t seconds) {
 }
 
 std::optional<std::string> timestamp(kit::TimeInterval date) {
+    // Dates come from replies: one no calendar reaches is no date, and converting it to
+    // whole seconds would be undefined.
+    if (!std::isfinite(date) || std::fabs(date) > kLatestDate) return std::nullopt;
     const kit::TimeInterval now = kit::Clock::currentTime();
     const int64_t elapsed = std::max<int64_t>(0, int64_t(now) - int64_t(date));
     const kit::TimeInterval today = kit::DateFormatter::startOfDay(now);

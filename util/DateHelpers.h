@@ -11,7 +11,8 @@
 
 // Relative time of a date against now: "30秒前", "59分钟前", "2小时前" today,
 // "昨天 08:05", "前天 23:59", "03月07日 09:00" this year, "2013-12-31 18:30" before.
-// A future date reads "0秒前".
+// A future date reads "0秒前"; a value that is no date (not finite, or beyond the
+// calendar's 300 million years) gives nothing.
 std::optional<std::string> timestamp(kit::TimeInterval date);
 // An elapsed time in the largest unit it reaches: 秒前, 分钟前, 小时前, 天前, 周前,
 // 月前 (30 days), 年前 (365 days).

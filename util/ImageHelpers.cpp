@@ -52,6 +52,7 @@ AffineTransform uprightTransform(ImageOrientation o, double w, double h) {
 
 bool writeFile(const std::string& path, const std::string& bytes, bool atomically) {
     if (atomically) return kit::paths::writeFileAtomically(path, bytes);
+    if (kit::paths::leadsOutOfSandbox(kit::paths::join(path, ".."))) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     return bool(out.write(bytes.data(), std::streamsize(bytes.size())));
 }

@@ -14,6 +14,12 @@ std::string JsonWriter::write(const Value& value, bool pretty) {
     return std::move(writer.out_);
 }
 
+std::string JsonWriter::writeKeyPerLine(const Value& value) {
+    JsonWriter writer(0, 1);
+    writer.writeValue(value, 0);
+    return std::move(writer.out_);
+}
+
 std::string JsonWriter::shortestDouble(double d) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf, d);
@@ -70,13 +76,15 @@ void JsonWriter::writeValue(const Value& v, int depth) {
                 out_ += "[]";
                 return;
             }
+            // Containers from the depth where indenting ends are written compact.
+            const bool broken = indent_ >= 0 && depth < indentedDepth_;
             out_ += '[';
             for (size_t i = 0; i < a.size(); ++i) {
                 if (i) out_ += ',';
-                newline(depth + 1);
+                if (broken) newline(depth + 1);
                 writeValue(a[i], depth + 1);
             }
-            newline(depth);
+            if (broken) newline(depth);
             out_ += ']';
             return;
         }
@@ -86,17 +94,18 @@ void JsonWriter::writeValue(const Value& v, int depth) {
                 out_ += "{}";
                 return;
             }
+            const bool broken = indent_ >= 0 && depth < indentedDepth_;
             out_ += '{';
             bool first = true;
             for (const auto& [key, item] : d) {
                 if (!first) out_ += ',';
                 first = false;
-                newline(depth + 1);
+                if (broken) newline(depth + 1);
                 writeString(key);
-                out_ += indent_ < 0 ? ":" : ": ";
+                out_ += broken ? ": " : ":";
                 writeValue(item, depth + 1);
             }
-            newline(depth);
+            if (broken) newline(depth);
             out_ += '}';
             return;
         }

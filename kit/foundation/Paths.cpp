@@ -53,7 +53,8 @@ std::string sandboxRoot() {
             const char* home = std::getenv("HOME");
             cachedRoot = join(home && *home ? home : "/tmp", ".local/share/busrider");
         }
-        createDirectories(cachedRoot);
+        std::error_code ec;
+        fs::create_directories(cachedRoot, ec);
     }
     return cachedRoot;
 }
@@ -73,7 +74,59 @@ std::string join(std::string_view base, std::string_view name) {
     return out.append(name);
 }
 
+namespace {
+
+// The path with "." and ".." taken out and no trailing '/'.
+fs::path normal(const std::string& path) {
+    fs::path p = fs::path(path).lexically_normal();
+    if (p.has_relative_path() && !p.has_filename()) p = p.parent_path();
+    return p;
+}
+
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    const std::string& inner = path.native();
+    const std::string& outer = folder.native();
+    if (inner == outer) return true;
+    if (outer == "/") return inner.starts_with("/");
+    return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
+}
+
+// The path with every link that exists on its way resolved; the part that does not exist
+// yet is joined as it is written (it holds no link, being absent).
+std::optional<fs::path> resolved(const std::string& path) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(fs::absolute(normal(path), ec), ec);
+    if (ec) return std::nullopt;
+    return real;
+}
+
+// For file operations: the folder that holds the path.
+bool folderLeadsOut(const std::string& path) { return leadsOutOfSandbox(normal(path).parent_path().string()); }
+
+bool refuseOutside(bool leadsOut) {
+    if (leadsOut) errno = EACCES;
+    return leadsOut;
+}
+
+}  // namespace
+
+bool leadsOutOfSandbox(const std::string& path) {
+    const std::string root = sandboxRoot();
+    std::error_code ec;
+    if (!isWithin(fs::absolute(normal(path), ec), fs::absolute(normal(root), ec))) return false;
+    const std::optional<fs::path> real = resolved(path);
+    const std::optional<fs::path> realRoot = resolved(root);
+    return !real || !realRoot || !isWithin(*real, *realRoot);
+}
+
+bool liesWithin(const std::string& path, const std::string& folder) {
+    const std::optional<fs::path> real = resolved(path);
+    const std::optional<fs::path> realFolder = resolved(folder);
+    return real && realFolder && isWithin(*real, *realFolder);
+}
+
 bool createDirectories(const std::string& path) {
+    if (refuseOutside(leadsOutOfSandbox(path))) return false;
     std::error_code ec;
     fs::create_directories(path, ec);
     if (isDirectory(path)) return true;
@@ -92,14 +145,17 @@ bool isDirectory(const std::string& path) {
 }
 
 bool removeItem(const std::string& path) {
+    // The item itself may be a link: removing it removes the link, not what it names.
+    if (refuseOutside(folderLeadsOut(path))) return false;
     std::error_code ec;
     fs::remove_all(path, ec);
     return !fileExists(path);
 }
 
-FileContents readFileWithStatus(const std::string& path) {
+FileContents readFileWithStatus(const std::string& path, size_t maxBytes) {
     using Status = FileContents::Status;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe with no writer would hold the open for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         // Nothing at the path, or a file where a folder on the way should be.
@@ -112,6 +168,11 @@ FileContents readFileWithStatus(const std::string& path) {
         contents = {Status::Unreadable, {}, errno};
     } else if (S_ISDIR(info.st_mode)) {
         contents = {Status::Unreadable, {}, EISDIR};
+    } else if (!S_ISREG(info.st_mode)) {
+        // A pipe, a socket or a device (a link to /dev/zero never ends).
+        contents = {Status::Unreadable, {}, EINVAL};
+    } else if (uint64_t(std::max<off_t>(info.st_size, 0)) > maxBytes) {
+        contents = {Status::TooLarge, {}, EFBIG};
     } else {
         contents.bytes.reserve(size_t(std::max<off_t>(info.st_size, 0)));
         char buffer[65536];
@@ -119,6 +180,11 @@ FileContents readFileWithStatus(const std::string& path) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 contents.bytes.append(buffer, size_t(n));
+                // A file that grows while it is read.
+                if (contents.bytes.size() > maxBytes) {
+                    contents = {Status::TooLarge, {}, EFBIG};
+                    break;
+                }
             } else if (n == 0) {
                 break;
             } else if (errno != EINTR) {
@@ -131,8 +197,8 @@ FileContents readFileWithStatus(const std::string& path) {
     return contents;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    FileContents contents = readFileWithStatus(path);
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
+    FileContents contents = readFileWithStatus(path, maxBytes);
     if (contents.status != FileContents::Status::Read) return std::nullopt;
     return std::move(contents.bytes);
 }
@@ -140,6 +206,8 @@ std::optional<std::string> readFile(const std::string& path) {
 namespace {
 
 bool writeThroughTemporary(const std::string& path, std::string_view bytes, bool replace, mode_t mode = 0644) {
+    // The rename replaces a link at the path itself, but a linked folder would take the file out.
+    if (refuseOutside(folderLeadsOut(path))) return false;
     std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
@@ -184,6 +252,7 @@ bool writeNewFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void removeTemporaryFiles(const std::string& folder) {
+    if (leadsOutOfSandbox(folder)) return;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -206,6 +275,7 @@ void removeTemporaryCopies(const std::string& path) {
 }
 
 std::optional<std::string> moveAside(const std::string& path, std::string_view label) {
+    if (refuseOutside(folderLeadsOut(path))) return std::nullopt;
     const std::string base =
         path + "." + std::string(label) + "-" + std::to_string(int64_t(Clock::currentTime()));
     for (int copy = 1;; ++copy) {

@@ -20,6 +20,15 @@ std::string temporary();
 // Joins with exactly one '/' between the parts.
 std::string join(std::string_view base, std::string_view name);
 
+// True when the path names a place inside the sandbox but a link on its way (a folder
+// replaced by a symbolic link) leads out of it; what exists of the path is resolved.
+// Paths outside the sandbox by name are the caller's own business: false. What follows
+// refuses to write, create or remove through such a path (errno EACCES), so that
+// nothing the application writes, trims or deletes reaches outside its sandbox.
+bool leadsOutOfSandbox(const std::string& path);
+// True when the path, links followed, lies inside the folder (links followed too).
+bool liesWithin(const std::string& path, const std::string& folder);
+
 // True when the folder exists afterwards; otherwise errno tells why.
 bool createDirectories(const std::string& path);
 bool fileExists(const std::string& path);
@@ -28,17 +37,23 @@ bool removeItem(const std::string& path);  // files and whole folders; true when
 
 // What reading a whole file found. Missing: nothing is there (nor, possibly, a folder
 // on the way). Unreadable: something is there that could not be read (no permission,
-// a folder in its place, an input/output error), with errno's value in error; a
-// caller must not take it for missing and write over it.
+// a folder, a pipe, a device or anything else that is not a regular file in its place,
+// an input/output error), with errno's value in error; a caller must not take it for
+// missing and write over it. TooLarge: a regular file of more than the bound asked for
+// (error EFBIG), of which nothing is read.
 struct FileContents {
-    enum class Status { Read, Missing, Unreadable };
+    enum class Status { Read, Missing, Unreadable, TooLarge };
     Status status = Status::Missing;
     std::string bytes;
     int error = 0;
 };
-FileContents readFileWithStatus(const std::string& path);
-// The bytes, or nothing when the file is missing or unreadable.
-std::optional<std::string> readFile(const std::string& path);
+// Files are read whole into memory: no file of more than this is.
+inline constexpr size_t kMaxFileBytes = size_t(256) << 20;
+// Only regular files are read, and opening never waits (a pipe in a file's place
+// would block the open for ever, /dev/zero would never end).
+FileContents readFileWithStatus(const std::string& path, size_t maxBytes = kMaxFileBytes);
+// The bytes, or nothing when the file is missing, unreadable or too large.
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
 // Writes to a temporary file in the same folder, flushes it to disk and renames it
 // over the target, so a crash leaves either the old or the new content. On failure
 // the old file is untouched, no temporary file is left and errno tells why.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/foundation/JsonWriter.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
@@ -64,20 +65,23 @@ void UserDefaults::load() {
     Dictionary loaded;
     std::string onDisk;
     bool unreadable = false;
-    paths::FileContents file = paths::readFileWithStatus(path);
+    paths::FileContents file = paths::readFileWithStatus(path, maxFileBytes);
     if (file.status == paths::FileContents::Status::Unreadable) {
         // Taking it for missing would write an empty store over the rider's settings.
         unreadable = true;
         std::fprintf(stderr, "UserDefaults: cannot read %s (%s); running on empty settings without saving over it\n",
                      path.c_str(), std::strerror(file.error));
-    } else if (file.status == paths::FileContents::Status::Read) {
+    } else if (file.status != paths::FileContents::Status::Missing) {
         std::string error;
-        auto parsed = Value::parseJSON(file.bytes, &error);
+        std::optional<Value> parsed;
+        if (file.status == paths::FileContents::Status::TooLarge) error = "larger than settings ever are";
+        else parsed = Value::parseJSON(file.bytes, &error);
         if (parsed && parsed->isDictionary()) {
             loaded = parsed->asDictionary();
             onDisk = std::move(file.bytes);
         } else {
-            // Keep the damaged file for inspection; starting empty beats failing to launch.
+            // Keep the damaged file for inspection; starting empty beats failing to launch
+            // (or taking many seconds and hundreds of megabytes to read it).
             const char* why = parsed ? "not a dictionary" : error.c_str();
             if (auto aside = paths::moveAside(path, "corrupt")) {
                 std::fprintf(stderr, "UserDefaults: %s is damaged (%s), moved to %s\n", path.c_str(), why,
@@ -189,7 +193,7 @@ bool UserDefaults::synchronize() {
         if (unreadable_) return false;
         // Nothing changed since the file was read or written: the file is the store.
         if (changes_ == savedChanges_) return true;
-        json = Value(store_).toJSON(true);
+        json = JsonWriter::writeKeyPerLine(Value(store_));
         changes = changes_;
         // Changes that undid each other (a key removed and set back) leave the file as
         // it is too.

@@ -25,6 +25,11 @@ class UserDefaults {
 public:
     static UserDefaults& standard();
 
+    // A settings file larger than this is not read: it is set aside as damaged. The
+    // file is written with one top-level key a line and every value compact, so its
+    // size follows what it holds, however deeply a value nests.
+    static constexpr size_t maxFileBytes = size_t(16) << 20;
+
     // How long after a change the store saves itself, on the current clock.
     static constexpr TimeInterval saveDelay = 0.5;
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ TileDiskCache::TileDiskCache(std::string folder, uint64_t boundBytes, Access acc
 void TileDiskCache::openLocked() {
     if (opened_) return;
     opened_ = true;
+    // A link in the folder's place: what it names is not ours to count, touch or trim.
+    // The cache then keeps nothing (writes are refused there too).
+    if (paths::leadsOutOfSandbox(folder_)) {
+        std::fprintf(stderr, "disk cache: %s leads out of the sandbox; nothing is kept on disk\n", folder_.c_str());
+        return;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder_, ec)) return;
     // Leftovers of writes a kill cut short first, folder by folder, so they are never

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "kit/foundation/Paths.h"
+
 namespace kit::services {
 
 Database::~Database() { close(); }
@@ -11,6 +13,9 @@ Database::~Database() { close(); }
 bool Database::open(const std::string& path) {
     close();
     path_ = path;
+    // SQLite would follow a linked folder out of the sandbox.
+    if (paths::leadsOutOfSandbox(paths::join(path, "..")))
+        return fail(SQLITE_CANTOPEN, "a link on the way leads out of the sandbox", "open " + path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

@@ -1,5 +1,8 @@
 #include "kit/services/ImageCache.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -37,6 +40,7 @@ ImageCacheLimits ImageCacheLimits::fromSettings() {
     ImageCacheLimits limits;
     limits.memoryBytes = positiveSetting("imageCache.memoryBytes", defaults.memoryBytes);
     limits.diskBytes = positiveSetting("imageCache.diskBytes", defaults.diskBytes);
+    limits.pendingWriteBytes = positiveSetting("imageCache.pendingWriteBytes", defaults.pendingWriteBytes);
     return limits;
 }
 
@@ -71,8 +75,10 @@ std::string ImageCache::diskName(const std::string& key) {
     return md5Hex(key);
 }
 
-ImagePtr ImageCache::decode(const std::string& bytes) {
-    const ImageDecodeRules rules{0, 0, true};
+ImagePtr ImageCache::decode(const std::string& bytes, Size fitPixels) {
+    ImageDecodeRules rules{0, 0, true};
+    rules.fitWidth = int(std::clamp(std::ceil(fitPixels.width), 0.0, double(INT32_MAX)));
+    rules.fitHeight = int(std::clamp(std::ceil(fitPixels.height), 0.0, double(INT32_MAX)));
     if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8))) return Image::fromPNG(bytes, 1, rules);
     if (bytes.starts_with("\xff\xd8")) return Image::fromJPEG(bytes, 1, rules);
     return nullptr;
@@ -111,18 +117,24 @@ void ImageCache::storeImage(ImagePtr image, const std::string& key, std::string 
 
 void ImageCache::writeInBackground(const std::string& key, ImagePtr image,
                                    std::shared_ptr<const std::string> bytes) {
+    // A download can be fetched again; a picture the application made (a photo just
+    // taken) is always written.
+    const size_t cost = image->byteCount() + (bytes ? bytes->size() : 0);
+    if (bytes && pendingWriteBytes_ + cost > limits_.pendingWriteBytes) return;
+    pendingWriteBytes_ += cost;
     auto& pending = pending_[key];
     pending.first = image;
     ++pending.second;
     jobStarted();
     diskCache();
     std::weak_ptr<ImageCache*> weak = self_;
-    dispatch::async(dispatch::Priority::Low, [key, image, bytes, disk = disk_, weak] {
+    dispatch::async(dispatch::Priority::Low, [key, image, bytes, disk = disk_, weak, cost] {
         disk->write(diskName(key), bytes ? *bytes : encode(*image));
-        dispatch::main([key, weak] {
+        dispatch::main([key, weak, cost] {
             auto self = weak.lock();
             if (!self) return;
             ImageCache& cache = **self;
+            cache.pendingWriteBytes_ -= std::min(cost, cache.pendingWriteBytes_);
             if (auto it = cache.pending_.find(key); it != cache.pending_.end() && --it->second.second == 0) {
                 // Removed while it was written: the file that just landed goes too.
                 if (!it->second.first) cache.removeFromDisk(key);
@@ -142,7 +154,7 @@ ImagePtr ImageCache::imageFromMemory(const std::string& key) {
     return nullptr;
 }
 
-void ImageCache::queryImage(const std::string& key, std::function<void(ImagePtr)> done) {
+void ImageCache::queryImage(const std::string& key, std::function<void(ImagePtr)> done, Size fitPixels) {
     if (ImagePtr image = imageFromMemory(key)) {
         dispatch::main([done = std::move(done), image] { done(image); });
         return;
@@ -151,10 +163,11 @@ void ImageCache::queryImage(const std::string& key, std::function<void(ImagePtr)
     diskCache();
     std::weak_ptr<ImageCache*> weak = self_;
     const uint64_t removals = removals_;
-    dispatch::async(dispatch::Priority::Default, [key, disk = disk_, weak, removals, done = std::move(done)]() mutable {
+    dispatch::async(dispatch::Priority::Default, [key, disk = disk_, weak, removals, fitPixels,
+                                                  done = std::move(done)]() mutable {
         ImagePtr image;
         if (auto bytes = disk->read(diskName(key))) {
-            image = decode(*bytes);
+            image = decode(*bytes, fitPixels);
             // Damaged on disk: fetched again next time.
             if (!image) disk->remove(diskName(key));
         }
@@ -193,6 +206,7 @@ void ImageCache::clearMemory() {
 void ImageCache::resetForTests() {
     clearMemory();
     pending_.clear();
+    pendingWriteBytes_ = 0;
     jobs_ = 0;
     // Work of the old generation finds its cache gone when it comes back.
     self_ = std::make_shared<ImageCache*>(this);

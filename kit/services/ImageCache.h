@@ -25,8 +25,14 @@ namespace kit::services {
 struct ImageCacheLimits {
     size_t memoryBytes = 8u << 20;  // decoded pixels: two large photos
     uint64_t diskBytes = 32u << 20;
+    // Downloaded images waiting for their files to be written (their pixels and bytes):
+    // beyond this, a download is kept in memory only and fetched again another time,
+    // so that many downloads at once do not hold all their pictures until the disk
+    // catches up.
+    size_t pendingWriteBytes = 16u << 20;
 
-    // "imageCache.memoryBytes" and "imageCache.diskBytes", defaulting to the above.
+    // "imageCache.memoryBytes", "imageCache.diskBytes" and
+    // "imageCache.pendingWriteBytes", defaulting to the above.
     static ImageCacheLimits fromSettings();
 };
 
@@ -50,7 +56,8 @@ public:
     ImagePtr imageFromMemory(const std::string& key);
     // Memory first, else the disk read and decoded on a background queue; done runs on
     // the main thread with the image or nullptr (not kept, or no longer an image).
-    void queryImage(const std::string& key, std::function<void(ImagePtr)> done);
+    // fitPixels: the box the image is shown in, in pixels (decode()).
+    void queryImage(const std::string& key, std::function<void(ImagePtr)> done, Size fitPixels = {});
     // From memory and disk, also when its file is still being written. Main thread.
     void removeImage(const std::string& key);
     void clearMemory();
@@ -58,6 +65,8 @@ public:
     const ImageCacheLimits& limits() const { return limits_; }
     size_t memoryBytes() const { return memoryBytes_; }
     size_t memoryCount() const { return memory_.size(); }
+    // What the writes under way hold, by the count above.
+    size_t pendingWriteBytes() const { return pendingWriteBytes_; }
     // Disk reads, decodes and writes still to come back (the console waits for them).
     bool busy() const { return jobs_ != 0; }
     static bool anyBusy();
@@ -69,8 +78,10 @@ public:
     void resetForTests();
 
     // What a file or a reply holds, decoded with strict rules (PNG or JPEG, whole,
-    // within the decoder's pixel limit); nullptr otherwise. Any thread.
-    static ImagePtr decode(const std::string& bytes);
+    // within the decoder's pixel limit); nullptr otherwise. A picture far larger than
+    // the box it is shown in (fitPixels, pixels; empty: none) is decoded reduced to what
+    // the box shows (ImageDecodeRules). Any thread.
+    static ImagePtr decode(const std::string& bytes, Size fitPixels = {});
 
 private:
     struct Entry {
@@ -92,6 +103,7 @@ private:
     std::map<std::string, std::pair<ImagePtr, int>> pending_;
     // Removals so far: a disk read that began before one is not remembered.
     uint64_t removals_ = 0;
+    size_t pendingWriteBytes_ = 0;
     std::shared_ptr<TileDiskCache> disk_;
     size_t jobs_ = 0;
     std::shared_ptr<ImageCache*> self_;

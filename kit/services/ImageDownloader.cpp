@@ -1,10 +1,12 @@
 #include "kit/services/ImageDownloader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/services/ImageCache.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/ImageView.h"
 
 namespace kit::services {
@@ -52,7 +54,7 @@ void ImageDownloader::resetForTests() {
     downloader.cache_.resetForTests();
 }
 
-uint64_t ImageDownloader::load(const std::string& url, unsigned options, Completion completion) {
+uint64_t ImageDownloader::load(const std::string& url, unsigned options, Completion completion, Size fitPixels) {
     const uint64_t id = nextId_++;
     if (url.empty()) {
         if (completion) completion({nullptr, ImageCacheType::None, "no address"});
@@ -71,6 +73,13 @@ uint64_t ImageDownloader::load(const std::string& url, unsigned options, Complet
     }
     auto [it, isNew] = pending_.try_emplace(url);
     it->second.waiters.push_back({id, std::move(completion)});
+    // One decoding serves every waiter: it covers the largest box, and a waiter without
+    // one has the whole picture.
+    Size& fit = it->second.fit;
+    const bool whole = fitPixels.width <= 0 || fitPixels.height <= 0;
+    if (isNew) fit = whole ? Size() : fitPixels;
+    else if (whole || fit.width <= 0) fit = Size();
+    else fit = Size(std::max(fit.width, fitPixels.width), std::max(fit.height, fitPixels.height));
     if (isNew) lookOnDisk(url);
     return id;
 }
@@ -91,6 +100,7 @@ void ImageDownloader::cancel(uint64_t id) {
 
 void ImageDownloader::lookOnDisk(const std::string& url) {
     std::weak_ptr<ImageDownloader*> weak = self_;
+    const Size fit = pending_[url].fit;
     cache_.queryImage(url, [weak, url](ImagePtr image) {
         auto self = weak.lock();
         if (!self) return;
@@ -106,7 +116,7 @@ void ImageDownloader::lookOnDisk(const std::string& url) {
         } else {
             downloader.fetch(url);
         }
-    });
+    }, fit);
 }
 
 void ImageDownloader::fetch(const std::string& url) {
@@ -128,11 +138,15 @@ void ImageDownloader::fetch(const std::string& url) {
 }
 
 void ImageDownloader::arrived(const std::string& url, std::string bytes) {
-    if (auto it = pending_.find(url); it != pending_.end()) it->second.operation = nullptr;
+    Size fit;
+    if (auto it = pending_.find(url); it != pending_.end()) {
+        it->second.operation = nullptr;
+        fit = it->second.fit;
+    }
     ++decoding_;
     std::weak_ptr<ImageDownloader*> weak = self_;
-    dispatch::async(dispatch::Priority::Default, [weak, url, bytes = std::move(bytes)]() mutable {
-        ImagePtr image = ImageCache::decode(bytes);
+    dispatch::async(dispatch::Priority::Default, [weak, url, fit, bytes = std::move(bytes)]() mutable {
+        ImagePtr image = ImageCache::decode(bytes, fit);
         dispatch::main([weak, url, image, bytes = std::move(bytes)]() mutable {
             auto self = weak.lock();
             if (!self) return;
@@ -176,6 +190,8 @@ void ImageDownloader::setImage(ImageView& view, const std::string& url, ImagePtr
     const uint64_t expected = nextId_;
     views_[key] = {weakView, expected};
     std::weak_ptr<ImageDownloader*> weak = self_;
+    const double scale = Device::current().scale;
+    const Size fit(view.bounds().width() * scale, view.bounds().height() * scale);
     load(url, options, [weak, weakView, key, expected, completion](const ImageLoad& load) {
         if (auto self = weak.lock()) {
             auto& views = (*self)->views_;
@@ -185,7 +201,7 @@ void ImageDownloader::setImage(ImageView& view, const std::string& url, ImagePtr
         if (!view) return;
         if (load.image) view->setImage(load.image);
         if (completion) completion(load);
-    });
+    }, fit);
 }
 
 void ImageDownloader::forget(const std::string& url) {

@@ -57,12 +57,16 @@ public:
     static ImageDownloader& shared();
 
     // Main thread. The completion runs once on the main thread (at once for an image in
-    // memory), unless cancelled. Returns an id for cancel().
-    uint64_t load(const std::string& url, unsigned options, Completion completion);
+    // memory), unless cancelled. Returns an id for cancel(). fitPixels: the box the
+    // image is shown in, in pixels; a far larger picture is decoded reduced to it (the
+    // largest box of the callers waiting for one address when it is decoded; none when
+    // any of them gives none).
+    uint64_t load(const std::string& url, unsigned options, Completion completion, Size fitPixels = {});
     void cancel(uint64_t id);
 
     // The view shows the placeholder (when given) until the image arrives, then the
     // image; the completion runs after the view is filled, only while the view lives.
+    // The image is decoded for the view's size when it is set, at the device's scale.
     void setImage(ImageView& view, const std::string& url, ImagePtr placeholder, unsigned options = 0,
                   Completion completion = {});
     void cancelImageLoad(const ImageView& view);
@@ -89,6 +93,7 @@ private:
     struct Pending {
         std::vector<Waiter> waiters;
         std::shared_ptr<net::HttpOperation> operation;  // none while the disk is asked
+        Size fit;  // the box to decode for: the largest asked for, empty for the whole
     };
     struct ViewLoad {
         std::weak_ptr<ImageView> view;

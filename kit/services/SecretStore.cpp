@@ -10,6 +10,8 @@ namespace kit::services {
 namespace {
 
 constexpr const char* kFileName = "SecretStore.json";
+// A few secrets take a few hundred bytes.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 std::mutex& fileMutex() {
     static std::mutex mutex;
@@ -30,8 +32,11 @@ void sweepLocked(bool always) {
 // {"service": {"account": "secret"}}; a file that is missing or damaged holds nothing.
 // Nothing when the file is there but cannot be read: it must not be written over.
 std::optional<Value> readAll() {
-    paths::FileContents contents = paths::readFileWithStatus(SecretStore::filePath());
-    if (contents.status == paths::FileContents::Status::Unreadable) return std::nullopt;
+    paths::FileContents contents = paths::readFileWithStatus(SecretStore::filePath(), kMaxFileBytes);
+    // Not ours to write over: something that is no file of ours, or far larger than one.
+    if (contents.status == paths::FileContents::Status::Unreadable ||
+        contents.status == paths::FileContents::Status::TooLarge)
+        return std::nullopt;
     auto parsed = Value::parseJSON(contents.bytes);
     return parsed && parsed->isDictionary() ? *parsed : Value::dictionary();
 }

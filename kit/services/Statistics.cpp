@@ -39,7 +39,9 @@ Value eventLine(std::string_view name) {
 
 // Callers hold the state's lock, which also keeps lines of concurrent callers whole.
 void writeLine(const Value& line) {
-    std::ofstream(Statistics::logPath(), std::ios::app) << line.toJSON() << '\n';
+    const std::string path = Statistics::logPath();
+    if (paths::leadsOutOfSandbox(paths::join(path, ".."))) return;
+    std::ofstream(path, std::ios::app) << line.toJSON() << '\n';
 }
 
 void begin(std::string key, Value line) {

@@ -127,6 +127,19 @@ void jpegMessage(j_common_ptr info, int level) {
     if (error->strict && code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM) std::longjmp(error->jump, 1);
 }
 
+}  // namespace
+
+int ImageDecodeRules::reduction(uint64_t pictureWidth, uint64_t pictureHeight, int maxFactor) const {
+    if (fitWidth <= 0 || fitHeight <= 0) return 1;
+    const uint64_t factor = std::min(pictureWidth / uint64_t(fitWidth), pictureHeight / uint64_t(fitHeight));
+    const int most = maxFactor > 0 ? maxFactor : 1 << 16;
+    int power = 1;
+    while (power * 2 <= most && uint64_t(power) * 2 <= factor) power *= 2;
+    return power;
+}
+
+namespace {
+
 bool acceptableSize(uint64_t width, uint64_t height, const ImageDecodeRules& rules) {
     if (width == 0 || height == 0 || width * height > Image::kMaxPixels) return false;
     if (rules.width && width != uint64_t(rules.width)) return false;
@@ -147,15 +160,26 @@ void premultiply(uint32_t* pixels, size_t count) {
 // the image where it belongs: no buffer of its own, no zero-filling, and no compressed
 // data inflated past the last row.
 struct PngRead {
+    PngRead(const ImageDecodeRules& r, double s) : rules(r), scale(s) {}
+
     const ImageDecodeRules& rules;
     double scale;
     std::shared_ptr<Image> image;
     uint32_t* pixels = nullptr;
     png_uint_32 width = 0, height = 0;
     int lastPass = 0;
+    bool alpha = false;
     bool started = false;   // the header is read and the image made
     bool complete = false;  // the last row of the last pass is written
     bool ended = false;     // the end of the file is read
+    // Reduced by this factor: a row at a time into `row`, summed per channel into `sums`
+    // for the image row under way, which is written when its band of rows is done.
+    // Interlaced, only the last pass's rows are taken: they are whole, every other row.
+    int factor = 1;
+    std::vector<uint32_t> row;
+    std::vector<uint64_t> sums;
+    uint32_t summedRows = 0;
+    png_uint_32 band = 0;  // the image row the sums belong to
 };
 
 PngRead& pngRead(png_structp png) { return *static_cast<PngRead*>(png_get_progressive_ptr(png)); }
@@ -198,20 +222,77 @@ void pngInfo(png_structp png, png_infop info) {
     read.lastPass = png_set_interlace_handling(png) - 1;
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4) pngError(png, nullptr);
-    read.image = ImageDecoding::blank(int(width), int(height), read.scale, ImageOrientation::Up, !alpha);
+    read.alpha = alpha;
+    read.factor = read.rules.reduction(width, height);
+    const png_uint_32 factor = png_uint_32(read.factor);
+    read.image = ImageDecoding::blank(int((width + factor - 1) / factor), int((height + factor - 1) / factor),
+                                      read.scale, ImageOrientation::Up, !alpha);
     if (!read.image) pngError(png, nullptr);
+    if (read.factor > 1) {
+        read.row.assign(width, 0);
+        read.sums.assign(size_t(read.image->pixelWidth()) * 4, 0);
+    }
     read.pixels = read.image->data();
     read.width = width;
     read.height = height;
     read.started = true;
 }
 
+// The averages of the band of rows summed so far make one row of the reduced image; a
+// band no taken row fell in (the last of an interlaced picture) repeats the row above.
+void pngWriteBand(PngRead& read) {
+    const size_t width = size_t(read.image->pixelWidth());
+    uint32_t* out = read.pixels + size_t(read.band) * width;
+    if (read.summedRows == 0) {
+        if (read.band > 0) std::copy(out - width, out, out);
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+        const size_t first = x * size_t(read.factor);
+        const uint64_t count =
+            uint64_t(std::min<size_t>(size_t(read.factor), read.width - first)) * read.summedRows;
+        uint32_t pixel = 0;
+        for (int c = 0; c < 4; ++c) pixel |= uint32_t((read.sums[x * 4 + c] + count / 2) / count) << (8 * c);
+        out[x] = pixel;
+    }
+    std::fill(read.sums.begin(), read.sums.end(), 0);
+    read.summedRows = 0;
+}
+
+void pngReducedRow(PngRead& read, png_uint_32 number) {
+    // Premultiplied before averaging, as the image is kept, so that a clear pixel's
+    // colour does not bleed into its neighbours.
+    if (read.alpha) premultiply(read.row.data(), read.row.size());
+    const png_uint_32 band = number / png_uint_32(read.factor);
+    while (read.band < band) {
+        pngWriteBand(read);
+        ++read.band;
+    }
+    for (size_t x = 0; x < read.row.size(); ++x) {
+        const uint32_t p = read.row[x];
+        uint64_t* sum = &read.sums[(x / size_t(read.factor)) * 4];
+        for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xff;
+    }
+    ++read.summedRows;
+}
+
 void pngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     PngRead& read = pngRead(png);
     if (!read.started || number >= read.height) return;
-    // Interlaced passes fill in what earlier ones drew blocky; plain rows are copied.
-    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(read.pixels + size_t(number) * read.width), row);
-    if (pass == read.lastPass && number == read.height - 1) read.complete = true;
+    const bool last = pass == read.lastPass && number == read.height - 1;
+    if (read.factor == 1) {
+        // Interlaced passes fill in what earlier ones drew blocky; plain rows are copied.
+        png_progressive_combine_row(png, reinterpret_cast<png_bytep>(read.pixels + size_t(number) * read.width), row);
+    } else if (row && pass == read.lastPass) {
+        png_progressive_combine_row(png, reinterpret_cast<png_bytep>(read.row.data()), row);
+        pngReducedRow(read, number);
+    }
+    if (!last) return;
+    if (read.factor > 1) {
+        const png_uint_32 bands = png_uint_32(read.image->pixelHeight());
+        for (; read.band < bands; ++read.band) pngWriteBand(read);
+    }
+    read.complete = true;
 }
 
 void pngEnd(png_structp png, png_infop) { pngRead(png).ended = true; }
@@ -331,7 +412,7 @@ std::shared_ptr<Image> Image::thumbnail(const std::string& bytes, Size size, dou
 
 std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
-    PngRead read{rules, scale, nullptr};
+    PngRead read(rules, scale);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -345,7 +426,8 @@ std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, co
     png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read.complete || (rules.strict && !read.ended)) return nullptr;
-    if (!read.image->opaque_) premultiply(read.image->pixels_.data(), read.image->pixels_.size());
+    // A reduced image was premultiplied row by row.
+    if (!read.image->opaque_ && read.factor == 1) premultiply(read.image->pixels_.data(), read.image->pixels_.size());
     return std::move(read.image);
 }
 
@@ -375,14 +457,17 @@ std::shared_ptr<Image> ImageDecoding::jpeg(const std::string& bytes, double scal
         return nullptr;
     }
     const ImageOrientation orientation = exifOrientation(info.marker_list);
-    const unsigned reduction = reductionToCover(info.image_width, info.image_height, orientation, cover);
+    // The decoder's own scaling: only what the box shows (or the cover asked) is decoded.
+    const JDIMENSION factor =
+        std::max<JDIMENSION>(reductionToCover(info.image_width, info.image_height, orientation, cover),
+                             JDIMENSION(rules.reduction(info.image_width, info.image_height, 8)));
     info.scale_num = 1;
-    info.scale_denom = reduction;
+    info.scale_denom = factor;
     // Straight into Cairo's ARGB32 words, alpha set to opaque by the library.
     info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != 4 || info.output_width != (info.image_width + reduction - 1) / reduction ||
-        info.output_height != (info.image_height + reduction - 1) / reduction) {
+    if (info.output_components != 4 || info.output_width != (info.image_width + factor - 1) / factor ||
+        info.output_height != (info.image_height + factor - 1) / factor) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }

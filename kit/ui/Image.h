@@ -23,10 +23,23 @@ enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, L
 // and, when strict, data that is whole and clean, so that what a decoder would only
 // warn about (a JPEG cut short or corrupt, a PNG whose compressed data runs on past
 // its pixels) gives no image rather than a patched one.
+//
+// A box (fitWidth x fitHeight pixels, 0: none) asks for no more than the box shows: a
+// picture that covers it twice over or more on both sides is decoded reduced by a power
+// of two (up to 8 for a JPEG, through its decoder's own scaling; any for a PNG, averaged
+// as its rows stream in), as far as it still covers the box. Memory and time then
+// follow what is shown rather than what the file claims; the sides of a picture that
+// the factor divides keep their proportions exactly.
 struct ImageDecodeRules {
     int width = 0;
     int height = 0;
     bool strict = false;
+    int fitWidth = 0;
+    int fitHeight = 0;
+
+    // The factor a picture of that size is reduced by for the box: 1 without one.
+    // maxFactor: the largest the decoder can do (0: any power of two).
+    int reduction(uint64_t pictureWidth, uint64_t pictureHeight, int maxFactor = 0) const;
 };
 
 class Image {

@@ -11,6 +11,7 @@
 #include "carservice/VyxHomeViewController.h"
 #include "core/PublicChecksums.h"
 #include "kit/ui/TextField.h"
+#include "sim/Fault.h"
 
 namespace {
 
@@ -177,6 +178,42 @@ TEST_F(CarLogin, ARefusedLoginShowsTheServersTextAndKeepsTheFields) {
     EXPECT_EQ(login_->passwordTextField()->text(), "654321");
     driver->wait(1);
     EXPECT_TRUE(overCarStack()) << "the login stays";
+}
+
+TEST_F(CarLogin, ASuccessWithoutAMemberIsAFailureAndKeepsNothing) {
+    seedMember();
+    struct Case {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"data of another kind", R"({"success": true, "data": "hello"})"},
+        {"no data", R"({"success": true})"},
+        {"no id", R"({"success": true, "data": {"user_name": "13800138000"}})"},
+        {"id 0", R"({"success": true, "data": {"user_id": 0, "user_name": "13800138000"}})"},
+        {"a negative id", R"({"success": true, "data": {"user_id": -7}})"},
+        {"an id beyond 32 bits whose low bits are 1", R"({"success": true, "data": {"user_id": 4294967297}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Fault fault;
+        fault.kind = sim::Fault::Kind::Body;
+        fault.body = c.body;
+        simulator.setFault("login", fault);
+        clearToast();
+        login_->loginTextField()->setText(kPhone);
+        login_->passwordTextField()->setText("ab12cd");
+        EXPECT_TRUE(driver->tap("@loginButton").ok);
+        settle();
+        EXPECT_EQ(toast(), "查询失败");
+        EXPECT_FALSE(VyxUser::isLogin());
+        EXPECT_EQ(VyxUser::sharedUser()->key(), 0);
+        EXPECT_FALSE(kit::UserDefaults::standard().objectForKey(VyxUser::kUserLocalKey));
+        EXPECT_FALSE(car_testing::keptSecret());
+        EXPECT_EQ(car_testing::settingsFileText().find(VyxUser::kUserLocalKey), std::string::npos);
+        driver->wait(1);
+        EXPECT_TRUE(overCarStack()) << "the login stays";
+    }
 }
 
 TEST_F(CarLogin, TheReturnKeyOfThePhoneFieldMovesToThePassword) {

@@ -35,6 +35,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "report/ReportTesting.h"
 #include "sim/Fault.h"
+#include "sim/HostileTiles.h"
 #include "util/ViewControllerHelpers.h"
 
 namespace {
@@ -698,3 +699,67 @@ TEST_F(CarMemberPages, TheAboutPagesFollowTheSwipeAndThePageControl) {
 }
 
 }  // namespace
+
+// A records reply of a hostile server: a reservation time no calendar reaches and a
+// trip of 1e62 metres show as no time and a whole, valid text.
+TEST_F(CarMemberPages, RecordsOfWildNumbersShowNoTimeAndWholeTexts) {
+    for (const std::string& text : {VyxRecordViewController::mileageText(1e62),
+                                    VyxCarDetailViewController::distanceText(1e62),
+                                    VyxHomeViewController::distanceText(1e62)}) {
+        EXPECT_TRUE(kit::text::isValidUtf8(text)) << text;
+        EXPECT_TRUE(text.ends_with("公里")) << text;
+    }
+    openAsMember(0);
+    sim::Fault wild;
+    wild.kind = sim::Fault::Kind::Body;
+    wild.body = R"({"success":true,"data":{"hisrecords":[{"begin_time":1e300,"end_time":-1e300,"mileage":1e62}],)"
+                R"("reserve":{"has_reserve":true,"plate_num":"粤B1","reserve_id":"R1","reserve_time":1e300}}})";
+    simulator.setFault("getVyxCarRecords", wild);
+    auto records = openRecords();
+    ASSERT_TRUE(records);
+    auto& table = *records->tableView();
+    ASSERT_EQ(records->numberOfSections(table), 2);
+    auto header = records->viewForHeaderInSection(table, 0);
+    ASSERT_TRUE(header && !header->subviews().empty());
+    auto label = std::dynamic_pointer_cast<kit::AttributedLabel>(header->subviews()[0]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "预约号R1 ");
+    const std::string mileage = cellText(*records, table, 1, 0, true);
+    EXPECT_TRUE(kit::text::isValidUtf8(mileage));
+    EXPECT_TRUE(mileage.ends_with("公里")) << mileage;
+}
+
+// A licence picture of 6,900 x 6,900 pixels (within the decoder's limit) is decoded
+// for the view that shows it, not whole: a few megabytes, kept in memory for the next
+// visit, from a PNG as from a JPEG.
+TEST_F(CarMemberPages, AHugeLicencePictureIsDecodedAtTheSizeItIsShown) {
+    openAsMember(0, {}, "upload/license/huge");
+    const std::string url = VyxCarApi::baseURL() + "upload/license/huge";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"PNG", sim::hostile::greyPng(6900, 6900)}, {"JPEG", sim::hostile::greyJpeg(6900, 6900)}};
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.clearRequests();
+        ImageCache::shared().clearMemory();
+        ASSERT_TRUE(ImageCache::shared().diskCache().write(ImageCache::diskName(url), c.bytes));
+        auto view = settings->driveImageView();
+        view->setImage(nullptr);
+        settings->reloadData();
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] {
+            auto kept = ImageCache::shared().imageFromMemory(url);
+            return kept && view->image() == kept;
+        }));
+        auto shown = view->image();
+        const double pixels = view->bounds().width() * kit::Device::current().scale;
+        EXPECT_GE(shown->pixelWidth(), pixels) << "no less than the view shows";
+        // A JPEG is reduced by eight at most.
+        EXPECT_LE(shown->pixelWidth(), 863);
+        EXPECT_EQ(shown->pixelWidth(), shown->pixelHeight());
+        EXPECT_LT(shown->byteCount(), size_t(8) << 20);
+        EXPECT_TRUE(imageFetches().empty()) << "from the disk";
+    }
+}

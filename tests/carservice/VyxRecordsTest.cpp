@@ -85,8 +85,11 @@ TEST(VyxUserReading, ReadsEveryFieldWithItsDefaultsAndTheLicenceFallback) {
         EXPECT_EQ(empty->name(), "");
         EXPECT_EQ(empty->drive_status(), 0);
     }
-    // Read as 64 bits, kept in 32, as the record's field is.
-    EXPECT_EQ(VyxUser::initWithDict(Value::dictionary({{"user_id", int64_t(4294967296LL + 9)}}))->key(), 9);
+    // Read as 64 bits; an id the record's 32 bits cannot hold is nobody, not the member
+    // its low bits name.
+    EXPECT_EQ(VyxUser::initWithDict(Value::dictionary({{"user_id", int64_t(4294967296LL + 9)}}))->key(), 0);
+    EXPECT_EQ(VyxUser::initWithDict(Value::dictionary({{"user_id", int64_t(2147483647)}}))->key(), 2147483647);
+    EXPECT_EQ(VyxUser::initWithDict(Value::dictionary({{"user_id", -3}}))->key(), 0);
     EXPECT_EQ(VyxUser::initWithDict(Value::dictionary({{"user_id", "58"}}))->key(), 58);
 }
 

@@ -111,6 +111,22 @@ TEST_F(CommentsTest, TheHeaderShowsTheAverageInHalfStars) {
     EXPECT_EQ(CommentViewController::halfStars(-40, 3), 0);
 }
 
+// Counts no line could have: the total stops at the largest number rather than wrap
+// round to a negative one (which would show no star at all).
+TEST_F(CommentsTest, CountsBeyondAnyLineShowTheNearestEndOfTheStars) {
+    auto sub = direction(lineWithRatings(0));
+    simulator.setFault("get_score", body(R"({"success":true,"tm":0,"errcode":0,"msg":"","data":{"records":[],)"
+                                         R"("summary":{"star1":1,"star4":9223372036854775807,"starcount":3}}})"));
+    auto list = openList(sub);
+    EXPECT_EQ(list->scoreLabel()->text(), "5.0");
+    EXPECT_EQ(list->commentLabel()->text(), "共有3人参与评价");
+    linesTab()->popViewController(false);
+    simulator.setFault("get_score", body(R"({"success":true,"tm":0,"errcode":0,"msg":"","data":{"records":[],)"
+                                         R"("summary":{"star5":9223372036854775807,"starcount":9223372036854775807}}})"));
+    list = openList(sub);
+    EXPECT_EQ(list->commentLabel()->text(), "共有2147483647人参与评价");
+}
+
 TEST_F(CommentsTest, RatingsComeTenAPageAndEachPageIsAskedForOnce) {
     auto sub = direction(lineWithRatings(23));
     auto list = openList(sub);

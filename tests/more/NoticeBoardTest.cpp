@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -314,4 +317,38 @@ TEST_F(NoticeBoardTest, TheLaunchCheckAsksForNoticesNewerThanTheBoardsNewest) {
     settle();
     EXPECT_EQ(paramOf("getnotices", "looktime"), (std::vector<std::string>{std::to_string(newest["modifytime"].asInt64())}));
     EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("moreNotice"));
+}
+
+// A first page of a hundred notices, each carrying a value nested a thousand deep:
+// the cache keeps what the board shows and no more, so the settings file stays small
+// and the next visit shows the same rows.
+TEST_F(NoticeBoardTest, ADeeplyNestedFirstPageLeavesTheSettingsFileSmall) {
+    std::string nested = "0";
+    for (int depth = 0; depth < 1000; ++depth) nested = "[" + nested + "]";
+    std::string data = "[";
+    for (int i = 0; i < 100; ++i) {
+        data += (i ? "," : "") + kit::text::format(R"({"title":"通知%d","name":"公交","content":"内容",)"
+                                                   R"("modifytime":%d,"extra":%s,"nested":{"title":%s}})",
+                                                   i, 1400000000 - i, nested.c_str(), nested.c_str());
+    }
+    data += "]";
+    simulator.setFault("getnotices", body(R"({"success":true,"tm":0,"errcode":0,"msg":"","data":)" + data + "}"));
+    auto board = openBoard();
+    ASSERT_EQ(board->datas().size(), 100u);
+    kit::UserDefaults::standard().synchronize();
+    const std::string file = kit::paths::readFile(kit::UserDefaults::filePath()).value_or("");
+    EXPECT_GT(file.size(), 0u);
+    EXPECT_LT(file.size(), 1u << 20);
+
+    const Value cached = defaultsValue(kNoticeCacheKey);
+    ASSERT_EQ(cached.size(), 100u);
+    EXPECT_EQ(cached[7], Value::dictionary({{"title", "通知7"}, {"name", "公交"}, {"content", "内容"},
+                                            {"modifytime", 1400000000 - 7}}));
+    moreTab()->popToRootViewController(false);
+    pass(0.1);
+    simulator.setFault("getnotices", fault(sim::Fault::Kind::Hold));
+    auto again = openBoard(false);
+    ASSERT_EQ(rows(*again), 100);
+    EXPECT_EQ(cellAt(*again, 99)->titleLabel()->text(), "通知99");
+    simulator.clearFaults();
 }

@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/StatusBarNotice.h"
 #include "report/ImageHTTPUploadManager.h"
 #include "sim/Fault.h"
 #include "report/ReportTesting.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -317,6 +321,82 @@ TEST_F(Uploader, ASavedRecordTheServerHoldsWhollyIsDroppedQuietlyAtLaunch) {
     EXPECT_EQ(notices(), (std::vector<std::string>{"图片发送成功"}));
     EXPECT_TRUE(savedQueue().empty());
     EXPECT_TRUE(uploader()->isFinish());
+}
+
+// Servers that keep the upload moving without ever holding the photo: it is set aside
+// within three times its chunks in requests (13 chunks here), with one failure notice,
+// and the photo behind it goes on.
+TEST_F(Uploader, AServerThatMovesWithoutEverHoldingThePhotoEndsInOneFailureWithinTheBound) {
+    struct Case {
+        const char* name;
+        Answer answer;
+    } cases[] = {{"back to 0 after every second chunk", Answer::Oscillate}, {"one byte an answer", Answer::OneByte}};
+    uint32_t seed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.clearRequests();
+        kit::StatusBarNotice::resetForTests();
+        auto photo = photoFile(std::string("IMG-") + c.name + ".jpg", 125000, ++seed);
+        auto behind = photoFile(std::string("IMG-behind-") + c.name + ".jpg", 3000, ++seed);
+        simulator.reportPlatform().setAnswer(c.answer, 0, -1);
+        testing::internal::CaptureStderr();
+        uploader()->sendImages({photo});
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return uploader()->isFinish(); }, testing_support::kPatience));
+        settle();
+        testing::internal::GetCapturedStderr();
+        const size_t requests = chunkRequests().size();
+        EXPECT_GT(requests, 2u);
+        EXPECT_LE(requests, 39u);
+        EXPECT_EQ(count(notices(), "图片发送失败"), 1u);
+        EXPECT_EQ(count(notices(), "图片发送成功"), 0u);
+        EXPECT_TRUE(uploader()->datas().empty());
+        EXPECT_TRUE(savedQueue().empty());
+
+        simulator.reportPlatform().setAnswer(Answer::Normal);
+        uploader()->sendImages({behind});
+        settle();
+        EXPECT_TRUE(complete(*behind));
+    }
+}
+
+// A queue of tens of thousands of records whose files are gone (or that name files
+// outside the photos folder) is worked through in a loop at launch: no request, no
+// crash, one failure notice, and the queue saved empty.
+TEST_F(Uploader, AHugeQueueOfUnsendableRecordsIsDroppedAtLaunchWithOneNotice) {
+    std::vector<std::shared_ptr<PMImage>> queue;
+    for (int i = 0; i < 30000; ++i) {
+        auto record = std::make_shared<PMImage>();
+        record->setPath(kit::paths::join(kit::paths::join(kit::paths::documents(), "photos"),
+                                         "IMG-missing-" + std::to_string(i) + ".jpg"));
+        record->setMd5(std::string(32, 'a'));
+        record->setSize(10000);
+        queue.push_back(record);
+    }
+    // A file outside the photos folder, at its real size: not the form's, never sent.
+    const std::string outside = kit::paths::join(kit::paths::temporary(), "passwd");
+    ASSERT_TRUE(kit::paths::writeFileAtomically(outside, "root:x:0:0:root:/root:/bin/sh\n"));
+    auto foreign = std::make_shared<PMImage>();
+    foreign->setPath(outside);
+    foreign->setMd5(std::string(32, 'b'));
+    foreign->setSize(31);
+    queue.insert(queue.begin() + 15000, foreign);
+    // A link in the photos folder to that file is no photo either.
+    auto linked = photoFile("IMG-link.jpg", 10, 3);
+    kit::paths::removeItem(linked->path());
+    ASSERT_EQ(::symlink(outside.c_str(), linked->path().c_str()), 0);
+    linked->setSize(31);
+    queue.push_back(linked);
+    PMImage::saveToLocal(queue);
+
+    testing::internal::CaptureStderr();
+    launch();
+    settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(driver->screenText().empty()) << "the first screen is there";
+    EXPECT_TRUE(chunkRequests().empty());
+    EXPECT_EQ(count(notices(), "图片发送失败"), 1u);
+    EXPECT_TRUE(savedQueue().empty());
+    EXPECT_NE(log.find(foreign->md5()), std::string::npos);
 }
 
 TEST_F(Uploader, OutOfRangeOffsetsAreClampedToTheFile) {

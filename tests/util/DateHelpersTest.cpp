@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -92,4 +93,13 @@ TEST(DateHelpers, ElapsedTextUsesTheLargestUnitReached) {
     EXPECT_EQ(elapsedText(119), "1分钟前");
     EXPECT_EQ(elapsedText(10 * 86400), "1周前");
     EXPECT_EQ(elapsedText(3LL * 31536000), "3年前");
+}
+
+// Times from replies that no calendar reaches read as no time at all, never as a date
+// made of what a wild conversion left.
+TEST(DateHelpers, AValueThatIsNoDateHasNoRelativeTime) {
+    for (double wild : {1e300, -1e300, 1e17, -1e17, std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(timestamp(wild)) << wild;
+    EXPECT_TRUE(timestamp(1e15)) << "far, but a date";
 }

@@ -1,12 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "kit/foundation/Paths.h"
 #include "support/FileAccess.h"
+#include "support/Patience.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
@@ -160,4 +170,98 @@ TEST_F(PathsTest, MovingAsideNeverReplacesAnEarlierCopy) {
     EXPECT_EQ(paths::readFile(copies[0]), "first");
     EXPECT_FALSE(paths::fileExists(file));
     EXPECT_FALSE(paths::moveAside(file, "corrupt")) << "nothing to move";
+}
+
+// What is not a regular file is never read, and looking at it never waits: a pipe
+// without a writer would hold open() for ever, /dev/zero would fill memory. Each read
+// runs aside, so that one that does wait is let go (a writer opens the pipe) and fails
+// the test instead of hanging it.
+TEST_F(PathsTest, OnlyRegularFilesWithinTheBoundAreReadAndNothingWaits) {
+    using Status = paths::FileContents::Status;
+    const std::string pipe = paths::join(dir, "pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zero = paths::join(dir, "zero");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string large = paths::join(dir, "large");
+    ASSERT_TRUE(paths::writeFileAtomically(large, std::string(2000, 'x')));
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t bound;
+        Status status;
+        int error;
+    } cases[] = {
+        {"a pipe without a writer", pipe, paths::kMaxFileBytes, Status::Unreadable, EINVAL},
+        {"a link to /dev/zero", zero, paths::kMaxFileBytes, Status::Unreadable, EINVAL},
+        {"a file beyond the bound", large, 1999, Status::TooLarge, EFBIG},
+        {"a file at the bound", large, 2000, Status::Read, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = std::async(std::launch::async, [&c] { return paths::readFileWithStatus(c.path, c.bound); });
+        const bool answered =
+            read.wait_for(std::chrono::duration<double>(testing_support::kPatience)) == std::future_status::ready;
+        EXPECT_TRUE(answered) << "the read waited";
+        if (!answered) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+        const paths::FileContents contents = read.get();
+        EXPECT_EQ(contents.status, c.status);
+        EXPECT_EQ(contents.error, c.error);
+        EXPECT_EQ(contents.bytes.size(), c.status == Status::Read ? 2000u : 0u);
+        EXPECT_EQ(paths::readFile(c.path, c.bound).has_value(), c.status == Status::Read);
+    }
+}
+
+// A folder of the sandbox replaced by a link to a folder outside: nothing is written,
+// created or removed through it, and the folder it names stays as it was.
+TEST_F(PathsTest, NothingIsWrittenOrRemovedThroughALinkOutOfTheSandbox) {
+    const std::string outside = paths::join(::testing::TempDir(), "outside-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(outside);
+    ASSERT_TRUE(std::filesystem::create_directories(outside + "/sub"));
+    for (const char* name : {"a.jpg", "b.jpg", "sub/c.jpg", "d.json.tmp-abc123"})
+        std::ofstream(paths::join(outside, name)) << name;
+    const std::string linked = paths::join(dir, "linked");
+    ASSERT_EQ(::symlink(outside.c_str(), linked.c_str()), 0);
+    // A link that stays inside the sandbox is no way out.
+    const std::string inside = paths::join(dir, "inside");
+    ASSERT_TRUE(paths::createDirectories(paths::join(dir, "real")));
+    ASSERT_EQ(::symlink(paths::join(dir, "real").c_str(), inside.c_str()), 0);
+
+    EXPECT_TRUE(paths::leadsOutOfSandbox(linked));
+    EXPECT_TRUE(paths::leadsOutOfSandbox(paths::join(linked, "sub/none/deeper")));
+    EXPECT_FALSE(paths::leadsOutOfSandbox(paths::join(inside, "x")));
+    EXPECT_FALSE(paths::leadsOutOfSandbox(paths::join(dir, "not-yet/x")));
+    EXPECT_FALSE(paths::leadsOutOfSandbox(paths::join(outside, "a.jpg"))) << "outside by name: the caller's own";
+
+    struct Case {
+        const char* name;
+        std::function<bool()> act;
+    } cases[] = {
+        {"write over a file", [&] { return paths::writeFileAtomically(paths::join(linked, "a.jpg"), "new"); }},
+        {"write a new file", [&] { return paths::writeNewFileAtomically(paths::join(linked, "e.jpg"), "new"); }},
+        {"write a private file", [&] { return paths::writePrivateFileAtomically(paths::join(linked, "f"), "new"); }},
+        {"remove a file", [&] { return paths::removeItem(paths::join(linked, "b.jpg")); }},
+        {"remove a folder", [&] { return paths::removeItem(paths::join(linked, "sub")); }},
+        {"create a folder", [&] { return paths::createDirectories(paths::join(linked, "new/deeper")); }},
+        {"move a file aside", [&] { return paths::moveAside(paths::join(linked, "a.jpg"), "corrupt").has_value(); }},
+        {"remove leftovers", [&] {
+             paths::removeTemporaryFiles(linked);
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        EXPECT_FALSE(c.act());
+    }
+    EXPECT_EQ(paths::contentsOfDirectory(outside), (std::vector<std::string>{"a.jpg", "b.jpg", "d.json.tmp-abc123", "sub"}));
+    EXPECT_EQ(paths::readFile(paths::join(outside, "a.jpg")), "a.jpg");
+    EXPECT_EQ(paths::contentsOfDirectory(paths::join(outside, "sub")), std::vector<std::string>{"c.jpg"});
+
+    // Removing the link itself removes the link only.
+    EXPECT_TRUE(paths::removeItem(linked));
+    EXPECT_EQ(paths::contentsOfDirectory(outside).size(), 4u);
+    // Through the link that stays inside, all goes as usual.
+    EXPECT_TRUE(paths::writeFileAtomically(paths::join(inside, "x"), "x"));
+    EXPECT_TRUE(paths::liesWithin(paths::join(inside, "x"), paths::join(dir, "real")));
+    std::filesystem::remove_all(outside);
 }

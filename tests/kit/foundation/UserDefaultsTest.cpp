@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "support/FileAccess.h"
+#include "support/Patience.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
@@ -397,4 +401,87 @@ TEST_F(UserDefaultsTest, ReadsOnOtherThreadsSeeOnlyWrittenValues) {
     done = true;
     for (auto& reader : readers) reader.join();
     EXPECT_EQ(strays, 0);
+}
+
+// One value nested a thousand deep a hundred times over (a cached reply of a hostile
+// server) costs its compact size on disk, not the square of its depth, and the file
+// still has one key a line.
+TEST_F(UserDefaultsTest, DeeplyNestedValuesTakeTheirCompactSizeOnDisk) {
+    std::string nested = "\"x\"";
+    for (int depth = 0; depth < 1000; ++depth) nested = "[" + nested + "]";
+    std::string list = "[";
+    for (int i = 0; i < 100; ++i) list += (i ? "," : "") + std::string(R"({"title":"t","deep":)") + nested + "}";
+    list += "]";
+    const auto value = Value::parseJSON(list);
+    ASSERT_TRUE(value);
+    defaults.setObject(*value, "cache");
+    defaults.setObject("北京", "cityName");
+    ASSERT_TRUE(defaults.synchronize());
+    const std::string text = paths::readFile(UserDefaults::filePath()).value_or("");
+    EXPECT_LT(text.size(), list.size() + 100);
+    EXPECT_EQ(count(text, "\n"), 3u) << "a line a key, and the braces on lines of their own";
+    EXPECT_NE(text.find("\n\"cityName\": \"北京\""), std::string::npos) << text.substr(0, 200);
+    defaults.reload();
+    EXPECT_EQ(defaults.valueForKey("cache"), *value);
+}
+
+// Files an earlier version wrote, indented throughout, read as they always did.
+TEST_F(UserDefaultsTest, AnIndentedFileOfAnEarlierVersionStillLoads) {
+    ASSERT_TRUE(paths::createDirectories(folder()));
+    const std::string earlier = "{\n  \"noticeCache\": [\n    {\n      \"title\": \"停运\",\n      \"modifytime\": "
+                                "1400000000\n    }\n  ],\n  \"cityName\": \"北京\"\n}";
+    ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), earlier));
+    defaults.reload();
+    EXPECT_EQ(defaults.stringForKey("cityName"), "北京");
+    ASSERT_EQ(defaults.arrayForKey("noticeCache").size(), 1u);
+    EXPECT_EQ(defaults.arrayForKey("noticeCache")[0]["title"].asString(), "停运");
+}
+
+TEST_F(UserDefaultsTest, AFileLargerThanSettingsEverAreIsSetAsideUnread) {
+    ASSERT_TRUE(paths::createDirectories(folder()));
+    const std::string large = "{\"a\": \"" + std::string(UserDefaults::maxFileBytes, 'x') + "\"}";
+    ASSERT_TRUE(paths::writeFileAtomically(UserDefaults::filePath(), large));
+    ::testing::internal::CaptureStderr();
+    defaults.reload();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+    auto files = preferences();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].starts_with("defaults.json.corrupt-")) << files[0];
+    EXPECT_NE(said.find("larger"), std::string::npos) << said;
+    defaults.setObject(1, "fresh");
+    EXPECT_TRUE(defaults.synchronize());
+}
+
+// A pipe or a link to a device in the file's place: the launch goes on at once on empty
+// settings and never writes over what is there. The load runs aside, so that one that
+// waits is let go (a writer opens the pipe) and fails instead of hanging.
+TEST_F(UserDefaultsTest, APipeOrADeviceInTheFilesPlaceNeitherHoldsTheLaunchNorIsWrittenOver) {
+    struct Case {
+        const char* name;
+        bool pipe;  // else a link to /dev/zero
+    } cases[] = {{"a pipe", true}, {"a link to /dev/zero", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(paths::createDirectories(folder()));
+        const std::string path = UserDefaults::filePath();
+        if (c.pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        ::testing::internal::CaptureStderr();
+        auto loaded = std::async(std::launch::async, [this] { defaults.reload(); });
+        const bool done =
+            loaded.wait_for(std::chrono::duration<double>(testing_support::kPatience)) == std::future_status::ready;
+        EXPECT_TRUE(done) << "the load waited";
+        if (!done && c.pipe) ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        loaded.get();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+        defaults.setObject("广州", "cityName");
+        EXPECT_FALSE(defaults.synchronize()) << "never written over";
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(c.pipe ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
+        paths::removeItem(path);
+        defaults.resetForTests();
+    }
 }

@@ -2,9 +2,11 @@
 // at opening (by the files' times, which outlive the process) and as they grow; what
 // a kill left half-written is gone at opening.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kit/foundation/Paths.h"
@@ -89,3 +91,40 @@ TEST_F(TileDiskCacheTest, AMissingFolderIsAnEmptyCache) {
 }
 
 }  // namespace
+
+// The folder of a disk cache replaced by a link to another folder: the cache keeps
+// nothing, and what the other folder holds is neither trimmed, touched nor overwritten,
+// for each folder a disk cache of the application uses.
+TEST_F(TileDiskCacheTest, ALinkInPlaceOfTheFolderLeavesWhatItNamesAlone) {
+    for (const char* name : {"images", "tiles/test"}) {
+        SCOPED_TRACE(name);
+        const std::string outside = kit::paths::join(::testing::TempDir(), "linked-cache-" + std::to_string(::getpid()));
+        fs::remove_all(outside);
+        ASSERT_TRUE(fs::create_directories(outside));
+        for (int i = 0; i < 20; ++i) {
+            const std::string path = kit::paths::join(outside, "file" + std::to_string(i));
+            std::ofstream(path) << std::string(100, char('a' + i));
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(20 - i));
+        }
+        std::ofstream(kit::paths::join(outside, "x.tmp-abc123")) << "half";
+        const auto before = fs::last_write_time(kit::paths::join(outside, "file0"));
+        const std::string linked = kit::paths::join(kit::paths::caches(), name);
+        ASSERT_TRUE(kit::paths::createDirectories(fs::path(linked).parent_path().string()));
+        ASSERT_EQ(::symlink(outside.c_str(), linked.c_str()), 0);
+
+        testing::internal::CaptureStderr();
+        kit::TileDiskCache cache(linked, 600);
+        EXPECT_EQ(cache.fileCount(), 0u);
+        EXPECT_FALSE(cache.read("file0"));
+        EXPECT_FALSE(cache.write("file0", "new"));
+        EXPECT_FALSE(cache.write("new", std::string(1000, 'n')));
+        cache.remove("file1");
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(kit::paths::contentsOfDirectory(outside).size(), 21u);
+        EXPECT_EQ(kit::paths::readFile(kit::paths::join(outside, "file0")), std::string(100, 'a'));
+        EXPECT_EQ(fs::last_write_time(kit::paths::join(outside, "file0")), before) << "not even touched";
+        kit::paths::removeItem(linked);
+        fs::remove_all(outside);
+    }
+}

@@ -228,4 +228,27 @@ TEST(ImageCacheBounds, MemoryStaysWithinItsBudgetAndAnOversizedImageGoesToDiskOn
     EXPECT_TRUE(cache.diskCache().read(ImageCache::diskName("big")).has_value());
 }
 
+// Downloads stored faster than the disk takes them: what waits for the disk stays
+// within its bound, those beyond it are not written (they are fetched again another
+// time), and a picture the application made is written whatever waits.
+TEST(ImageCacheBounds, DownloadsWaitingForTheDiskStayWithinTheirBound) {
+    testing_support::TestWorld world;
+    ImageCacheLimits limits;
+    limits.memoryBytes = 1000;
+    limits.pendingWriteBytes = 3000;
+    ImageCache cache(limits);
+    // 400 bytes of pixels and 500 of encoded bytes each: three fit the bound.
+    for (int i = 0; i < 10; ++i)
+        cache.storeImage(Image::filled({10, 10}, Color::white()), "d" + std::to_string(i), std::string(500, 'x'));
+    EXPECT_LE(cache.pendingWriteBytes(), 3000u);
+    EXPECT_EQ(cache.pendingWriteBytes(), 2700u);
+    cache.storeImage(Image::filled({10, 10}, Color::white()), "photo");
+    EXPECT_EQ(cache.pendingWriteBytes(), 3100u) << "the application's own picture is written all the same";
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !cache.busy(); }, testing_support::kPatience));
+    EXPECT_EQ(cache.pendingWriteBytes(), 0u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.diskCache().read(ImageCache::diskName("d" + std::to_string(i))).has_value(), i < 3) << i;
+    EXPECT_TRUE(cache.diskCache().read(ImageCache::diskName("photo")).has_value());
+}
+
 }  // namespace

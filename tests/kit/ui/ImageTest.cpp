@@ -478,3 +478,60 @@ TEST(ImageDecoding, APngWithRowsMissingGivesNothing) {
     EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, zlibOf(rows.substr(0, 50)))), nullptr);
     EXPECT_EQ(Image::fromPNG(greyPngWithData(9, 7, whole.substr(0, whole.size() / 2))), nullptr);
 }
+
+namespace {
+
+// A picture far larger than the box it is shown in is decoded reduced by a whole factor
+// to what the box shows, each pixel the average of those it stands for (premultiplied,
+// so that clear pixels lend no colour); one that covers the box less than twice over
+// is decoded whole.
+TEST(Image, APictureFarLargerThanItsBoxIsDecodedReduced) {
+    // 64 x 30: the left 44 columns opaque red, the rest clear green.
+    auto samples = [](int x, int) {
+        return x < 44 ? std::vector<uint16_t>{255, 0, 0, 255} : std::vector<uint16_t>{0, 255, 0, 0};
+    };
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        const std::string png = writePng(64, 30, PNG_COLOR_TYPE_RGBA, 8, interlaced, samples);
+        ImageDecodeRules rules;
+        rules.fitWidth = 8;
+        rules.fitHeight = 3;
+        auto image = Image::fromPNG(png, 1, rules);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 8);
+        EXPECT_EQ(image->pixelHeight(), 4) << "the last band has six rows";
+        for (int y : {0, 3}) {
+            expectColorNear(image->pixel(0, y), Color(1, 0, 0, 1));
+            expectColorNear(image->pixel(7, y), Color(0, 0, 0, 0));
+            // Columns 40 to 47: four red, four clear.
+            expectColorNear(image->pixel(5, y), Color(1, 0, 0, 0.5), 2.0 / 255);
+        }
+        rules.fitWidth = 40;
+        rules.fitHeight = 20;
+        auto whole = Image::fromPNG(png, 1, rules);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->pixelWidth(), 64) << "less than twice the box: whole";
+    }
+
+    // The JPEG decoder's own scaling: by 2, 4 or 8, rounded up.
+    auto jpegSource = std::make_shared<Image>(100, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) jpegSource->data()[y * 100 + x] = x < 50 ? 0xffff0000u : 0xff0000ffu;
+    const std::string jpeg = jpegSource->toJPEG(0.9);
+    struct Case {
+        int fitWidth, fitHeight, width, height;
+    } cases[] = {{10, 5, 13, 5}, {25, 10, 25, 10}, {50, 20, 50, 20}, {60, 20, 100, 40}, {1, 1, 13, 5}};
+    for (const Case& c : cases) {
+        ImageDecodeRules rules;
+        rules.fitWidth = c.fitWidth;
+        rules.fitHeight = c.fitHeight;
+        auto image = Image::fromJPEG(jpeg, 1, rules);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width) << c.fitWidth;
+        EXPECT_EQ(image->pixelHeight(), c.height) << c.fitWidth;
+        expectColorNear(image->pixel(0, 0), Color(1, 0, 0, 1), 12.0 / 255);
+        expectColorNear(image->pixel(image->pixelWidth() - 1, image->pixelHeight() - 1), Color(0, 0, 1, 1), 12.0 / 255);
+    }
+}
+
+}  // namespace
