@@ -260,7 +260,7 @@ void City::addTimetabledCity(const gtfs::Feed& feed, const std::string& name, co
         west = std::min(west, stop.position.lng);
         east = std::max(east, stop.position.lng);
     }
-    CityInfo info{name, code, {(south + north) / 2, (west + east) / 2}, "", true};
+    CityInfo info{name, code, {(south + north) / 2, (west + east) / 2}, "", City::kGridRadius, true};
     cities_.push_back(std::move(info));
     for (Line& line : lines) lines_.push_back(std::move(line));
     timetable_ = std::move(timetable);
