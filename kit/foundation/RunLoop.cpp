@@ -268,6 +268,10 @@ void RunLoop::reset() {
         std::lock_guard lock(impl_->taskMutex);
         tasks.swap(impl_->tasks);
     }
+    // The wake-up of a task dropped here would end the next wait at once, before what it
+    // waits for. A task posted since is still queued, and a queued task is never waited on.
+    uint64_t count;
+    [[maybe_unused]] auto n = ::read(impl_->wakeFd, &count, sizeof count);
     auto timers = std::move(impl_->timers);
     impl_->timers.clear();
     for (const auto& timer : timers) {

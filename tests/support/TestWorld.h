@@ -4,7 +4,7 @@
 // ends, so a test sees nothing another left behind, whatever order they run in.
 // kit/foundation's state is always covered; the layers above add parts (UiState.h,
 // NetState.h, LocationState.h, ServicesState.h, UtilState.h, CoreState.h), each a
-// struct with a static reset(), so a test binary names only the layers it links.
+// struct with a static reset(), so a fixture names only the layers it uses.
 
 #include <gtest/gtest.h>
 

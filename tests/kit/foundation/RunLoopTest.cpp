@@ -204,6 +204,23 @@ TEST(RunLoopRealClock, PostFromAnotherThreadWakesTheLoop) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
 }
 
+// A task posted from another thread and dropped by a reset leaves no wake-up behind
+// that would end the next wait before what it waits for.
+TEST(RunLoopRealClock, AResetForgetsTheWakeUpOfDroppedTasks) {
+    testing_support::TestWorld<> world{testing_support::RealClock{}};
+    RunLoop& loop = RunLoop::main();
+    std::thread([&] { loop.post([] {}); }).join();
+    loop.reset();
+    std::atomic<bool> ran{false};
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loop.post([&] { ran = true; });
+    });
+    loop.runOnce(600);
+    poster.join();
+    EXPECT_TRUE(ran);
+}
+
 TEST(RunLoopRealClock, TimersFireOnTimeAndRunForWaits) {
     testing_support::TestWorld<> world{testing_support::RealClock{}};
     RunLoop& loop = RunLoop::main();
