@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "NavigationApp.h"
 #include "MapTiles.h"
 #include "bus/BusViewController.h"
 #include "core/Car.h"
@@ -81,26 +82,13 @@ std::vector<std::shared_ptr<Car>> buses(const SubBus& sub, int step, int count) 
     return cars;
 }
 
-class BenchApp : public kit::ApplicationDelegate {
-public:
-    bool didFinishLaunchingWithOptions(const kit::Value&) override {
-        window = kit::make<kit::Window>();
-        navigation = kit::make<kit::NavigationController>(kit::make<kit::ViewController>());
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        return true;
-    }
-    std::shared_ptr<kit::Window> window;
-    std::shared_ptr<kit::NavigationController> navigation;
-};
-
 void BM_BusMapRefresh(benchmark::State& state) {
     const int count = int(state.range(0));
     const std::string png = tilePNG();
     kit::net::HttpEngine::setResponder([png](const kit::net::HttpOperation&) {
         return kit::net::HttpEngine::StubResponse{200, png};
     });
-    auto app = kit::make<BenchApp>();
+    auto app = kit::make<NavigationApp>();
     kit::Application::shared().launch(app);
     auto sub = line();
     sub->setCars(buses(*sub, 0, count));

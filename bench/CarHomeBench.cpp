@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchMain.h"
+#include "NavigationApp.h"
 #include "carservice/VyxHomeViewController.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Value.h"
@@ -37,19 +38,6 @@ std::string carsReply(int count) {
     return Value::dictionary({{"success", true}, {"data", cars}, {"errcode", 0}, {"msg", ""}}).toJSON();
 }
 
-class BenchApp : public kit::ApplicationDelegate {
-public:
-    bool didFinishLaunchingWithOptions(const kit::Value&) override {
-        window = kit::make<kit::Window>();
-        navigation = kit::make<kit::NavigationController>(kit::make<kit::ViewController>());
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        return true;
-    }
-    std::shared_ptr<kit::Window> window;
-    std::shared_ptr<kit::NavigationController> navigation;
-};
-
 void BM_CarHomeReload(benchmark::State& state) {
     const int count = int(state.range(0));
     const std::string reply = carsReply(count);
@@ -59,7 +47,7 @@ void BM_CarHomeReload(benchmark::State& state) {
         return kit::net::HttpEngine::StubResponse{503, ""};
     });
     kit::LocationSource::deliverFix(kit::Location(kRider.latitude, kRider.longitude));
-    auto app = kit::make<BenchApp>();
+    auto app = kit::make<NavigationApp>();
     kit::Application::shared().launch(app);
     auto home = kit::make<VyxHomeViewController>();
     app->navigation->pushViewController(home, false);
