@@ -26,11 +26,16 @@ protected:
     }
     // The notice board on the more tab, as the more tab opens it, once its first page
     // was answered (unless that request is held).
-    std::shared_ptr<NoticeViewController> openBoard(bool awaitAnswer = true) {
+    // The board pushed on the more tab, as it is before anything answers.
+    std::shared_ptr<NoticeViewController> pushBoard() {
         delegate()->tabBarController()->setSelectedIndex(3);
         auto board = kit::make<NoticeViewController>(kit::TableViewStyle::Plain);
         board->setHidesBottomBarWhenPushed(true);
         moreTab()->pushViewController(board, true);
+        return board;
+    }
+    std::shared_ptr<NoticeViewController> openBoard(bool awaitAnswer = true) {
+        auto board = pushBoard();
         if (awaitAnswer) pass(0.6);
         else driver->wait(1);
         return board;

@@ -218,7 +218,9 @@ TEST_F(NoticeBoardTest, TheCacheShowsAtOnceAndAFailedFirstPageKeepsTheRows) {
         testing_support::clearToast();
         simulator.clearRequests();
         simulator.setFault("getnotices", f.fault);
-        auto board = openBoard(false);
+        // Looked at as it comes: a failure answered at once would otherwise have ended
+        // the loading before the look.
+        auto board = pushBoard();
         // The cached rows before any answer, all closed.
         EXPECT_EQ(board->datas(), cached);
         EXPECT_EQ(board->openIndex(), -1);
