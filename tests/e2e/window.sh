@@ -401,7 +401,7 @@ message_composer_cancelled_by_clicking() {
   twin 'tap 好友分享' 'wait 1'
   agree share-sheet-for-a-message
   click_on 'Button .*"短信"'
-  twin 'alert 短信' 'wait 0.1'
+  twin 'alert 短信' 'wait 1'
   twin_shows '"新信息"' 'Button .*"取消"'
   agree message-composer
   click_on 'Button .*"取消"'
@@ -422,12 +422,11 @@ photo_picked_and_report_sent() {
   agree report-form
   spot 'ASPlaceholderTextView'
   local description_x=$spot_x description_y=$spot_y
-  spot 'TextField .*"\[必填\]"'
-  local mobile_x=$spot_x mobile_y=$spot_y
-  # The first photo's button: the first button of the photos' strip.
+  # The first photo's button: the first button of the photos' strip, the form's last
+  # scroll view.
   twin_screen
-  read -r photo_x photo_y < <(awk '/ScrollView/ { strip = 1; next } strip && /Button \(/ {
-      gsub(/[(),]/, " "); printf "%.1f %.1f\n", $2 + $4 / 2, $3 + $5 / 2; exit }' <<<"$twin_text")
+  read -r photo_x photo_y < <(awk '/ScrollView/ { button = "" } /Button \(/ && button == "" { button = $0 }
+      END { gsub(/[(),]/, " ", button); split(button, f, " "); printf "%.1f %.1f\n", f[2] + f[4] / 2, f[3] + f[5] / 2 }' <<<"$twin_text")
   [ -n "$photo_x" ] || fail "the report form has no photo button"
   click "$photo_x" "$photo_y"
   twin 'tap 拍照' 'wait 1'
@@ -443,10 +442,12 @@ photo_picked_and_report_sent() {
   agree photo-taken
   click "$description_x" "$description_y"
   xdotool type --delay 20 'bus 1 window run'
-  twin 'tap @descriptionInput' 'type bus 1 window run'
-  click "$mobile_x" "$mobile_y"
+  twin 'tap @descriptionInput' 'wait 1' 'keys bus 1 window run'
+  # The form moves up as a field is edited: the number's field is found where it went.
+  agree report-described
+  click_on 'TextField .*"\[必填\]"'
   xdotool type --delay 20 13800138000
-  twin 'tap @mobileInput' 'type 13800138000'
+  twin 'tap @mobileInput' 'wait 1' 'keys 13800138000'
   agree report-filled
   click_on 'Button .*"发送"'
   twin 'tap 发送' 'wait 1'
@@ -455,7 +456,14 @@ photo_picked_and_report_sent() {
   [ "$(sim_get /_sim/reports | grep -o '"pic":"[0-9a-f]\{32\}_[0-9]*"' | wc -l)" -eq 2 ] ||
     fail "the reports do not carry one photo each: $(sim_get /_sim/reports)"
   twin_settle
+  twin_shows '"发送成功"'
   agree report-sent
+  # Its notice gone, back to the more tab.
+  twin 'wait 3'
+  xdotool key Escape
+  twin back 'wait 1'
+  twin_shows '"候车提醒设置"'
+  agree report-entry-left
 }
 lines_tab_shows_nearby_lines
 open_line_1_by_clicking
