@@ -296,17 +296,40 @@ drag_the_diagram_to_another_station() {
   agree diagram-on-another-station
 }
 
-# The waiting reminder, ten minutes ahead, from the more tab; then line 1's board again,
-# whose bus some eight minutes away raises the reminder's alert. The alert stays for
-# five seconds: the console's picture is taken first, on its own clock, and the window's
-# right after the click.
-waiting_reminder_alert() {
+# from_the_board_to_the_more_tab: back off line 1's board and the list of all lines with
+# Escape, then the more tab.
+from_the_board_to_the_more_tab() {
   xdotool key Escape
   twin back 'wait 1'
   xdotool key Escape
   twin back 'wait 1'
   click 280 543
   twin 'tap 更多' 'wait 1'
+}
+
+# reminder_on_opening_line_1 NAME PATTERN: line 1 opened from the list of all lines on
+# screen raises the reminder's alert, with the text PATTERN matches, which goes by itself.
+# The alert stays for five seconds: the console's picture is taken first, on its own
+# clock, and the window's right after the click.
+reminder_on_opening_line_1() {
+  spot '"1  开往 登良东"'
+  twin 'tap 1  开往 登良东' 'wait 1'
+  twin_shows '"到站提醒"' "$2"
+  step=$((step + 1))
+  local name
+  name=$(printf '%02d-%s' "$step" "$1")
+  twin "shot $pictures/$name.console.png"
+  click "$spot_x" "$spot_y"
+  same_as "$name" "$pictures/$name.console.png"
+  twin 'wait 6'
+  twin_settle
+  agree "$1-gone"
+}
+
+# The waiting reminder, ten minutes ahead, from the more tab; then line 1's board again,
+# whose bus some eight minutes away raises the reminder's alert.
+waiting_reminder_alert() {
+  from_the_board_to_the_more_tab
   click_on '"候车提醒设置"'
   twin 'tap 候车提醒设置' 'wait 1'
   agree reminder-settings
@@ -334,19 +357,7 @@ waiting_reminder_alert() {
   twin 'tap 查看全部实时公交线路' 'wait 1'
   twin_settle
   agree all-lines-again
-  spot '"1  开往 登良东"'
-  twin 'tap 1  开往 登良东' 'wait 1'
-  twin_shows '"到站提醒"' '"1离本站还有[0-9]+站,约[^"]+"'
-  step=$((step + 1))
-  local name
-  name=$(printf '%02d-reminder-alert' "$step")
-  twin "shot $pictures/$name.console.png"
-  click "$spot_x" "$spot_y"
-  same_as "$name" "$pictures/$name.console.png"
-  # It goes by itself.
-  twin 'wait 6'
-  twin_settle
-  agree reminder-alert-gone
+  reminder_on_opening_line_1 reminder-alert '"1离本站还有[0-9]+站,约[^"]+"'
 }
 
 # In the background (F2), the bus's arrival at the station is a reminder the desktop's
@@ -373,30 +384,14 @@ notification_in_the_background() {
   xdotool key Escape
   twin back 'wait 1'
   agree all-lines-once-more
-  spot '"1  开往 登良东"'
-  twin 'tap 1  开往 登良东' 'wait 1'
-  twin_shows '"到站提醒"' '"1即将到站,请做好准备"'
-  step=$((step + 1))
-  local name
-  name=$(printf '%02d-reminder-alert-in-front' "$step")
-  twin "shot $pictures/$name.console.png"
-  click "$spot_x" "$spot_y"
-  same_as "$name" "$pictures/$name.console.png"
+  reminder_on_opening_line_1 reminder-alert-in-front '"1即将到站,请做好准备"'
   [ "$(grep -c 'member=Notify$' "$work/notify-calls.log")" -eq 1 ] ||
     fail "the application in front still sent its reminder to the desktop"
-  twin 'wait 6'
-  twin_settle
-  agree reminder-alert-in-front-gone
 }
 
 # The message composer from the more tab's share sheet, left by its own 取消.
 message_composer_cancelled_by_clicking() {
-  xdotool key Escape
-  twin back 'wait 1'
-  xdotool key Escape
-  twin back 'wait 1'
-  click 280 543
-  twin 'tap 更多' 'wait 1'
+  from_the_board_to_the_more_tab
   click_on '"好友分享"'
   twin 'tap 好友分享' 'wait 1'
   agree share-sheet-for-a-message
