@@ -11,15 +11,6 @@ BUS=$1 SIM=$2 RESOURCES=$3 PHOTOMAKER=$4
 . "$(dirname "$0")/common.sh"
 
 phone=13912345678
-# sim_get PATH: a control path's answer body.
-sim_get() {
-  local reply
-  exec 6<>"/dev/tcp/127.0.0.1/$port"
-  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&6
-  reply=$(cat <&6)
-  exec 6<&-
-  printf '%s' "${reply#*$'\r\n\r\n'}"
-}
 "$PHOTOMAKER" "$work/licence.png" 1600 1200 3 || fail "photomaker"
 
 start_console member

@@ -79,6 +79,16 @@ sim_control() {
   [[ $reply == "HTTP/1.1 200"* ]] || fail "control $1 $2 was refused: $reply"
 }
 
+# sim_get PATH: a control path's answer body.
+sim_get() {
+  local reply
+  exec 6<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&6
+  reply=$(cat <&6)
+  exec 6<&-
+  printf '%s' "${reply#*$'\r\n\r\n'}"
+}
+
 # A Friday morning in the city, inside the service hours of every day line: the
 # console starts its clock there, and runs that pin the simulator to it agree on
 # the hour whenever they run.

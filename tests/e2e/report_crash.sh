@@ -15,15 +15,6 @@ kills_wanted=${KILLS:-100}
 RANDOM=${SEED:-$$}
 echo "seed ${SEED:-$$}, $kills_wanted kills"
 
-# sim_get PATH: a control path's answer body.
-sim_get() {
-  local reply
-  exec 6<>"/dev/tcp/127.0.0.1/$port"
-  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&6
-  reply=$(cat <&6)
-  exec 6<&-
-  printf '%s' "${reply#*$'\r\n\r\n'}"
-}
 # How many photos the platform holds complete, and how many it has started.
 complete_photos() { sim_get /_sim/photos | grep -o '"complete":true' | wc -l; }
 
