@@ -120,11 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exercise(*board);
     {
         // A reply that is no list leaves the cache as it was; a list is cached as the first
-        // page, which later pages only extend on screen.
+        // page, which later pages only extend on screen. The cache keeps of each notice
+        // what the board shows of it: its texts and numbers under those four keys.
         const Value after = defaults.valueForKey(kNoticeCacheKey);
         const Value& shown = board->datas();
+        auto keeps = [](const Value& cachedNotice, const Value& notice) {
+            if (!cachedNotice.isDictionary()) return false;
+            for (const char* key : {"title", "name", "content", "modifytime"}) {
+                const Value* field = notice.find(key);
+                const bool showable = field && (field->isString() || field->isNumber());
+                const Value* kept = cachedNotice.find(key);
+                if (showable ? !(kept && *kept == *field) : kept != nullptr) return false;
+            }
+            return cachedNotice.size() <= 4;
+        };
         bool firstPageShown = after.isArray() && shown.isArray() && after.size() <= shown.size();
-        for (size_t i = 0; firstPageShown && i < after.size(); ++i) firstPageShown = after[i] == shown[i];
+        for (size_t i = 0; firstPageShown && i < after.size(); ++i) firstPageShown = keeps(after[i], shown[i]);
         if (!firstPageShown && !(after == cacheBefore)) violated("the cache changed for a reply that is no list");
     }
     // The next page, twice (the bytes may be a full page again), then a reload.
