@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kit/foundation/JsonEscape.h"
 #include "kit/foundation/Text.h"
 
 namespace sim::gtfs {
@@ -233,15 +234,11 @@ private:
                 continue;
             }
             c = read();
+            if (auto escaped = kit::json::simpleEscape(c)) {
+                out += *escaped;
+                continue;
+            }
             switch (c) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
                 case 'u': {
                     std::u16string units(1, char16_t(hex4()));
                     if (units[0] >= 0xD800 && units[0] < 0xDC00) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kit/foundation/JsonEscape.h"
 #include "kit/foundation/Text.h"
 
 namespace kit {
@@ -159,15 +160,11 @@ bool LenientJsonReader::readString(std::string& out) {
         ++pos_;
         char e = peek();
         ++pos_;
+        if (auto escaped = json::simpleEscape(e)) {
+            out += *escaped;
+            continue;
+        }
         switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
             case 'u': {
                 int unit = readHex4();
                 if (unit < 0) return fail("invalid \\u escape");

@@ -24,10 +24,6 @@
 namespace kit {
 
 struct ImageDecoding {
-    // A JPEG, reduced as much as libjpeg can while it still covers `cover` pixels (zero:
-    // at its full size).
-    static std::shared_ptr<Image> jpeg(const std::string& bytes, double scale, const ImageDecodeRules& rules,
-                                       Size cover);
     // Pixels left as they are, for a decoder that writes every one; nothing when
     // memory runs out.
     static std::shared_ptr<Image> blank(int width, int height, double scale, ImageOrientation orientation,
@@ -89,20 +85,6 @@ ImageOrientation exifOrientation(const jpeg_saved_marker_ptr markers) {
         }
     }
     return ImageOrientation::Up;
-}
-
-// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for a fraction of the work: the most
-// it may reduce while the picture, turned upright, still covers `cover` pixels (zero:
-// no reduction).
-unsigned reductionToCover(unsigned width, unsigned height, ImageOrientation orientation, Size cover) {
-    if (cover.width <= 0 || cover.height <= 0) return 1;
-    const bool sideways = orientation == ImageOrientation::Left || orientation == ImageOrientation::Right ||
-                          orientation == ImageOrientation::LeftMirrored || orientation == ImageOrientation::RightMirrored;
-    if (sideways) std::swap(width, height);
-    for (unsigned reduction : {8u, 4u, 2u})
-        if ((width + reduction - 1) / reduction >= cover.width && (height + reduction - 1) / reduction >= cover.height)
-            return reduction;
-    return 1;
 }
 
 struct JpegError {
@@ -396,11 +378,15 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path) {
 
 std::shared_ptr<Image> Image::thumbnail(const std::string& bytes, Size size, double scale) {
     if (size.width <= 0 || size.height <= 0) return nullptr;
+    // Decoded only as large as the box needs, as any picture shown in a box is.
+    ImageDecodeRules rules;
+    rules.fitWidth = int(std::ceil(size.width * scale));
+    rules.fitHeight = int(std::ceil(size.height * scale));
     std::shared_ptr<Image> picture;
     if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        picture = fromPNG(bytes);
+        picture = fromPNG(bytes, 1, rules);
     else if (bytes.compare(0, 2, "\xff\xd8") == 0)
-        picture = ImageDecoding::jpeg(bytes, 1, {}, {size.width * scale, size.height * scale});
+        picture = fromJPEG(bytes, 1, rules);
     if (!picture) return nullptr;
     // Upright, filling the size, the middle of the picture kept.
     const Size upright = picture->size();
@@ -432,11 +418,6 @@ std::shared_ptr<Image> Image::fromPNG(const std::string& bytes, double scale, co
 }
 
 std::shared_ptr<Image> Image::fromJPEG(const std::string& bytes, double scale, const ImageDecodeRules& rules) {
-    return ImageDecoding::jpeg(bytes, scale, rules, {});
-}
-
-std::shared_ptr<Image> ImageDecoding::jpeg(const std::string& bytes, double scale, const ImageDecodeRules& rules,
-                                           Size cover) {
     // Everything with a destructor lives outside the part a decoding error jumps out of.
     jpeg_decompress_struct info{};
     JpegError error;
@@ -457,10 +438,8 @@ std::shared_ptr<Image> ImageDecoding::jpeg(const std::string& bytes, double scal
         return nullptr;
     }
     const ImageOrientation orientation = exifOrientation(info.marker_list);
-    // The decoder's own scaling: only what the box shows (or the cover asked) is decoded.
-    const JDIMENSION factor =
-        std::max<JDIMENSION>(reductionToCover(info.image_width, info.image_height, orientation, cover),
-                             JDIMENSION(rules.reduction(info.image_width, info.image_height, 8)));
+    // The decoder's own scaling: only what the box shows is decoded.
+    const JDIMENSION factor = JDIMENSION(rules.reduction(info.image_width, info.image_height, 8));
     info.scale_num = 1;
     info.scale_denom = factor;
     // Straight into Cairo's ARGB32 words, alpha set to opaque by the library.
@@ -472,7 +451,7 @@ std::shared_ptr<Image> ImageDecoding::jpeg(const std::string& bytes, double scal
         return nullptr;
     }
     std::shared_ptr<Image>& image = error.image;
-    image = blank(int(info.output_width), int(info.output_height), scale, orientation, true);
+    image = ImageDecoding::blank(int(info.output_width), int(info.output_height), scale, orientation, true);
     if (!image) {
         jpeg_destroy_decompress(&info);
         return nullptr;

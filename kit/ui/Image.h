@@ -61,8 +61,8 @@ public:
                                            const ImageDecodeRules& rules = {});
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1);
     // A PNG or JPEG as a list of pictures shows it: turned upright, filling `size`
-    // points at `scale` with the middle of the picture. A JPEG is decoded only as large
-    // as that needs (down to an eighth), so a camera photo costs a fraction of its full
+    // points at `scale` with the middle of the picture. It is decoded only as large as
+    // that needs (a JPEG down to an eighth), so a camera photo costs a fraction of its full
     // decoding. nullptr when the bytes are not a readable PNG or JPEG.
     static std::shared_ptr<Image> thumbnail(const std::string& bytes, Size size, double scale = 1);
 
