@@ -24,11 +24,12 @@ pages=$(grep -c 'getnotices' "$work/sim.log" || true)
 shows 2 '"正在查询\.\.\."' && fail "the list still ends in a load-more row"
 # A pull reloads the first page.
 say 'scroll 0 -3000' 'pull' 'wait 1'
-[ "$(grep -c 'getnotices' "$work/sim.log")" -eq 5 ] || fail "a pull did not reload the notices"
 
 # Line 1's board, its menu, 评价, then the write button: three stars and a comment.
 say 'tap nav_back.png' 'wait 1' 'tap 线路' 'tap @searchBar' 'type 1'
 look 3
+# Counted once the console has gone on past the pull: its answer came before that.
+[ "$(grep -c 'getnotices' "$work/sim.log")" -eq 5 ] || fail "a pull did not reload the notices"
 direction=$(screen 3 | grep -o '"1  开往 [^"]*"' | sed -n 1p | tr -d '"')
 [ -n "$direction" ] || fail "typing 1 offers no direction of line 1"
 say "tap $direction" 'wait 1' 'tap guide_ele-h.png' 'wait 1' 'tap nav_list.png' 'tap 评价' 'wait 1'
