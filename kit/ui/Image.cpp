@@ -303,6 +303,16 @@ constexpr size_t kLargeBundleImage = 1024 * 1024;
 // memory goes back to the system at once.
 constexpr size_t kSpareBytes = 8 * 1024 * 1024;
 
+// A photo's bitmap is too large for those: a 12-megapixel one is 48 MB, whose fresh
+// pages cost a third of its decoding to fault in and zero, and as much again to give
+// back. One such bitmap given back is kept on its own for the next of its size class
+// (photos come one after another from the same camera), up to this bound: a camera of
+// 12 megapixels (4032 x 3024) rounds up to it. A bitmap of another class takes its
+// place: the kept one goes back to the system before the new one is mapped, so it
+// never stands beside it. So the pixels kept while no image uses them are at most
+// kSpareBytes + kLargeSpareBytes (56 MB) in all.
+constexpr size_t kLargeSpareBytes = 48 * 1024 * 1024;
+
 // From this a fresh mapping asks for the system's huge pages (2 MB): a 48 MB bitmap
 // is then 24 faults instead of 12,000, and the decoder's writes miss the TLB less.
 // Tiles and icons stay on ordinary pages.
@@ -324,6 +334,11 @@ SpareBuffers& spareBitmaps() {
     static auto* spares = new SpareBuffers(kSpareBytes, SIZE_MAX, unmap);
     return *spares;
 }
+SpareBuffers& sparePhoto() {
+    static auto* spare = new SpareBuffers(kLargeSpareBytes, 1, unmap);
+    return *spare;
+}
+SpareBuffers& sparesFor(size_t length) { return length > kSpareBytes ? sparePhoto() : spareBitmaps(); }
 
 // A fresh mapping of `length` bytes whose first `used` are faulted in by one call
 // rather than one fault each; a large one on huge pages where the system offers them.
@@ -359,14 +374,18 @@ void* mapPixels(size_t length, size_t used) {
 void* Image::allocatePixels(size_t bytes) {
     if (bytes < kMappedPixels) return ::operator new(bytes);
     const size_t length = mappingLength(bytes);
-    if (void* spare = spareBitmaps().take([length](size_t kept) { return kept == length; }).first) return spare;
+    SpareBuffers& spares = sparesFor(length);
+    if (void* spare = spares.take([length](size_t kept) { return kept == length; }).first) return spare;
+    // A kept photo of another size would only stand beside the new one.
+    if (&spares == &sparePhoto()) spares.releaseAll();
     return mapPixels(length, bytes);
 }
 
 void Image::freePixels(void* pixels, size_t bytes) noexcept {
     if (!pixels) return;
     if (bytes < kMappedPixels) return ::operator delete(pixels);
-    spareBitmaps().give(pixels, mappingLength(bytes));
+    const size_t length = mappingLength(bytes);
+    sparesFor(length).give(pixels, length);
 }
 
 Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)
