@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csetjmp>
 #include <cmath>
 #include <cstdint>
@@ -302,6 +303,22 @@ constexpr size_t kLargeBundleImage = 1024 * 1024;
 // memory goes back to the system at once.
 constexpr size_t kSpareBytes = 8 * 1024 * 1024;
 
+// A photo's bitmap is too large for those: a 12-megapixel one is 48 MB, whose fresh
+// pages cost a third of its decoding to fault in and zero, and as much again to give
+// back. One such bitmap given back is kept on its own for the next of its size class
+// (photos come one after another from the same camera), up to this bound: a camera of
+// 12 megapixels (4032 x 3024) rounds up to it. A bitmap of another class takes its
+// place: the kept one goes back to the system before the new one is mapped, so it
+// never stands beside it. So the pixels kept while no image uses them are at most
+// kSpareBytes + kLargeSpareBytes (56 MB) in all.
+constexpr size_t kLargeSpareBytes = 48 * 1024 * 1024;
+
+// From this a fresh mapping asks for the system's huge pages (2 MB): a 48 MB bitmap
+// is then 24 faults instead of 12,000, and the decoder's writes miss the TLB less.
+// Tiles and icons stay on ordinary pages.
+constexpr size_t kHugePageMapping = 4 * 1024 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
 // Mappings come in size classes, eight between two powers of two, so that pictures of
 // nearly the same size (photos, pictures of one screen at two sizes) share spares; a
 // bitmap wastes at most an eighth, and the pages it never touches are never faulted in.
@@ -310,11 +327,46 @@ size_t mappingLength(size_t bytes) {
     return (bytes + step - 1) / step * step;
 }
 
+void unmap(void* pixels, size_t length) { ::munmap(pixels, length); }
+
 // Never destroyed: images may be freed by other static objects at exit.
 SpareBuffers& spareBitmaps() {
-    static auto* spares =
-        new SpareBuffers(kSpareBytes, SIZE_MAX, [](void* pixels, size_t bytes) { ::munmap(pixels, bytes); });
+    static auto* spares = new SpareBuffers(kSpareBytes, SIZE_MAX, unmap);
     return *spares;
+}
+SpareBuffers& sparePhoto() {
+    static auto* spare = new SpareBuffers(kLargeSpareBytes, 1, unmap);
+    return *spare;
+}
+SpareBuffers& sparesFor(size_t length) { return length > kSpareBytes ? sparePhoto() : spareBitmaps(); }
+
+// A fresh mapping of `length` bytes whose first `used` are faulted in by one call
+// rather than one fault each; a large one on huge pages where the system offers them.
+void* mapPixels(size_t length, size_t used) {
+    const bool huge = length >= kHugePageMapping;
+    // Huge pages need an address aligned to their size: a little more is mapped and
+    // the ends trimmed.
+    const size_t mapped = huge ? length + kHugePage : length;
+    void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) throw std::bad_alloc();
+    char* pixels = static_cast<char*>(start);
+    if (huge) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+        pixels = reinterpret_cast<char*>((at + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+        const size_t head = size_t(pixels - static_cast<char*>(start));
+        if (head) ::munmap(start, head);
+        if (const size_t tail = mapped - head - length) ::munmap(pixels + length, tail);
+        // Without huge pages (switched off, or none free) this is advice and no more.
+        ::madvise(pixels, length, MADV_HUGEPAGE);
+    }
+    const size_t populated = std::min(length, (used + 4095) / 4096 * 4096);
+    // A kernel too old to populate leaves the pages to fault in one by one as they are
+    // written; one out of memory refuses the bitmap here rather than on a write.
+    if (::madvise(pixels, populated, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
+        ::munmap(pixels, length);
+        throw std::bad_alloc();
+    }
+    return pixels;
 }
 
 }  // namespace
@@ -322,17 +374,18 @@ SpareBuffers& spareBitmaps() {
 void* Image::allocatePixels(size_t bytes) {
     if (bytes < kMappedPixels) return ::operator new(bytes);
     const size_t length = mappingLength(bytes);
-    if (void* spare = spareBitmaps().take([length](size_t kept) { return kept == length; }).first) return spare;
-    // A fresh mapping's pages are faulted in by one call rather than one fault each.
-    void* pixels = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (pixels == MAP_FAILED) throw std::bad_alloc();
-    return pixels;
+    SpareBuffers& spares = sparesFor(length);
+    if (void* spare = spares.take([length](size_t kept) { return kept == length; }).first) return spare;
+    // A kept photo of another size would only stand beside the new one.
+    if (&spares == &sparePhoto()) spares.releaseAll();
+    return mapPixels(length, bytes);
 }
 
 void Image::freePixels(void* pixels, size_t bytes) noexcept {
     if (!pixels) return;
     if (bytes < kMappedPixels) return ::operator delete(pixels);
-    spareBitmaps().give(pixels, mappingLength(bytes));
+    const size_t length = mappingLength(bytes);
+    sparesFor(length).give(pixels, length);
 }
 
 Image::Image(Uninitialized, int pixelWidth, int pixelHeight, double scale, ImageOrientation orientation)

@@ -108,7 +108,8 @@ private:
     // bitmaps are mapped from the system on their own, so that one given back leaves the
     // process at once instead of staying in the allocator's heaps (tiles come and go by
     // the megabyte, decoded on many threads); up to eight megabytes given back are kept
-    // for the next bitmaps of their size class.
+    // for the next bitmaps of their size class, and beside them one photo's (up to
+    // 48 MB) for the next photo of its size.
     static void* allocatePixels(size_t bytes);
     static void freePixels(void* pixels, size_t bytes) noexcept;
     template <class T>

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,20 +72,72 @@ TEST(Image, PixelsArePremultipliedAndReadBackStraight) {
 // Large bitmaps given back are kept for the next of their size: what a new image
 // shows never comes from the one whose memory it took over.
 TEST(Image, ALargeBitmapTakenOverStartsClearOrAsDecoded) {
-    const int side = 512;  // a tile at 2x, a megabyte of pixels
-    auto opaque = Image::filled({double(side), double(side)}, Color::rgb255(10, 200, 30));
-    const std::string png = opaque->toPNG();
-    for (int round = 0; round < 3; ++round) {
-        auto decoded = Image::fromPNG(png);
-        ASSERT_TRUE(decoded);
-        EXPECT_TRUE(std::all_of(decoded->data(), decoded->data() + side * side,
-                                [&](uint32_t p) { return p == opaque->data()[0]; }));
-        decoded.reset();
-        Image blank(side, side);
-        EXPECT_TRUE(std::all_of(blank.data(), blank.data() + side * side, [](uint32_t p) { return p == 0; }))
-            << "a new image is clear, whatever its memory held before";
-        std::fill(blank.data(), blank.data() + side * side, 0xff123456u);
+    struct Case {
+        const char* name;
+        int width, height;
+        bool jpeg;
+    } cases[] = {
+        {"a tile at 2x, a megabyte of pixels", 512, 512, false},
+        {"a photo, kept on its own", 2000, 1500, false},
+        {"a photo's JPEG", 2000, 1500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = size_t(c.width) * size_t(c.height);
+        auto opaque = Image::filled({double(c.width), double(c.height)}, Color::rgb255(10, 200, 30));
+        const std::string bytes = c.jpeg ? opaque->toJPEG(0.9) : opaque->toPNG();
+        opaque.reset();
+        std::optional<uint32_t> decodedPixel;
+        for (int round = 0; round < 3; ++round) {
+            auto decoded = c.jpeg ? Image::fromJPEG(bytes) : Image::fromPNG(bytes);
+            ASSERT_TRUE(decoded);
+            // A flat colour decodes to one pixel value everywhere, the same each time.
+            if (!decodedPixel) decodedPixel = decoded->data()[0];
+            expectColorNear(decoded->pixel(0, 0), Color::rgb255(10, 200, 30), 3.0 / 255);
+            EXPECT_TRUE(std::all_of(decoded->data(), decoded->data() + count,
+                                    [&](uint32_t p) { return p == *decodedPixel; }));
+            decoded.reset();
+            Image blank(c.width, c.height);
+            EXPECT_TRUE(std::all_of(blank.data(), blank.data() + count, [](uint32_t p) { return p == 0; }))
+                << "a new image is clear, whatever its memory held before";
+            std::fill(blank.data(), blank.data() + count, 0xff123456u);
+        }
     }
+}
+
+namespace {
+
+// Bytes of the process in memory now.
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+constexpr size_t kMB = 1024 * 1024;
+
+}  // namespace
+
+// A photo's bitmap given back is kept for the next photo of its size, but memory kept
+// so stays bounded: it goes back to the system when a photo of another size comes (so
+// the two never stand side by side), and one larger than the bound is not kept at all.
+TEST(Image, AKeptPhotoBitmapNeverAddsToTheNextOneOfAnotherSize) {
+    const size_t before = residentBytes();
+    ASSERT_GT(before, 0u);
+    std::optional<Image> photo(std::in_place, 2000, 1500);  // 12 MB, zero-filled: resident
+    photo.reset();
+    Image another(2400, 1700);  // 16 MB
+    EXPECT_LT(residentBytes(), before + another.byteCount() + 6 * kMB)
+        << "the 12 MB kept went back before the 16 MB were mapped";
+
+    const size_t settled = residentBytes();
+    std::optional<Image> huge(std::in_place, 4000, 3500);  // 56 MB: beyond the bound
+    EXPECT_GT(residentBytes(), settled + 50 * kMB);
+    huge.reset();
+    EXPECT_LT(residentBytes(), settled + 6 * kMB) << "a bitmap beyond the bound goes back at once";
 }
 
 TEST(Image, PngRoundTripKeepsEveryPixel) {
