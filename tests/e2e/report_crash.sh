@@ -87,9 +87,10 @@ while [ "$during" -lt "$kills_wanted" ] && [ "$(complete_photos)" -lt 5 ]; do
 done
 ended=$(date +%s.%N)
 
-# A last run to the end of the uploads.
+# A last run to the end of the uploads. The bound is reached only when they stop
+# moving: a loaded machine takes far longer than the half minute they usually need.
 start_console final
-for _ in $(seq 1 60); do
+for _ in $(seq 1 480); do
   say 'wait 0'
   [ "$(complete_photos)" -ge 5 ] && break
   sleep 0.5
