@@ -2,6 +2,8 @@
 // Shows an image (or its highlighted variant). Takes no touches by default, as on the
 // phone, so decorative images never block the controls behind them.
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "kit/ui/Image.h"
@@ -18,8 +20,17 @@ protected:
     explicit ImageView(ImagePtr image, ImagePtr highlightedImage = nullptr);
 
 public:
-    const ImagePtr& image() const { return image_; }
+    const ImagePtr& image() const {
+        if (decoding_) takeDecoded();
+        return image_;
+    }
     virtual void setImage(ImagePtr image);
+    // An image that takes long to decode (a whole-screen picture): decode starts on a
+    // background queue now, and the view takes its result when anything first asks for
+    // the image (drawing, sizing, a description), waiting then for the decoding under
+    // way or decoding on the spot when no worker has begun it. What is drawn and read
+    // is what setImage(decode()) would give; the work overlaps what comes meanwhile.
+    void setImageDecodedBy(std::function<ImagePtr()> decode);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return highlighted_; }
@@ -46,7 +57,12 @@ public:
     static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
-    ImagePtr image_;
+    struct Decoding;
+    void takeDecoded() const;
+
+    // Filled from decoding_ at the first question; both change only on the main thread.
+    mutable ImagePtr image_;
+    mutable std::shared_ptr<Decoding> decoding_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;
