@@ -264,6 +264,8 @@ void async(Priority priority, std::function<void()> fn) { globalQueue(priority).
 
 void after(TimeInterval seconds, std::function<void()> fn) { RunLoop::main().postAfter(seconds, std::move(fn)); }
 
+void startWorkers() { pool(); }
+
 void shutdown() { pool().shutdown(); }
 
 void waitForBackgroundWork() {

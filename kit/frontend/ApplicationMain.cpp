@@ -43,7 +43,10 @@ TimeInterval consoleStartTime() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
-    // Fonts and HTTP load while the launch reads its settings and builds its screens.
+    // Fonts and HTTP load while the launch reads its settings and builds its screens;
+    // the workers every launch uses are made before libcurl's opening holds the
+    // loader's lock.
+    dispatch::startWorkers();
     TextLayout::warmUp();
     net::HttpEngine::warmUp();
     FrontEnd wanted = FrontEnd::Any;
