@@ -103,8 +103,8 @@ public:
             auto view = page.view.lock();
             if (page.loaded || !view || !view->frame().intersects(visible)) continue;
             page.loaded = true;
-            // Decoded beside the rest of the launch: the first page's picture is as
-            // much work as all the home screen.
+            // Decoded when first drawn or looked at: the picture is as much work as
+            // all the rest of the home screen.
             view->setImageDecodedBy([name = page.picture] { return guidePicture(name); });
         }
     }

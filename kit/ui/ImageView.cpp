@@ -1,8 +1,5 @@
 #include "kit/ui/ImageView.h"
 
-#include <mutex>
-
-#include "kit/foundation/Dispatch.h"
 #include "kit/ui/Drawing.h"
 #include "kit/ui/LayoutClass.h"
 #include "kit/ui/LayoutProperties.h"
@@ -26,45 +23,21 @@ ImageView::ImageView(ImagePtr image, ImagePtr highlightedImage)
     highlightedImage_ = std::move(highlightedImage);
 }
 
-// Shared by the view and the worker: whichever comes first decodes, the other waits
-// for it (or, once it is done, only reads the image).
-struct ImageView::Decoding {
-    std::once_flag once;
-    std::function<ImagePtr()> decode;
-    ImagePtr image;
-
-    void run() {
-        std::call_once(once, [this] {
-            image = decode();
-            decode = nullptr;
-        });
-    }
-};
-
 void ImageView::setImageDecodedBy(std::function<ImagePtr()> decode) {
-    auto decoding = std::make_shared<Decoding>();
-    decoding->decode = std::move(decode);
-    decoding_ = decoding;
+    decoding_ = std::move(decode);
     image_ = nullptr;
-    dispatch::async(dispatch::Priority::High, [decoding] {
-        // A failure is met again, and thrown, by the view's own attempt.
-        try {
-            decoding->run();
-        } catch (...) {
-        }
-    });
     setNeedsDisplay();
 }
 
 void ImageView::takeDecoded() const {
-    auto decoding = decoding_;
-    decoding->run();
-    image_ = std::move(decoding->image);
-    decoding_.reset();
+    // Taken out first: it runs once, even if it throws.
+    auto decode = std::move(decoding_);
+    decoding_ = nullptr;
+    image_ = decode();
 }
 
 void ImageView::setImage(ImagePtr image) {
-    decoding_.reset();
+    decoding_ = nullptr;
     if (image_ == image) return;
     image_ = std::move(image);
     setNeedsDisplay();

@@ -3,7 +3,6 @@
 // phone, so decorative images never block the controls behind them.
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "kit/ui/Image.h"
@@ -25,11 +24,10 @@ public:
         return image_;
     }
     virtual void setImage(ImagePtr image);
-    // An image that takes long to decode (a whole-screen picture): decode starts on a
-    // background queue now, and the view takes its result when anything first asks for
-    // the image (drawing, sizing, a description), waiting then for the decoding under
-    // way or decoding on the spot when no worker has begun it. What is drawn and read
-    // is what setImage(decode()) would give; the work overlaps what comes meanwhile.
+    // An image that takes long to decode (a whole-screen picture), decoded when anything
+    // first asks for it: drawing, sizing, a description. What is drawn and read is what
+    // setImage(decode()) would give; a view that is never drawn or looked at (a console
+    // session that ends at once) never pays for the pixels.
     void setImageDecodedBy(std::function<ImagePtr()> decode);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image);
@@ -57,12 +55,11 @@ public:
     static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
-    struct Decoding;
     void takeDecoded() const;
 
-    // Filled from decoding_ at the first question; both change only on the main thread.
+    // Filled by decoding_ at the first question.
     mutable ImagePtr image_;
-    mutable std::shared_ptr<Decoding> decoding_;
+    mutable std::function<ImagePtr()> decoding_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;

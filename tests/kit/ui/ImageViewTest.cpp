@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include "kit/foundation/Dispatch.h"
+#include "kit/render/Renderer.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 
 using namespace kit;
@@ -15,7 +10,7 @@ namespace {
 
 // Counts its decodings, each giving the same picture.
 struct CountedDecode {
-    std::shared_ptr<std::atomic<int>> runs = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<int> runs = std::make_shared<int>(0);
     ImagePtr picture = Image::filled({32, 48}, Color::red(), 2);
 
     std::function<ImagePtr()> function() const {
@@ -26,83 +21,55 @@ struct CountedDecode {
     }
 };
 
-// Holds every worker of the shared pool until released, so that a block handed over
-// meanwhile waits in the queue.
-class BusyPool {
-public:
-    BusyPool() : workers_(std::max(2u, std::thread::hardware_concurrency())) {
-        for (unsigned i = 0; i < workers_; ++i)
-            dispatch::async(dispatch::Priority::High, [this] {
-                std::unique_lock lock(mutex_);
-                ++held_;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return released_; });
-            });
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return held_ == workers_; });
-    }
-    ~BusyPool() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-        dispatch::waitForBackgroundWork();
-    }
-
-private:
-    const unsigned workers_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    unsigned held_ = 0;
-    bool released_ = false;
-};
-
-TEST(ImageViewDecoding, TheViewShowsWhatTheDecodingGivesDecodedOnceWhoeverComesFirst) {
+TEST(ImageViewDecoding, DecodedOnceAtTheFirstQuestionWhicheverItIs) {
     struct Case {
         const char* name;
-        bool workerFirst;
+        std::function<void(const ImageView&)> ask;
     };
-    for (const Case& c : {Case{"the worker has finished", true}, Case{"asked at once", false}}) {
+    const Case cases[] = {
+        {"image", [](const ImageView& v) { (void)v.image(); }},
+        {"currentImage", [](const ImageView& v) { (void)v.currentImage(); }},
+        {"sizeThatFits", [](const ImageView& v) { (void)v.sizeThatFits({}); }},
+    };
+    for (const Case& c : cases) {
         CountedDecode decode;
         auto view = make<ImageView>(Rect{0, 0, 10, 10});
         view->setImageDecodedBy(decode.function());
-        if (c.workerFirst) dispatch::waitForBackgroundWork();
+        EXPECT_EQ(*decode.runs, 0) << c.name;
+        c.ask(*view);
+        EXPECT_EQ(*decode.runs, 1) << c.name;
         EXPECT_EQ(view->image(), decode.picture) << c.name;
         EXPECT_EQ(view->currentImage(), decode.picture) << c.name;
         EXPECT_EQ(view->sizeThatFits({}), (Size{32, 48})) << c.name;
-        dispatch::waitForBackgroundWork();
         EXPECT_EQ(*decode.runs, 1) << c.name;
     }
 }
 
-TEST(ImageViewDecoding, AQuestionBeforeAnyWorkerIsFreeDecodesOnTheSpot) {
+TEST(ImageViewDecoding, DrawingShowsWhatTheDecodingGives) {
     CountedDecode decode;
-    auto view = make<ImageView>(Rect{0, 0, 10, 10});
-    {
-        BusyPool busy;
-        view->setImageDecodedBy(decode.function());
-        // Waiting for the queued block here would wait for the held workers for ever.
-        EXPECT_EQ(view->image(), decode.picture);
-        EXPECT_EQ(*decode.runs, 1);
-    }
+    auto deferred = make<ImageView>(Rect{0, 0, 32, 48});
+    deferred->setImageDecodedBy(decode.function());
+    auto direct = make<ImageView>(Rect{0, 0, 32, 48});
+    direct->setImage(decode.picture);
+    auto draw = [](View& view) {
+        render::Renderer renderer;
+        return GraphicsContext::render({32, 48}, 2, [&](GraphicsContext& g) { renderer.drawView(view, g); });
+    };
+    const auto drawn = draw(*deferred);
     EXPECT_EQ(*decode.runs, 1);
+    EXPECT_EQ(drawn->toPNG(), draw(*direct)->toPNG());
+    EXPECT_EQ(drawn->pixel(10, 10).r, 1.0);
 }
 
-TEST(ImageViewDecoding, AnImageSetAfterwardsReplacesTheOneBeingDecoded) {
-    CountedDecode decode;
-    auto later = Image::filled({4, 4}, Color::black());
-    auto view = make<ImageView>(Rect{0, 0, 10, 10});
-    view->setImageDecodedBy(decode.function());
-    view->setImage(later);
-    dispatch::waitForBackgroundWork();
-    EXPECT_EQ(view->image(), later);
-
-    // Nothing, too, replaces it.
-    view->setImageDecodedBy(decode.function());
-    view->setImage(nullptr);
-    dispatch::waitForBackgroundWork();
-    EXPECT_EQ(view->image(), nullptr);
+TEST(ImageViewDecoding, AnImageSetBeforeTheQuestionReplacesTheDecoding) {
+    for (ImagePtr later : {ImagePtr(Image::filled({4, 4}, Color::black())), ImagePtr()}) {
+        CountedDecode decode;
+        auto view = make<ImageView>(Rect{0, 0, 10, 10});
+        view->setImageDecodedBy(decode.function());
+        view->setImage(later);
+        EXPECT_EQ(view->image(), later);
+        EXPECT_EQ(*decode.runs, 0);
+    }
 }
 
 }  // namespace
