@@ -103,7 +103,9 @@ public:
             auto view = page.view.lock();
             if (page.loaded || !view || !view->frame().intersects(visible)) continue;
             page.loaded = true;
-            view->setImage(guidePicture(page.picture));
+            // Decoded when first drawn or looked at: the picture is as much work as
+            // all the rest of the home screen.
+            view->setImageDecodedBy([name = page.picture] { return guidePicture(name); });
         }
     }
 

@@ -49,7 +49,9 @@ void convertLineHistory() {
 }  // namespace
 
 void Public::initApp() {
-    setServerIP("");
+    // Cleared for this run and saved with the rest at the end: a save of its own here
+    // wrote the file (and waited for the disk) only to write it again a moment later.
+    store().setObject(std::string_view(), kServerIPKey);
     const std::optional<kit::Value> stored = store().objectForKey(kVersionKey);
     const std::string oldVersion = stored ? stored->description() : std::string();
     const std::string newVersion = versionString();

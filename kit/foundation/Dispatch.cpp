@@ -81,8 +81,12 @@ private:
                     return stopping_ || std::any_of(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
                 });
                 if (stopping_) {
-                    ++exited_;
+                    const bool last = ++exited_ == workers_.size();
                     exitedOne_.notify_all();
+                    lock.unlock();
+                    // shutdown() on the main thread waits in its run loop: the last
+                    // worker wakes it rather than leaving it to sleep out its wait.
+                    if (last) RunLoop::main().post([] {});
                     return;
                 }
                 // Jobs are kept by priority, highest first.
@@ -259,6 +263,8 @@ void main(std::function<void()> fn) { mainQueue().async(std::move(fn)); }
 void async(Priority priority, std::function<void()> fn) { globalQueue(priority).async(std::move(fn)); }
 
 void after(TimeInterval seconds, std::function<void()> fn) { RunLoop::main().postAfter(seconds, std::move(fn)); }
+
+void startWorkers() { pool(); }
 
 void shutdown() { pool().shutdown(); }
 

@@ -31,6 +31,10 @@ std::shared_ptr<Queue> makeConcurrentQueue(std::string label);
 void main(std::function<void()> fn);                          // async on the main queue
 void async(Priority priority, std::function<void()> fn);      // on a global queue
 void after(TimeInterval seconds, std::function<void()> fn);   // main queue, after a delay on the Clock
+// Makes the shared workers now rather than at the first block handed over. A process
+// that opens a library on a thread of its own calls it first: a thread is made under
+// the dynamic loader's lock, which an opening library holds for milliseconds.
+void startWorkers();
 // Blocks until every block handed to global, serial and concurrent queues so far has
 // finished (tests and orderly shutdown). Call it from the main thread only when no
 // such block waits for the main thread (mainQueue().sync), or both wait forever.

@@ -5,7 +5,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "kit/foundation/DocumentArena.h"
 #include "kit/foundation/KeyFingerprint.h"
@@ -195,10 +198,48 @@ namespace {
 // at run time, then the Values built from its tape in one pass. Its On-Demand reader
 // only uses what the build targets, and turning each member into a Value as it comes
 // to it costs more than the DOM parse.
+// Parsers keep their buffers between documents; a parse borrows an idle one, so there
+// are as many as parses ever ran at once. Not one per thread: a thread_local with a
+// destructor is registered with the dynamic loader at its first use, under the
+// loader's lock, and a library being opened on another thread (libcurl, at launch)
+// holds that lock for milliseconds, stalling the first parse of the thread.
+class ParserLease {
+public:
+    ParserLease() {
+        std::lock_guard lock(mutex());
+        if (!idle().empty()) {
+            parser_ = std::move(idle().back());
+            idle().pop_back();
+        }
+        if (!parser_) parser_ = std::make_unique<simdjson::dom::parser>();
+    }
+    ~ParserLease() {
+        std::lock_guard lock(mutex());
+        idle().push_back(std::move(parser_));
+    }
+    ParserLease(const ParserLease&) = delete;
+    ParserLease& operator=(const ParserLease&) = delete;
+
+    simdjson::dom::parser& operator*() { return *parser_; }
+
+private:
+    // Never destroyed: a worker may still parse while the process's statics go.
+    static std::mutex& mutex() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::vector<std::unique_ptr<simdjson::dom::parser>>& idle() {
+        static auto* parsers = new std::vector<std::unique_ptr<simdjson::dom::parser>>;
+        return *parsers;
+    }
+
+    std::unique_ptr<simdjson::dom::parser> parser_;
+};
+
 std::optional<Value> parse(const char* bytes, size_t size, bool padded) {
-    // One parser per thread: it keeps its buffers between documents. Its default depth
-    // limit also bounds the builder's recursion.
-    thread_local simdjson::dom::parser parser;
+    // The parser's default depth limit also bounds the builder's recursion.
+    ParserLease lease;
+    simdjson::dom::parser& parser = *lease;
     simdjson::dom::element root;
     // Unpadded bytes are copied into the parser's own padded buffer first.
     if (parser.parse(bytes, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;

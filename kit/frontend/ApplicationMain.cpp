@@ -43,9 +43,6 @@ TimeInterval consoleStartTime() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate) {
-    // Fonts and HTTP load while the launch reads its settings and builds its screens.
-    TextLayout::warmUp();
-    net::HttpEngine::warmUp();
     FrontEnd wanted = FrontEnd::Any;
     std::optional<Coordinate2D> given;
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +58,12 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
             return 2;
         }
     }
+    // Fonts and HTTP load while the launch reads its settings and builds its screens
+    // (after the arguments: a usage error needs neither); the workers every launch uses
+    // are made before libcurl's opening holds the loader's lock.
+    dispatch::startWorkers();
+    TextLayout::warmUp();
+    net::HttpEngine::warmUp();
     RunLoop::main().adoptCurrentThread();
 
     std::unique_ptr<render::WindowFrontEnd> window;

@@ -23,7 +23,21 @@ ImageView::ImageView(ImagePtr image, ImagePtr highlightedImage)
     highlightedImage_ = std::move(highlightedImage);
 }
 
+void ImageView::setImageDecodedBy(std::function<ImagePtr()> decode) {
+    decoding_ = std::move(decode);
+    image_ = nullptr;
+    setNeedsDisplay();
+}
+
+void ImageView::takeDecoded() const {
+    // Taken out first: it runs once, even if it throws.
+    auto decode = std::move(decoding_);
+    decoding_ = nullptr;
+    image_ = decode();
+}
+
 void ImageView::setImage(ImagePtr image) {
+    decoding_ = nullptr;
     if (image_ == image) return;
     image_ = std::move(image);
     setNeedsDisplay();
@@ -41,7 +55,7 @@ void ImageView::setHighlighted(bool highlighted) {
 }
 
 ImagePtr ImageView::currentImage() const {
-    return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    return highlighted_ && highlightedImage_ ? highlightedImage_ : image();
 }
 
 Size ImageView::sizeThatFits(Size) const {

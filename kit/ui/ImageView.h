@@ -2,6 +2,7 @@
 // Shows an image (or its highlighted variant). Takes no touches by default, as on the
 // phone, so decorative images never block the controls behind them.
 
+#include <functional>
 #include <vector>
 
 #include "kit/ui/Image.h"
@@ -18,8 +19,16 @@ protected:
     explicit ImageView(ImagePtr image, ImagePtr highlightedImage = nullptr);
 
 public:
-    const ImagePtr& image() const { return image_; }
+    const ImagePtr& image() const {
+        if (decoding_) takeDecoded();
+        return image_;
+    }
     virtual void setImage(ImagePtr image);
+    // An image that takes long to decode (a whole-screen picture), decoded when anything
+    // first asks for it: drawing, sizing, a description. What is drawn and read is what
+    // setImage(decode()) would give; a view that is never drawn or looked at (a console
+    // session that ends at once) never pays for the pixels.
+    void setImageDecodedBy(std::function<ImagePtr()> decode);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return highlighted_; }
@@ -46,7 +55,11 @@ public:
     static void registerLayoutProperties(LayoutProperties& properties);
 
 private:
-    ImagePtr image_;
+    void takeDecoded() const;
+
+    // Filled by decoding_ at the first question.
+    mutable ImagePtr image_;
+    mutable std::function<ImagePtr()> decoding_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;

@@ -77,10 +77,9 @@ struct Shared {
     uint64_t layoutsSetUp = 0;
 };
 
-// The font map and context, and a first text laid out in the system font, regular and
-// bold: that loads fontconfig's configuration and caches and opens the fonts, most of a
-// cold start's cost.
-Shared* makeShared(bool warm) {
+// The font map and context. Making the map starts fontconfig's loading of its
+// configuration and caches on a thread of Pango's own.
+Shared* makeShared() {
     auto* s = new Shared;
     PangoFontMap* map = pango_cairo_font_map_new();
     s->context = pango_font_map_create_context(map);
@@ -92,22 +91,25 @@ Shared* makeShared(bool warm) {
     cairo_font_options_destroy(options);
     pango_cairo_context_set_resolution(s->context, 72);
     pango_context_set_round_glyph_positions(s->context, FALSE);
-    if (warm) {
-        PangoLayout* sample = pango_layout_new(s->context);
-        pango_layout_set_text(sample, "公交 Bus 0123", -1);
-        for (bool bold : {false, true}) {
-            PangoFontDescription* d = pango_font_description_new();
-            pango_font_description_set_family(d, Font(17).family().c_str());
-            pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-            pango_font_description_set_absolute_size(d, 17 * PANGO_SCALE);
-            pango_layout_set_font_description(sample, d);
-            pango_font_description_free(d);
-            PangoRectangle logical;
-            pango_layout_get_extents(sample, nullptr, &logical);
-        }
-        g_object_unref(sample);
-    }
     return s;
+}
+
+// A first text laid out in the system font, regular and bold: that waits for
+// fontconfig's loading and opens the fonts, most of a cold start's cost.
+void layOutFirstText(Shared* s) {
+    PangoLayout* sample = pango_layout_new(s->context);
+    pango_layout_set_text(sample, "公交 Bus 0123", -1);
+    for (bool bold : {false, true}) {
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, Font(17).family().c_str());
+        pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(d, 17 * PANGO_SCALE);
+        pango_layout_set_font_description(sample, d);
+        pango_font_description_free(d);
+        PangoRectangle logical;
+        pango_layout_get_extents(sample, nullptr, &logical);
+    }
+    g_object_unref(sample);
 }
 
 // Started by warmUp(), at most once, on the main thread.
@@ -116,12 +118,12 @@ std::future<Shared*>& warming() {
     return pending;
 }
 
-// Lives for the whole process, like the fonts it caches. Made on another thread when
-// warmUp() ran; nothing touches it there once it is handed over.
+// Lives for the whole process, like the fonts it caches. When warmUp() ran, its first
+// text is laid out on another thread, which touches it no more once it is handed over.
 Shared& shared() {
     static Shared* s = [] {
         auto& pending = warming();
-        return pending.valid() ? pending.get() : makeShared(false);
+        return pending.valid() ? pending.get() : makeShared();
     }();
     return *s;
 }
@@ -289,7 +291,16 @@ uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }
 
 void TextLayout::warmUp() {
     auto& pending = warming();
-    if (!pending.valid()) pending = std::async(std::launch::async, [] { return makeShared(true); });
+    if (pending.valid()) return;
+    // The map is made here and now, so that Pango's loading thread is made at once: made
+    // later, it could wait for the dynamic loader's lock, which a library being opened on
+    // another thread holds for milliseconds (thread stacks are set up under it). Only the
+    // first text waits for the loading, on a thread of its own.
+    Shared* s = makeShared();
+    pending = std::async(std::launch::async, [s] {
+        layOutFirstText(s);
+        return s;
+    });
 }
 
 Size TextLayout::extent(PangoLayout* layout, int maxLines) {
