@@ -32,10 +32,15 @@ size_t stopsHash(const kit::TransitPlan& plan) {
     return h;
 }
 
+// Whether the plan's steps alternate, walk first and last (what chainOf needs).
+bool chains(const kit::TransitPlan& plan) { return plan.walks().size() == plan.rides().size() + 1; }
+
 // A ride step whose geometry has no point: the plan rides the same way as the plan
-// listed last and adds its lines to that one.
-bool hasRideWithoutPoints(const PlanSteps& chain) {
-    return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
+// listed last and adds its lines to that one. Only a plan whose steps chain has ride
+// steps.
+bool hasRideWithoutPoints(const kit::TransitPlan& plan) {
+    return chains(plan) && std::any_of(plan.rides().begin(), plan.rides().end(),
+                                       [](const auto& ride) { return ride->pointCount() == 0; });
 }
 
 // The lines each listed plan offers besides its own, by its index and the ride's
@@ -53,14 +58,18 @@ struct OfferHash {
 };
 using Offered = std::unordered_set<Offer, OfferHash>;
 
-// Adds the other plan's lines to the target's rides, position by position; a line the
-// ride already offers is not offered twice.
-void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const PlanSteps& chain) {
-    if (target.chain.size() != chain.size()) return;
-    for (size_t j = 0; j < chain.size(); ++j) {
-        const PlanStep &own = target.chain[j], &other = chain[j];
-        if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
-        if (offered.insert({index, j / 2, other.ride->title()}).second) target.sublines[j / 2].push_back(other.ride);
+// Adds the other plan's lines to the target's rides, position by position, when their
+// chains are as long; a line the ride already offers is not offered twice. The other
+// plan's steps are read where they are: a plan folded away needs no chain of its own.
+void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const kit::TransitPlan& plan) {
+    const size_t steps = chains(plan) ? 2 * plan.rides().size() + 1 : 0;
+    if (steps == 0 || target.chain.size() != steps) return;
+    // In a chain the rides are the odd steps, ride k at step 2k + 1.
+    for (size_t k = 0; k < plan.rides().size(); ++k) {
+        const auto& own = target.chain[2 * k + 1].ride;
+        const auto& other = plan.rides()[k];
+        if (own->title() == other->title()) continue;
+        if (offered.insert({index, k, other->title()}).second) target.sublines[k].push_back(other);
     }
 }
 
@@ -89,10 +98,9 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
     std::unordered_map<size_t, std::vector<size_t>> listedByStops;
     for (const auto& plan : plans) {
         if (!plan) continue;
-        PlanSteps chain = chainOf(*plan);
         std::optional<size_t> target;
         const size_t hash = stopsHash(*plan);
-        if (hasRideWithoutPoints(chain)) {
+        if (hasRideWithoutPoints(*plan)) {
             if (!listed.empty()) target = listed.size() - 1;
         } else if (auto found = listedByStops.find(hash); found != listedByStops.end()) {
             for (size_t i : found->second)
@@ -102,9 +110,10 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
                 }
         }
         if (target) {
-            addAlternatives(listed[*target], *target, offered, chain);
+            addAlternatives(listed[*target], *target, offered, *plan);
             continue;
         }
+        PlanSteps chain = chainOf(*plan);
         listedByStops[hash].push_back(listed.size());
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
