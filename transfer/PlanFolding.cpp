@@ -69,7 +69,10 @@ void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered,
         const auto& own = target.chain[2 * k + 1].ride;
         const auto& other = plan.rides()[k];
         if (own->title() == other->title()) continue;
-        if (offered.insert({index, k, other->title()}).second) target.sublines[k].push_back(other);
+        if (!offered.insert({index, k, other->title()}).second) continue;
+        target.sublines[k].push_back(other);
+        target.names[k] += '/';
+        target.names[k] += other->title();
     }
 }
 
@@ -124,19 +127,19 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
         entry.plan = plan;
         entry.chain = std::move(chain);
         entry.sublines.resize(plan->rides().size());
+        // What can be read of the plan is read now, while its steps are at hand: its
+        // names gain the lines of plans folded into it later, and a second pass over
+        // every plan's steps would fetch them all again once they are many.
+        entry.names.reserve(plan->rides().size());
+        for (const auto& ride : plan->rides()) entry.names.push_back(ride->title());
+        for (size_t j = 0; j < entry.chain.size(); ++j)
+            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
     }
-    for (auto& entry : listed) {
-        for (size_t k = 0; k < entry.plan->rides().size(); ++k) {
-            std::string name = entry.plan->rides()[k]->title();
-            for (const auto& other : entry.sublines[k]) name += "/" + other->title();
-            entry.names.push_back(std::move(name));
-        }
-        for (size_t j = 0; j < entry.chain.size(); ++j) {
-            if (entry.chain[j].isRide()) entry.chain[j].ride->setTip(entry.stepText(j));
-            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
-        }
-    }
+    // The tips say a ride's alternatives, known only once every plan is folded. The plans
+    // listed last are the ones still in the cache, so they go first.
+    for (auto entry = listed.rbegin(); entry != listed.rend(); ++entry)
+        for (size_t j = 1; j < entry->chain.size(); j += 2) entry->chain[j].ride->setTip(entry->stepText(j));
     return listed;
 }
 
