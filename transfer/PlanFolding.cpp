@@ -96,17 +96,26 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
     std::vector<Entry> listed;
     listed.reserve(plans.size());
     Offered offered;
-    // The listed plans by the hash of their stops, in the order listed: folding compares
-    // a plan with those alone instead of with every plan listed before.
-    std::unordered_map<size_t, std::vector<size_t>> listedByStops;
+    // The first and last listed plan of each hash of stops, and after each listed plan
+    // the next one listed with its hash: folding compares a plan with those alone, in the
+    // order listed, instead of with every plan listed before. No list of its own per
+    // hash, and no table grown step by step: a plan costs as little memory as it can.
+    constexpr size_t kNone = SIZE_MAX;
+    struct Listed {
+        size_t first, last;
+    };
+    std::unordered_map<size_t, Listed> byStops;
+    byStops.reserve(plans.size());
+    std::vector<size_t> nextByStops;
+    nextByStops.reserve(plans.size());
     for (const auto& plan : plans) {
         if (!plan) continue;
         std::optional<size_t> target;
         const size_t hash = stopsHash(*plan);
         if (hasRideWithoutPoints(*plan)) {
             if (!listed.empty()) target = listed.size() - 1;
-        } else if (auto found = listedByStops.find(hash); found != listedByStops.end()) {
-            for (size_t i : found->second)
+        } else if (auto found = byStops.find(hash); found != byStops.end()) {
+            for (size_t i = found->second.first; i != kNone; i = nextByStops[i])
                 if (rideBetweenTheSameStops(*listed[i].plan, *plan)) {
                     target = i;
                     break;
@@ -117,7 +126,11 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             continue;
         }
         PlanSteps chain = chainOf(*plan);
-        listedByStops[hash].push_back(listed.size());
+        nextByStops.push_back(kNone);
+        if (auto [same, added] = byStops.try_emplace(hash, Listed{listed.size(), listed.size()}); !added) {
+            nextByStops[same->second.last] = listed.size();
+            same->second.last = listed.size();
+        }
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
@@ -132,6 +145,7 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
         // every plan's steps would fetch them all again once they are many.
         entry.names.reserve(plan->rides().size());
         for (const auto& ride : plan->rides()) entry.names.push_back(ride->title());
+        entry.rows.reserve(entry.chain.size());
         for (size_t j = 0; j < entry.chain.size(); ++j)
             if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
