@@ -142,7 +142,9 @@ public:
 
     // Changes between beginUpdates and endUpdates are applied together at endUpdates.
     // Rows keep no identity across an update: the table relays out and asks again for
-    // the rows in view.
+    // the rows in view. reloadSections outside a batch, with as many sections as before,
+    // asks again only about the sections named (their rows, heights, titles and views):
+    // the others keep theirs, and those after them move by what the named ones grew.
     void beginUpdates();
     void endUpdates();
     void insertSections(const std::vector<int>& sections, TableViewRowAnimation animation);
