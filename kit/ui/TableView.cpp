@@ -165,12 +165,11 @@ void TableView::removeSectionViews() {
             if (view && view->superview().get() == this) view->removeFromSuperview();
 }
 
-TableView::SectionGeometry TableView::measureSection(int s, TableViewDataSource& source,
-                                                     TableViewDelegate* delegate) const {
+TableView::SectionGeometry TableView::measureSection(int s, TableViewDataSource& source, TableViewDelegate* delegate) {
     SectionGeometry g;
-    g.headerTitle = source.titleForHeaderInSection(const_cast<TableView&>(*this), s);
-    g.footerTitle = source.titleForFooterInSection(const_cast<TableView&>(*this), s);
-    auto& self = const_cast<TableView&>(*this);
+    auto& self = *this;
+    g.headerTitle = source.titleForHeaderInSection(self, s);
+    g.footerTitle = source.titleForFooterInSection(self, s);
     double header = delegate ? delegate->heightForHeaderInSection(self, s) : TableViewDelegate::automaticHeight;
     double footer = delegate ? delegate->heightForFooterInSection(self, s) : TableViewDelegate::automaticHeight;
     // A section's own views are asked for when they come into view, as its cells

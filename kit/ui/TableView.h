@@ -203,7 +203,7 @@ private:
     void reload(bool keepSelection);
     void computeGeometry();
     // Asks the data source and delegate for one section's rows, heights and titles.
-    SectionGeometry measureSection(int section, TableViewDataSource& source, TableViewDelegate* delegate) const;
+    SectionGeometry measureSection(int section, TableViewDataSource& source, TableViewDelegate* delegate);
     // Measures the given sections again, keeping the others and their views; false (and
     // nothing done) when only a full reload will do.
     bool reloadSectionsInPlace(const std::vector<int>& sections);
