@@ -72,8 +72,10 @@ void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered,
         if (own->title() == other->title()) continue;
         if (!offered.insert({index, k, other->title()}).second) continue;
         target.sublines[k].push_back(other);
-        target.names[k] += '/';
-        target.names[k] += other->title();
+        std::string& name = target.names[k];
+        name.reserve(name.size() + 1 + other->title().size());  // grown once, not per part
+        name += '/';
+        name += other->title();
     }
 }
 
