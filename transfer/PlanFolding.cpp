@@ -1,7 +1,6 @@
 #include "transfer/PlanFolding.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -79,61 +78,6 @@ void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered,
     }
 }
 
-// Asks for the cache lines of an object without waiting for them, from the line of
-// the reference counts that make_shared puts before it. The fence is for the compiler
-// alone: gcc takes a loop that only prefetches for a loop that does nothing and drops it.
-constexpr size_t kCacheLine = 64, kCountsBefore = 16;
-void prefetch(const void* object, size_t bytes, size_t before = 0) {
-    const uintptr_t from = reinterpret_cast<uintptr_t>(object) - before;
-    for (uintptr_t line = from & ~(kCacheLine - 1); line < from + before + bytes; line += kCacheLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-        std::atomic_signal_fence(std::memory_order_acq_rel);
-    }
-}
-template <typename T>
-void prefetchShared(const std::shared_ptr<T>& object) {
-    prefetch(object.get(), sizeof(T), kCountsBefore);
-}
-
-// Once the plans are more than the cache holds, folding waits on memory: each plan's
-// objects are found only one through the other (the plan, its list of steps, the steps,
-// their titles), and each plan alone is too little work to overlap the next fetch. So
-// the plans a few ahead are asked for in stages, each as the pointers it follows have
-// arrived, and their fetches overlap the folding of the plans before them.
-void prefetchPlansAhead(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans, size_t at) {
-    auto ahead = [&](size_t distance) -> const kit::TransitPlan* {
-        return at + distance < plans.size() ? plans[at + distance].get() : nullptr;
-    };
-    if (at + 4 < plans.size() && plans[at + 4]) prefetchShared(plans[at + 4]);
-    if (auto plan = ahead(3)) {
-        prefetch(plan->rides().data(), plan->rides().size() * sizeof(plan->rides()[0]));
-        prefetch(plan->walks().data(), plan->walks().size() * sizeof(plan->walks()[0]));
-    }
-    if (auto plan = ahead(2)) {
-        for (const auto& ride : plan->rides()) prefetchShared(ride);
-        for (const auto& walk : plan->walks()) prefetchShared(walk);
-    }
-    if (auto plan = ahead(1))
-        for (const auto& ride : plan->rides()) prefetch(ride->title().data(), ride->title().size());
-}
-
-// The same for the rides whose tips are written, from the listed plan at on down: the
-// old tip goes and the text is made of the ride's names and stops.
-void prefetchTipsAhead(const std::vector<PlanFolding::Entry>& listed, size_t at) {
-    if (at >= 4) prefetchShared(listed[at - 4].plan);
-    if (at >= 3) {
-        const auto& rides = listed[at - 3].plan->rides();
-        prefetch(rides.data(), rides.size() * sizeof(rides[0]));
-    }
-    if (at >= 2)
-        for (const auto& ride : listed[at - 2].plan->rides()) prefetchShared(ride);
-    if (at >= 1) {
-        const auto& entry = listed[at - 1];
-        for (const auto& ride : entry.plan->rides()) prefetch(ride->tip().data(), ride->tip().size(), kCountsBefore);
-        for (const auto& name : entry.names) prefetch(name.data(), name.size());
-    }
-}
-
 }  // namespace
 
 PlanSteps PlanFolding::chainOf(const kit::TransitPlan& plan) {
@@ -167,7 +111,6 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
     std::vector<size_t> nextByStops;
     nextByStops.reserve(plans.size());
     for (size_t at = 0; at < plans.size(); ++at) {
-        prefetchPlansAhead(plans, at);
         const auto& plan = plans[at];
         if (!plan) continue;
         std::optional<size_t> target;
@@ -213,7 +156,6 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
     // The tips say a ride's alternatives, known only once every plan is folded. The plans
     // listed last are the ones still in the cache, so they go first.
     for (size_t at = listed.size(); at-- > 0;) {
-        prefetchTipsAhead(listed, at);
         const Entry& entry = listed[at];
         for (size_t j = 1; j < entry.chain.size(); j += 2) entry.chain[j].ride->setTip(entry.stepText(j));
     }
