@@ -32,10 +32,15 @@ size_t stopsHash(const kit::TransitPlan& plan) {
     return h;
 }
 
+// Whether the plan's steps alternate, walk first and last (what chainOf needs).
+bool chains(const kit::TransitPlan& plan) { return plan.walks().size() == plan.rides().size() + 1; }
+
 // A ride step whose geometry has no point: the plan rides the same way as the plan
-// listed last and adds its lines to that one.
-bool hasRideWithoutPoints(const PlanSteps& chain) {
-    return std::any_of(chain.begin(), chain.end(), [](const PlanStep& s) { return s.isRide() && s.ride->pointCount() == 0; });
+// listed last and adds its lines to that one. Only a plan whose steps chain has ride
+// steps.
+bool hasRideWithoutPoints(const kit::TransitPlan& plan) {
+    return chains(plan) && std::any_of(plan.rides().begin(), plan.rides().end(),
+                                       [](const auto& ride) { return ride->pointCount() == 0; });
 }
 
 // The lines each listed plan offers besides its own, by its index and the ride's
@@ -53,14 +58,23 @@ struct OfferHash {
 };
 using Offered = std::unordered_set<Offer, OfferHash>;
 
-// Adds the other plan's lines to the target's rides, position by position; a line the
-// ride already offers is not offered twice.
-void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const PlanSteps& chain) {
-    if (target.chain.size() != chain.size()) return;
-    for (size_t j = 0; j < chain.size(); ++j) {
-        const PlanStep &own = target.chain[j], &other = chain[j];
-        if (!own.isRide() || !other.isRide() || own.ride->title() == other.ride->title()) continue;
-        if (offered.insert({index, j / 2, other.ride->title()}).second) target.sublines[j / 2].push_back(other.ride);
+// Adds the other plan's lines to the target's rides, position by position, when their
+// chains are as long; a line the ride already offers is not offered twice. The other
+// plan's steps are read where they are: a plan folded away needs no chain of its own.
+void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const kit::TransitPlan& plan) {
+    const size_t steps = chains(plan) ? 2 * plan.rides().size() + 1 : 0;
+    if (steps == 0 || target.chain.size() != steps) return;
+    // In a chain the rides are the odd steps, ride k at step 2k + 1.
+    for (size_t k = 0; k < plan.rides().size(); ++k) {
+        const auto& own = target.chain[2 * k + 1].ride;
+        const auto& other = plan.rides()[k];
+        if (own->title() == other->title()) continue;
+        if (!offered.insert({index, k, other->title()}).second) continue;
+        target.sublines[k].push_back(other);
+        std::string& name = target.names[k];
+        name.reserve(name.size() + 1 + other->title().size());  // grown once, not per part
+        name += '/';
+        name += other->title();
     }
 }
 
@@ -84,28 +98,42 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
     std::vector<Entry> listed;
     listed.reserve(plans.size());
     Offered offered;
-    // The listed plans by the hash of their stops, in the order listed: folding compares
-    // a plan with those alone instead of with every plan listed before.
-    std::unordered_map<size_t, std::vector<size_t>> listedByStops;
-    for (const auto& plan : plans) {
+    // The first and last listed plan of each hash of stops, and after each listed plan
+    // the next one listed with its hash: folding compares a plan with those alone, in the
+    // order listed, instead of with every plan listed before. No list of its own per
+    // hash, and no table grown step by step: a plan costs as little memory as it can.
+    constexpr size_t kNone = SIZE_MAX;
+    struct Listed {
+        size_t first, last;
+    };
+    std::unordered_map<size_t, Listed> byStops;
+    byStops.reserve(plans.size());
+    std::vector<size_t> nextByStops;
+    nextByStops.reserve(plans.size());
+    for (size_t at = 0; at < plans.size(); ++at) {
+        const auto& plan = plans[at];
         if (!plan) continue;
-        PlanSteps chain = chainOf(*plan);
         std::optional<size_t> target;
         const size_t hash = stopsHash(*plan);
-        if (hasRideWithoutPoints(chain)) {
+        if (hasRideWithoutPoints(*plan)) {
             if (!listed.empty()) target = listed.size() - 1;
-        } else if (auto found = listedByStops.find(hash); found != listedByStops.end()) {
-            for (size_t i : found->second)
+        } else if (auto found = byStops.find(hash); found != byStops.end()) {
+            for (size_t i = found->second.first; i != kNone; i = nextByStops[i])
                 if (rideBetweenTheSameStops(*listed[i].plan, *plan)) {
                     target = i;
                     break;
                 }
         }
         if (target) {
-            addAlternatives(listed[*target], *target, offered, chain);
+            addAlternatives(listed[*target], *target, offered, *plan);
             continue;
         }
-        listedByStops[hash].push_back(listed.size());
+        PlanSteps chain = chainOf(*plan);
+        nextByStops.push_back(kNone);
+        if (auto [same, added] = byStops.try_emplace(hash, Listed{listed.size(), listed.size()}); !added) {
+            nextByStops[same->second.last] = listed.size();
+            same->second.last = listed.size();
+        }
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
@@ -115,18 +143,21 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
         entry.plan = plan;
         entry.chain = std::move(chain);
         entry.sublines.resize(plan->rides().size());
+        // What can be read of the plan is read now, while its steps are at hand: its
+        // names gain the lines of plans folded into it later, and a second pass over
+        // every plan's steps would fetch them all again once they are many.
+        entry.names.reserve(plan->rides().size());
+        for (const auto& ride : plan->rides()) entry.names.push_back(ride->title());
+        entry.rows.reserve(entry.chain.size());
+        for (size_t j = 0; j < entry.chain.size(); ++j)
+            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
     }
-    for (auto& entry : listed) {
-        for (size_t k = 0; k < entry.plan->rides().size(); ++k) {
-            std::string name = entry.plan->rides()[k]->title();
-            for (const auto& other : entry.sublines[k]) name += "/" + other->title();
-            entry.names.push_back(std::move(name));
-        }
-        for (size_t j = 0; j < entry.chain.size(); ++j) {
-            if (entry.chain[j].isRide()) entry.chain[j].ride->setTip(entry.stepText(j));
-            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
-        }
+    // The tips say a ride's alternatives, known only once every plan is folded. The plans
+    // listed last are the ones still in the cache, so they go first.
+    for (size_t at = listed.size(); at-- > 0;) {
+        const Entry& entry = listed[at];
+        for (size_t j = 1; j < entry.chain.size(); j += 2) entry.chain[j].ride->setTip(entry.stepText(j));
     }
     return listed;
 }

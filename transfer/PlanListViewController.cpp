@@ -166,7 +166,9 @@ void PlanListViewController::clickHeader(kit::Button& button) {
     int section = button.tag();
     if (section < 0 || size_t(section) >= statuses_.size()) return;
     statuses_[size_t(section)] = !statuses_[size_t(section)];
-    tableView_->reloadData();
+    // Only this section's rows and header (its arrow) change; the other sections keep
+    // what the table measured and built of them.
+    tableView_->reloadSections({section}, kit::TableViewRowAnimation::None);
 }
 
 void PlanListViewController::goMap(kit::Button& button) {

@@ -150,55 +150,108 @@ void TableView::reload(bool keepSelection) {
     didReloadRows();
 }
 
+// Never below zero: the sections' tops only grow, so a point's section is found by
+// bisection.
 double TableView::defaultSectionViewHeight(bool header, bool hasContent) const {
-    double base = header ? sectionHeaderHeight_ : sectionFooterHeight_;
+    double base = std::max(0.0, header ? sectionHeaderHeight_ : sectionFooterHeight_);
     if (style_ == TableViewStyle::Plain) return hasContent ? base : 0;
     return base + (hasContent ? titleHeight : 0);
 }
 
 void TableView::removeSectionViews() {
+    sectionsWithViews_.clear();
     for (const auto& section : sections_)
         for (const auto& view : {section.headerView, section.footerView})
             if (view && view->superview().get() == this) view->removeFromSuperview();
 }
 
+TableView::SectionGeometry TableView::measureSection(int s, TableViewDataSource& source, TableViewDelegate* delegate) {
+    SectionGeometry g;
+    auto& self = *this;
+    g.headerTitle = source.titleForHeaderInSection(self, s);
+    g.footerTitle = source.titleForFooterInSection(self, s);
+    double header = delegate ? delegate->heightForHeaderInSection(self, s) : TableViewDelegate::automaticHeight;
+    double footer = delegate ? delegate->heightForFooterInSection(self, s) : TableViewDelegate::automaticHeight;
+    // A section's own views are asked for when they come into view, as its cells
+    // are, unless its height depends on whether it has one.
+    if (delegate && header < 0) g.headerView = delegate->viewForHeaderInSection(self, s);
+    if (delegate && footer < 0) g.footerView = delegate->viewForFooterInSection(self, s);
+    g.headerAsked = !delegate || header < 0;
+    g.footerAsked = !delegate || footer < 0;
+    g.headerHeight = header >= 0 ? header : defaultSectionViewHeight(true, g.headerView || !g.headerTitle.empty());
+    g.footerHeight = footer >= 0 ? footer : defaultSectionViewHeight(false, g.footerView || !g.footerTitle.empty());
+    double y = g.headerHeight;
+    int rows = std::max(0, source.numberOfRowsInSection(self, s));
+    g.rowOffsets.reserve(rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        g.rowOffsets.push_back(y);
+        double h = delegate ? delegate->heightForRowAtIndexPath(self, {s, r}) : rowHeight_;
+        y += std::max(0.0, h);
+    }
+    g.rowOffsets.push_back(y);
+    return g;
+}
+
 void TableView::computeGeometry() {
     removeSectionViews();
     sections_.clear();
+    tops_.clear();
     auto source = dataSource();
     auto delegate = this->delegate();
     int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
     double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    sections_.reserve(count);
+    tops_.reserve(count + 1);
     for (int s = 0; s < count; ++s) {
-        SectionGeometry g;
-        g.top = y;
-        g.headerTitle = source->titleForHeaderInSection(*this, s);
-        g.footerTitle = source->titleForFooterInSection(*this, s);
-        double header = delegate ? delegate->heightForHeaderInSection(*this, s) : TableViewDelegate::automaticHeight;
-        double footer = delegate ? delegate->heightForFooterInSection(*this, s) : TableViewDelegate::automaticHeight;
-        // A section's own views are asked for when they come into view, as its cells
-        // are, unless its height depends on whether it has one.
-        if (delegate && header < 0) g.headerView = delegate->viewForHeaderInSection(*this, s);
-        if (delegate && footer < 0) g.footerView = delegate->viewForFooterInSection(*this, s);
-        g.headerAsked = !delegate || header < 0;
-        g.footerAsked = !delegate || footer < 0;
-        g.headerHeight = header >= 0 ? header : defaultSectionViewHeight(true, g.headerView || !g.headerTitle.empty());
-        g.footerHeight = footer >= 0 ? footer : defaultSectionViewHeight(false, g.footerView || !g.footerTitle.empty());
-        y += g.headerHeight;
-        int rows = std::max(0, source->numberOfRowsInSection(*this, s));
-        g.rowTops.reserve(rows + 1);
-        for (int r = 0; r < rows; ++r) {
-            g.rowTops.push_back(y);
-            double h = delegate ? delegate->heightForRowAtIndexPath(*this, {s, r}) : rowHeight_;
-            y += std::max(0.0, h);
-        }
-        g.rowTops.push_back(y);
-        y += g.footerHeight;
-        sections_.push_back(std::move(g));
+        tops_.push_back(y);
+        sections_.push_back(measureSection(s, *source, delegate.get()));
+        y += sections_.back().height();
     }
-    sectionsBottom_ = y;
+    tops_.push_back(y);
+    updateContentSize();
+}
+
+void TableView::updateContentSize() {
     double footerHeight = tableFooterView_ ? tableFooterView_->frame().height() : 0;
-    setContentSize({bounds().width(), y + footerHeight});
+    setContentSize({bounds().width(), tops_.back() + footerHeight});
+}
+
+bool TableView::reloadSectionsInPlace(const std::vector<int>& sections) {
+    if (tiling_ || needsReload_ || updateDepth_ > 0) return false;
+    auto source = dataSource();
+    const int count = static_cast<int>(sections_.size());
+    if (!source || source->numberOfSections(*this) != count) return false;
+    for (int s : sections)
+        if (s < 0 || s >= count) return false;
+    auto shown = visibleCells_;
+    for (const auto& [indexPath, cell] : shown) enqueue(indexPath);
+    highlighted_.reset();
+    auto delegate = this->delegate();
+    for (int s : sections) {
+        for (const auto& view : {sections_[s].headerView, sections_[s].footerView})
+            if (view && view->superview().get() == this) view->removeFromSuperview();
+        SectionGeometry g = measureSection(s, *source, delegate.get());
+        const double moved = g.height() - sections_[s].height();
+        sections_[s] = std::move(g);
+        if (moved != 0)
+            for (size_t i = static_cast<size_t>(s) + 1; i < tops_.size(); ++i) tops_[i] += moved;
+    }
+    updateContentSize();
+    if (selected_ && !validIndexPath(*selected_)) selected_.reset();
+    tile();
+    didReloadRows();
+    return true;
+}
+
+int TableView::firstSectionWithRowsEndingAfter(double y) const {
+    // Rows end no later than the next section's rows begin, so the ends only grow.
+    int lo = 0, hi = static_cast<int>(sections_.size());
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (rowsEnd(mid) > y) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
 }
 
 bool TableView::validIndexPath(const IndexPath& ip) const {
@@ -219,40 +272,38 @@ int TableView::numberOfRowsInSection(int section) {
 Rect TableView::rectForSection(int section) {
     reloadIfNeeded();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return {};
-    const auto& g = sections_[section];
-    return {0, g.top, bounds().width(), g.bottom() - g.top};
+    return {0, tops_[section], bounds().width(), sections_[section].height()};
 }
 
 Rect TableView::rectForHeaderInSection(int section) {
     reloadIfNeeded();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return {};
-    const auto& g = sections_[section];
-    return {0, g.top, bounds().width(), g.headerHeight};
+    return {0, tops_[section], bounds().width(), sections_[section].headerHeight};
 }
 
 Rect TableView::rectForFooterInSection(int section) {
     reloadIfNeeded();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return {};
-    const auto& g = sections_[section];
-    return {0, g.rowTops.back(), bounds().width(), g.footerHeight};
+    return {0, rowsEnd(section), bounds().width(), sections_[section].footerHeight};
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
     reloadIfNeeded();
     if (!validIndexPath(ip)) return {};
-    const auto& tops = sections_[ip.section].rowTops;
-    return {0, tops[ip.row], bounds().width(), tops[ip.row + 1] - tops[ip.row]};
+    const auto& offsets = sections_[ip.section].rowOffsets;
+    return {0, rowTop(ip.section, ip.row), bounds().width(), offsets[ip.row + 1] - offsets[ip.row]};
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     reloadIfNeeded();
-    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
-        const auto& tops = sections_[s].rowTops;
-        if (p.y < tops.front() || p.y >= tops.back()) continue;
-        int row = static_cast<int>(std::upper_bound(tops.begin(), tops.end(), p.y) - tops.begin()) - 1;
-        return IndexPath{s, row};
-    }
-    return std::nullopt;
+    // The only section whose rows can hold the point is the first whose rows end below it.
+    int s = firstSectionWithRowsEndingAfter(p.y);
+    if (s == static_cast<int>(sections_.size()) || p.y < rowsBegin(s)) return std::nullopt;
+    const auto& offsets = sections_[s].rowOffsets;
+    const double top = tops_[s];
+    auto below = std::upper_bound(offsets.begin(), offsets.end(), p.y,
+                                  [top](double y, double offset) { return y < top + offset; });
+    return IndexPath{s, static_cast<int>(below - offsets.begin()) - 1};
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
@@ -264,13 +315,17 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
     reloadIfNeeded();
     std::vector<IndexPath> found;
-    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
-        const auto& tops = sections_[s].rowTops;
-        if (tops.back() <= rect.minY() || tops.front() >= rect.maxY()) continue;
+    // From the first section whose rows end below the rect's top to the last whose rows
+    // begin above its bottom.
+    for (int s = firstSectionWithRowsEndingAfter(rect.minY()); s < static_cast<int>(sections_.size()); ++s) {
+        if (rowsBegin(s) >= rect.maxY()) break;
+        const auto& offsets = sections_[s].rowOffsets;
+        const double top = tops_[s];
         // Rows whose bottom lies below the rect's top and whose top lies above its bottom.
-        auto first = std::upper_bound(tops.begin() + 1, tops.end(), rect.minY());
-        for (auto it = first; it != tops.end() && *(it - 1) < rect.maxY(); ++it)
-            if (*it > *(it - 1)) found.push_back({s, static_cast<int>(it - tops.begin()) - 1});
+        auto first = std::upper_bound(offsets.begin() + 1, offsets.end(), rect.minY(),
+                                      [top](double y, double offset) { return y < top + offset; });
+        for (auto it = first; it != offsets.end() && *(it - 1) + top < rect.maxY(); ++it)
+            if (*it > *(it - 1)) found.push_back({s, static_cast<int>(it - offsets.begin()) - 1});
     }
     return found;
 }
@@ -357,13 +412,33 @@ void TableView::tile() {
         if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
     }
 
-    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
+    // Section views can be in view only in sections that reach into it; those placed
+    // before and now out of it are taken away.
+    const int count = static_cast<int>(sections_.size());
+    const int firstInView = static_cast<int>(
+        std::lower_bound(tops_.begin() + 1, tops_.end(), visible.minY()) - (tops_.begin() + 1));
+    const int endInView = static_cast<int>(
+        std::upper_bound(tops_.begin(), tops_.begin() + count, visible.maxY()) - tops_.begin());
+    auto placedBefore = std::move(sectionsWithViews_);
+    sectionsWithViews_.clear();
+    for (int s : placedBefore) {
+        if (s >= count || (s >= firstInView && s < endInView)) continue;
         tileSectionView(s, true, visible);
         tileSectionView(s, false, visible);
     }
+    for (int s = firstInView; s < endInView; ++s) {
+        tileSectionView(s, true, visible);
+        tileSectionView(s, false, visible);
+        const auto& g = sections_[s];
+        for (const auto& view : {g.headerView, g.footerView})
+            if (view && view->superview().get() == this) {
+                sectionsWithViews_.push_back(s);
+                break;
+            }
+    }
     double width = visible.width();
     if (tableHeaderView_) tableHeaderView_->setFrame({0, 0, width, tableHeaderView_->frame().height()});
-    if (tableFooterView_) tableFooterView_->setFrame({0, sectionsBottom_, width, tableFooterView_->frame().height()});
+    if (tableFooterView_) tableFooterView_->setFrame({0, tops_.back(), width, tableFooterView_->frame().height()});
     if (backgroundView_) {
         backgroundView_->setFrame(visible);
         sendSubviewToBack(backgroundView_.get());
@@ -381,12 +456,13 @@ void TableView::tile() {
 Rect TableView::sectionViewFrame(int section, bool header) const {
     const auto& g = sections_[section];
     double width = bounds().width();
-    if (!header) return {0, g.rowTops.back(), width, g.footerHeight};
-    double y = g.top;
+    if (!header) return {0, rowsEnd(section), width, g.footerHeight};
+    const double top = tops_[section];
+    double y = top;
     if (style_ == TableViewStyle::Plain) {
         // Plain headers stay pinned at the top while their section scrolls under them.
         double pinned = bounds().y() + contentInset().top;
-        y = std::max(g.top, std::min(pinned, g.bottom() - g.headerHeight));
+        y = std::max(top, std::min(pinned, tops_[section + 1] - g.headerHeight));
     }
     return {0, y, width, g.headerHeight};
 }
@@ -562,7 +638,10 @@ void TableView::rowsChanged() {
 
 void TableView::insertSections(const std::vector<int>&, TableViewRowAnimation) { rowsChanged(); }
 void TableView::deleteSections(const std::vector<int>&, TableViewRowAnimation) { rowsChanged(); }
-void TableView::reloadSections(const std::vector<int>&, TableViewRowAnimation) { rowsChanged(); }
+// Only the sections named are asked again; the others keep their rows and views.
+void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation) {
+    if (!reloadSectionsInPlace(sections)) rowsChanged();
+}
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { rowsChanged(); }
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { rowsChanged(); }
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { rowsChanged(); }

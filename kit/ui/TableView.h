@@ -142,7 +142,9 @@ public:
 
     // Changes between beginUpdates and endUpdates are applied together at endUpdates.
     // Rows keep no identity across an update: the table relays out and asks again for
-    // the rows in view.
+    // the rows in view. reloadSections outside a batch, with as many sections as before,
+    // asks again only about the sections named (their rows, heights, titles and views):
+    // the others keep theirs, and those after them move by what the named ones grew.
     void beginUpdates();
     void endUpdates();
     void insertSections(const std::vector<int>& sections, TableViewRowAnimation animation);
@@ -180,24 +182,38 @@ protected:
 
 private:
     friend class TableViewCell;
+    // A section's geometry is kept relative to its own top, and the sections' tops apart,
+    // so that reloading one section moves those after it by adding to their tops alone.
     struct SectionGeometry {
-        double top = 0;  // header's top
         double headerHeight = 0;
         double footerHeight = 0;
-        std::vector<double> rowTops;  // one more than rows: the last is the footer's top
+        // From the section's top; one more than rows: the last is the footer's top.
+        std::vector<double> rowOffsets;
         // The delegate's views, or title views made when first shown.
         std::shared_ptr<View> headerView, footerView;
         // Whether the delegate was asked for them yet.
         bool headerAsked = false, footerAsked = false;
         std::string headerTitle, footerTitle;
-        int rows() const { return static_cast<int>(rowTops.size()) - 1; }
-        double bottom() const { return rowTops.back() + footerHeight; }
+        int rows() const { return static_cast<int>(rowOffsets.size()) - 1; }
+        double height() const { return rowOffsets.back() + footerHeight; }
     };
 
     void reloadIfNeeded();
     // Rebuilds geometry and the rows in view; an update keeps the selection if it still exists.
     void reload(bool keepSelection);
     void computeGeometry();
+    // Asks the data source and delegate for one section's rows, heights and titles.
+    SectionGeometry measureSection(int section, TableViewDataSource& source, TableViewDelegate* delegate);
+    // Measures the given sections again, keeping the others and their views; false (and
+    // nothing done) when only a full reload will do.
+    bool reloadSectionsInPlace(const std::vector<int>& sections);
+    void updateContentSize();
+    // Where a section's rows start and end, and one of its row tops, in content coordinates.
+    double rowTop(int section, int row) const { return tops_[section] + sections_[section].rowOffsets[row]; }
+    double rowsBegin(int section) const { return rowTop(section, 0); }
+    double rowsEnd(int section) const { return rowTop(section, sections_[section].rows()); }
+    // The first section whose rows end after y (section count when none).
+    int firstSectionWithRowsEndingAfter(double y) const;
     void removeSectionViews();
     double defaultSectionViewHeight(bool header, bool hasContent) const;
     // Builds the cells and section views that came into view, enqueues those that left.
@@ -236,7 +252,11 @@ private:
     int updateDepth_ = 0;
     bool updatesPending_ = false;
     std::vector<SectionGeometry> sections_;
-    double sectionsBottom_ = 0;
+    // Each section's top, and after them the bottom of the last (the table header's
+    // bottom when there is no section).
+    std::vector<double> tops_{0};
+    // Sections whose header or footer view the last tiling placed.
+    std::vector<int> sectionsWithViews_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusableCells_;
     std::optional<IndexPath> selected_;

@@ -48,20 +48,31 @@ struct LayoutKey {
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
-    bool operator==(const LayoutKey&) const = default;
+    // Of everything above, computed once by keyFor. The tables find a key by it without
+    // hashing the text again, and tell two keys apart by it before comparing their texts:
+    // they take a hasher of their own for a fast one and keep no hash of their nodes, so
+    // hashing there would mean hashing each text met on the way, a whole title or row.
+    size_t hash = 0;
+    bool operator==(const LayoutKey& other) const {
+        return hash == other.hash && text == other.text && font == other.font && width == other.width &&
+               mode == other.mode && maxLines == other.maxLines && alignment == other.alignment &&
+               runs == other.runs;
+    }
 };
 
 struct LayoutKeyHash {
-    size_t operator()(const LayoutKey& k) const noexcept {
-        size_t h = std::hash<std::string_view>()(k.text);
-        auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-        mix(std::hash<std::string_view>()(k.font));
-        mix(size_t(k.width));
-        mix(size_t(k.mode) | size_t(k.maxLines) << 8 | size_t(k.alignment) << 40);
-        for (const auto& run : k.runs) mix(run.begin * 31 + run.end);
-        return h;
-    }
+    size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
 };
+
+size_t hashOf(const LayoutKey& k) {
+    size_t h = std::hash<std::string_view>()(k.text);
+    auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>()(k.font));
+    mix(size_t(k.width));
+    mix(size_t(k.mode) | size_t(k.maxLines) << 8 | size_t(k.alignment) << 40);
+    for (const auto& run : k.runs) mix(run.begin * 31 + run.end);
+    return h;
+}
 
 struct Shared {
     PangoContext* context;
@@ -179,6 +190,7 @@ LayoutKey keyFor(const Font& font, std::string_view text, int width, LineBreakMo
     LayoutKey k{std::string(text), key(font), width, mode, maxLines, alignment, {}};
     k.runs.reserve(runs.size());
     for (const auto& run : runs) k.runs.push_back({run.begin, run.end, run.color, run.font ? key(*run.font) : ""});
+    k.hash = hashOf(k);
     return k;
 }
 

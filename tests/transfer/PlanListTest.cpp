@@ -369,6 +369,23 @@ TEST_F(PlanListScreen, AHeaderOpensItsStepsAndTheMapButtonAndClosesThemAgain) {
     EXPECT_FALSE(list->isExpanded(0));
 }
 
+// A header opens its own section alone: the headers of the others stay as they were
+// built, and the sections below move down by the rows it shows.
+TEST_F(PlanListScreen, OpeningASectionRebuildsOnlyItsOwnHeader) {
+    ASSERT_GE(list->datas().size(), 2u);
+    auto table = list->tableView();
+    auto first = table->headerViewForSection(0);
+    auto second = table->headerViewForSection(1);
+    ASSERT_TRUE(first && second);
+    const double secondTop = table->rectForHeaderInSection(1).y();
+    ASSERT_TRUE(driver->tap("01").ok);
+    EXPECT_NE(table->headerViewForSection(0), first) << "its arrow turns";
+    EXPECT_EQ(table->headerViewForSection(1), second);
+    EXPECT_EQ(table->rectForHeaderInSection(1).y(), secondTop + table->rectForSection(0).height() -
+                                                        table->rectForHeaderInSection(0).height());
+    EXPECT_EQ(second->frame().y(), table->rectForHeaderInSection(1).y());
+}
+
 TEST_F(PlanListScreen, TheFourPreferencesSearchWithPolicies3To6) {
     ASSERT_TRUE(driver->tap("01").ok);
     ASSERT_TRUE(driver->tap("较快捷").ok);

@@ -271,6 +271,138 @@ TEST_F(Table, SectionViewsWithTheirOwnHeightsAreAskedForAsTheyComeIntoView) {
     EXPECT_LT(many->headersAsked.size(), 12u) << "no header between the two places was built";
 }
 
+// Sections with header views of their own height (30), which log what the table asks of
+// them: as a list of plans that open one at a time.
+struct Sections : RowSource {
+    double heightForHeaderInSection(TableView&, int section) override {
+        headerHeightsAsked.push_back(section);
+        return 30;
+    }
+    std::shared_ptr<View> viewForHeaderInSection(TableView&, int section) override {
+        headersAsked.push_back(section);
+        return make<View>();
+    }
+    double heightForRowAtIndexPath(TableView& table, const IndexPath& ip) override {
+        rowHeightsAsked.push_back(ip);
+        return RowSource::heightForRowAtIndexPath(table, ip);
+    }
+    void clear() {
+        headerHeightsAsked.clear();
+        headersAsked.clear();
+        rowHeightsAsked.clear();
+        asked.clear();
+    }
+    std::vector<int> headerHeightsAsked, headersAsked;
+    std::vector<IndexPath> rowHeightsAsked;
+};
+
+// Opening one section of a long list asks again about that section alone, however many
+// there are: the sections after it move down by what it grew, the others keep their
+// header views, and the rows in view are asked for again.
+TEST_F(Table, ReloadingASectionAsksOnlyAboutItAndMovesTheSectionsAfterIt) {
+    auto sections = std::make_shared<Sections>();
+    sections->rows.assign(2000, 0);
+    sections->height = [](const IndexPath& ip) { return 20.0 + 10 * ip.row; };
+    table->setDataSource(sections);
+    table->setDelegate(sections);
+    table->reloadData();
+    ASSERT_EQ(table->contentSize().height, 2000 * 30);
+    auto header0 = table->headerViewForSection(0);
+    auto header2 = table->headerViewForSection(2);
+    ASSERT_TRUE(header0 && header2);
+
+    sections->clear();
+    sections->rows[1] = 3;  // rows of 20, 30 and 40
+    table->reloadSections({1}, TableViewRowAnimation::None);
+    EXPECT_EQ(sections->headerHeightsAsked, (std::vector<int>{1}));
+    EXPECT_EQ(sections->rowHeightsAsked, rowsFrom(0, 3, 1));
+    EXPECT_EQ(sections->headersAsked, (std::vector<int>{1}));  // its header is new, the others stay
+    EXPECT_EQ(table->headerViewForSection(0), header0);
+    EXPECT_EQ(table->headerViewForSection(2), header2);
+    EXPECT_EQ(sections->asked, rowsFrom(0, 3, 1));
+    EXPECT_EQ(table->indexPathsForVisibleRows(), rowsFrom(0, 3, 1));
+
+    EXPECT_EQ(table->rectForSection(1), Rect(0, 30, 320, 120));
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 2}), Rect(0, 110, 320, 40));
+    EXPECT_EQ(table->rectForHeaderInSection(2), Rect(0, 150, 320, 30));
+    EXPECT_EQ(table->rectForHeaderInSection(1999), Rect(0, 1999 * 30 + 90, 320, 30));
+    EXPECT_EQ(header2->frame(), Rect(0, 150, 320, 30));
+    EXPECT_EQ(table->contentSize().height, 2000 * 30 + 90);
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 115}), (IndexPath{1, 2}));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 155}), std::nullopt);  // a header
+
+    // Closed again, the list is as it was.
+    sections->rows[1] = 0;
+    table->reloadSections({1}, TableViewRowAnimation::None);
+    EXPECT_EQ(table->rectForHeaderInSection(2), Rect(0, 60, 320, 30));
+    EXPECT_EQ(table->contentSize().height, 2000 * 30);
+    EXPECT_TRUE(table->indexPathsForVisibleRows().empty());
+}
+
+// An in-place reload and a full one lay out the same list, wherever it is scrolled: the
+// section views follow the scrolling and leave the table with the sections they belong to.
+TEST_F(Table, ReloadedSectionsAreLaidOutAsAFullReloadWould) {
+    auto sections = std::make_shared<Sections>();
+    sections->rows.assign(300, 1);
+    auto reference = make<TableView>(Rect{0, 64, 320, 400});
+    reference->setDataSource(sections);
+    reference->setDelegate(sections);
+    table->setDataSource(sections);
+    table->setDelegate(sections);
+    table->reloadData();
+    const std::vector<int> opened{0, 7, 150, 299};
+    for (int s : opened) {
+        sections->rows[size_t(s)] = 5;
+        table->reloadSections({s}, TableViewRowAnimation::None);
+    }
+    reference->reloadData();
+    ASSERT_EQ(table->contentSize(), reference->contentSize());
+    for (int s = 0; s < 300; ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_EQ(table->rectForSection(s), reference->rectForSection(s));
+        ASSERT_EQ(table->rectForRowAtIndexPath({s, 0}), reference->rectForRowAtIndexPath({s, 0}));
+    }
+    for (double offset : {0.0, 7 * 74.0 + 10, 150 * 74.0 + 600, table->contentSize().height - 400}) {
+        SCOPED_TRACE(offset);
+        table->setContentOffset({0, offset});
+        reference->setContentOffset({0, offset});
+        EXPECT_EQ(table->indexPathsForVisibleRows(), reference->indexPathsForVisibleRows());
+        int shown = 0;
+        for (int s = 0; s < 300; ++s) {
+            auto header = table->headerViewForSection(s);
+            EXPECT_EQ(bool(header), bool(reference->headerViewForSection(s))) << s;
+            if (!header) continue;
+            ++shown;
+            EXPECT_EQ(header->frame(), reference->headerViewForSection(s)->frame()) << s;
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(table->subviews().size(), reference->subviews().size());
+    }
+}
+
+// A section that is not there, or a count of sections that changed, needs everything
+// asked again.
+TEST_F(Table, ReloadingSectionsThatCannotBeReloadedAloneReloadsAll) {
+    auto sections = std::make_shared<Sections>();
+    sections->rows = {1, 1, 1};
+    table->setDataSource(sections);
+    table->setDelegate(sections);
+    table->reloadData();
+    struct Case {
+        std::vector<int> rows;
+        std::vector<int> reloaded;
+    } cases[] = {{{1, 1, 1, 2}, {1}}, {{2, 1}, {0}}, {{2, 2, 2}, {3}}, {{1, 1, 1}, {-1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.rows));
+        sections->rows = c.rows;
+        sections->clear();
+        table->reloadSections(c.reloaded, TableViewRowAnimation::None);
+        EXPECT_EQ(sections->headerHeightsAsked.size(), c.rows.size());
+        ASSERT_EQ(table->numberOfSections(), int(c.rows.size()));
+        for (size_t s = 0; s < c.rows.size(); ++s) EXPECT_EQ(table->numberOfRowsInSection(int(s)), c.rows[s]);
+    }
+}
+
 TEST_F(Table, PlainHeadersStayPinnedUntilTheirSectionEnds) {
     source->rows = {20, 20};
     source->headers = {"A", "B"};
