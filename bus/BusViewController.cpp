@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kEndMarker = "begin_end";
 constexpr const char* kCalloutIdentifier = "BusCalloutAnnotationView";
 constexpr const char* kBusIdentifier = "BusAnnotationView";
-constexpr const char* kStationIdentifier = "StationAnnotationView";
+constexpr const char* kBusStationIdentifier = "StationAnnotationView";
 // The bubble of the first bus opens once the map has settled on the line.
 constexpr kit::TimeInterval kFirstBubbleDelay = 1.5;
 constexpr kit::TimeInterval kBubblePopDuration = 0.2;
@@ -312,8 +312,8 @@ std::shared_ptr<kit::AnnotationView> BusViewController::busView(kit::MapView& ma
 
 std::shared_ptr<kit::AnnotationView> BusViewController::stationView(kit::MapView& mapView,
                                                                     const std::shared_ptr<BusAnnotation>& annotation) {
-    auto view = mapView.dequeueReusableAnnotationView(kStationIdentifier);
-    if (!view) view = kit::make<StationAnnotationView>(annotation, kStationIdentifier);
+    auto view = mapView.dequeueReusableAnnotationView(kBusStationIdentifier);
+    if (!view) view = kit::make<StationAnnotationView>(annotation, kBusStationIdentifier);
     view->setAnnotation(annotation);
     view->setCanShowCallout(true);
     const auto& stations = sub()->stations();

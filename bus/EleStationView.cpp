@@ -31,7 +31,7 @@ constexpr double kGlideLimit = 50;
 constexpr kit::TimeInterval kGlideDuration = 0.5;
 
 double fontSize() { return kit::Font::smallSystemFontSize() + 2; }
-double screenWidth() { return kit::Device::current().screenSize.width; }
+double boardScreenWidth() { return kit::Device::current().screenSize.width; }
 
 kit::ImagePtr image(const char* name) { return kit::Image::named(name); }
 kit::Size sizeOf(const kit::ImagePtr& image) { return image ? image->size() : kit::Size{}; }
@@ -73,8 +73,8 @@ double EleStationView::columnX(int i) { return kGap * i + kGap + fontSize() * i;
 
 void EleStationView::build() {
     const int n = int(sub_->stations().size());
-    const double contentWidth = std::max(kGap * n + kGap + fontSize() * n, screenWidth());
-    setFrame({0, 0, screenWidth(), kHeight});
+    const double contentWidth = std::max(kGap * n + kGap + fontSize() * n, boardScreenWidth());
+    setFrame({0, 0, boardScreenWidth(), kHeight});
     setContentSize({contentWidth, kHeight});
     setBackgroundColor(kit::Color::clear());
     setShowsHorizontalScrollIndicator(false);
@@ -290,7 +290,7 @@ void EleStationView::reloadFromLine(bool markAgain) {
 void EleStationView::changeContentOffsetX(double x) {
     double offset = x - 175 - fontSize() * 6;
     if (offset <= 0) offset = 0;
-    else if (offset + screenWidth() >= contentSize().width) offset = contentSize().width - screenWidth();
+    else if (offset + boardScreenWidth() >= contentSize().width) offset = contentSize().width - boardScreenWidth();
     setContentOffset({offset, 0}, true);
 }
 

@@ -39,7 +39,7 @@ constexpr double kFooterHeight = 53;
 constexpr double kRowHeight = 44;
 bool systemSeven() { return kit::Device::current().systemVersionNumber() >= 7.0; }
 
-kit::Font rowFont() { return kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2); }
+kit::Font boardRowFont() { return kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void EleStationViewController::viewDidLoad() {
     titleLabel_ = kit::make<kit::AttributedLabel>(kit::Rect{systemSeven() ? 14.0 : 10.0, 0, 250, kRowHeight});
     titleLabel_->setBackgroundColor(kit::Color::clear());
     titleLabel_->setTextColor(kit::Color::black());
-    titleLabel_->setFont(rowFont());
+    titleLabel_->setFont(boardRowFont());
     refreshButton_ = buttonWithFrame({}, weakSelf(), [this](kit::Control&) { refresh(); },
                                      kit::Image::named("station_btn_refresh.png"));
     refreshButton_->setCenter({300, kRowHeight / 2});
@@ -283,11 +283,11 @@ std::shared_ptr<kit::TableViewCell> EleStationViewController::cellForRowAtIndexP
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
     cell->setAccessoryView(nullptr);
     auto label = cell->textLabel();
-    label->setFont(rowFont());
+    label->setFont(boardRowFont());
     label->setAdjustsFontSizeToFitWidth(true);
     label->setNumberOfLines(1);
     auto detail = cell->detailTextLabel();
-    detail->setFont(rowFont());
+    detail->setFont(boardRowFont());
     detail->setTextColor(label->textColor());
 
     const int row = indexPath.row;
@@ -339,7 +339,7 @@ void EleStationViewController::didSelectRowAtIndexPath(kit::TableView& tableView
 void EleStationViewController::setStatusLabel(const std::string& text) {
     auto cell = tableView_->cellForRowAtIndexPath(kit::IndexPath::forRow(1, 0));
     if (!cell) return;
-    cell->textLabel()->setFont(rowFont());
+    cell->textLabel()->setFont(boardRowFont());
     cell->textLabel()->setText(text.empty() ? "最近的车：正在查询..." : text);
 }
 

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr double rowHeight = 44;
+constexpr double homeRowHeight = 44;
 constexpr double tableX = 10;
 constexpr double tableWidth = 300;
 constexpr double searchBarY = 20;
@@ -59,9 +59,7 @@ constexpr const char* guidePictures[2][guidePages] = {
     {"vyx_gudie_1_h.png", "vyx_gudie_2_h.png", "vyx_gudie_3_h.png", "vyx_gudie_4_h.png"},
 };
 
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
-
-kit::Font rowFont() { return kit::Font::boldSystemFont(kit::Font::smallSystemFontSize() + 2); }
+kit::Font homeRowFont() { return kit::Font::boldSystemFont(kit::Font::smallSystemFontSize() + 2); }
 
 // The line history of the city in use: counted line names.
 std::string historyKey() { return Public::perCityKey(kLineSearchCacheKey); }
@@ -78,7 +76,7 @@ bool isText(const kit::Notification& notification) {
     return value && value->isString();
 }
 
-void post(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
+void postFromHome(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
 
 // The guide shows once per installation: its pictures (each of a whole screen) are
 // read for it alone, rather than kept in the bundle's image cache for the whole run.
@@ -196,7 +194,7 @@ void HomeViewController::viewWillAppear(bool animated) {
     const bool searching = searchDisplay_ && searchDisplay_->isActive();
     // A tab root brings back the shell's bar that pushed screens slide away; a search
     // under way keeps it away.
-    post(searching ? kHideCustomTabBarNotification : kBringCustomTabBarToFrontNotification);
+    postFromHome(searching ? kHideCustomTabBarNotification : kBringCustomTabBarToFrontNotification);
     if (systemVersion() < 7.0 && searching) makeTabBarHidden(true);
     // Every appearance refreshes the position sent with line requests.
     if (Public::isSetCity()) LocationManager::sharedManager()->startUpdatingLocation();
@@ -376,8 +374,8 @@ void HomeViewController::updateCity() {
     });
     configureCarServiceEntry();
     loadData();
-    post(kStationChangeCityNotification);
-    post(kReloadDataNotification);
+    postFromHome(kStationChangeCityNotification);
+    postFromHome(kReloadDataNotification);
 }
 
 void HomeViewController::configureCarServiceEntry() {
@@ -572,11 +570,11 @@ void HomeViewController::searchDisplayControllerWillBeginSearch(kit::SearchDispl
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), 0, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::rgb255(99, 189, 234));
-    post(kHideCustomTabBarNotification);
+    postFromHome(kHideCustomTabBarNotification);
 }
 
 void HomeViewController::searchDisplayControllerWillEndSearch(kit::SearchDisplayController&) {
-    post(kBringCustomTabBarToFrontNotification);
+    postFromHome(kBringCustomTabBarToFrontNotification);
     kit::Rect frame = searchBar_->frame();
     searchBar_->setFrame({frame.x(), searchBarY, frame.width(), frame.height()});
     if (systemVersion() >= 7.0) searchBar_->setBarTintColor(kit::Color::clear());
@@ -666,7 +664,7 @@ int HomeViewController::numberOfRowsInSection(kit::TableView& tableView, int sec
     return datas_.empty() ? 1 : int(datas_.size());
 }
 
-double HomeViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) { return rowHeight; }
+double HomeViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) { return homeRowHeight; }
 
 double HomeViewController::heightForHeaderInSection(kit::TableView& tableView, int section) {
     return isResultsTable(tableView) && section == 1 ? closedHeaderHeight : 0;
@@ -699,12 +697,13 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::historyCell(kit::TableVi
         if (!placeholder) {
             auto image = kit::Image::named("home_btn_delete.png");
             kit::Size size = image ? image->size() : kit::Size();
-            auto button = buttonWithFrame({287 - size.width, (rowHeight - size.height) / 2, size.width, size.height},
-                                          weakSelf<HomeViewController>(),
-                                          [weak = weakSelf<HomeViewController>()](kit::Control& sender) {
-                                              if (auto screen = weak.lock()) screen->deleteHis(sender);
-                                          },
-                                          image);
+            auto button = buttonWithFrame(
+                {287 - size.width, (homeRowHeight - size.height) / 2, size.width, size.height},
+                weakSelf<HomeViewController>(),
+                [weak = weakSelf<HomeViewController>()](kit::Control& sender) {
+                    if (auto screen = weak.lock()) screen->deleteHis(sender);
+                },
+                image);
             button->setAccessibilityLabel("删除");
             cell->contentView()->addSubview(button);
         }
@@ -718,7 +717,7 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::historyCell(kit::TableVi
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
     auto label = cell->textLabel();
     label->setTextAlignment(kit::TextAlignment::Left);
-    label->setFont(rowFont());
+    label->setFont(homeRowFont());
     label->setTextColor(kit::Color::black());
     label->setBackgroundColor(kit::Color::clear());
     const size_t row = size_t(indexPath.row);
@@ -731,7 +730,7 @@ std::shared_ptr<kit::TableViewCell> HomeViewController::resultCell(kit::TableVie
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::Gray);
-    cell->textLabel()->setFont(rowFont());
+    cell->textLabel()->setFont(homeRowFont());
     cell->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
     const auto* line = resultAt(indexPath);
     if (!line) {

@@ -26,14 +26,12 @@ namespace {
 
 using kit::Value;
 
-constexpr double rowHeight = 44;
-constexpr double markerDuration = 0.1;
+constexpr double linesRowHeight = 44;
+constexpr double linesMarkerDuration = 0.1;
 // The wait text ends 12 points short of the chevron, the clock just left of it.
 constexpr double kTimeLabelX = 185;
 constexpr double kClockInset = 50;
 constexpr int shakeSound = 1307;
-
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 
 // What the row of an entry says of its next bus: "未开通" without real-time service.
 std::string waitText(const Value& entry) {
@@ -177,7 +175,7 @@ void LineByStationViewController::setCurrentDirection(int direction) {
     currentDirection_ = direction;
     auto button = direction == leftDirection ? leftButton_ : rightButton_;
     if (!button || !selectedImageView_) return;
-    kit::View::animate(markerDuration, [&] {
+    kit::View::animate(linesMarkerDuration, [&] {
         kit::Point center = selectedImageView_->center();
         center.x = button->center().x;
         selectedImageView_->setCenter(center);
@@ -233,14 +231,14 @@ std::shared_ptr<kit::TableViewCell> LineByStationViewController::cellForRowAtInd
         cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Subtitle, "Cell");
         auto clockImage = kit::Image::named("station_icon_clock.png");
         const kit::Size clockSize = clockImage ? clockImage->size() : kit::Size();
-        auto clock = imageViewWithFrame({(screenWidth - clockSize.width) / 2, (rowHeight - clockSize.height) / 2,
+        auto clock = imageViewWithFrame({(screenWidth - clockSize.width) / 2, (linesRowHeight - clockSize.height) / 2,
                                          clockSize.width, clockSize.height},
                                         clockImage);
         clock->setTag(clockTag);
         clock->setHidden(true);
         cell->contentView()->addSubview(clock);
-        auto time = labelWithFrame({kTimeLabelX, (rowHeight - smallSize) / 2, 100, smallSize}, "", kit::Color::gray(),
-                                   kit::TextAlignment::Right, kit::Font::systemFont(smallSize));
+        auto time = labelWithFrame({kTimeLabelX, (linesRowHeight - smallSize) / 2, 100, smallSize}, "",
+                                   kit::Color::gray(), kit::TextAlignment::Right, kit::Font::systemFont(smallSize));
         time->setTag(timeLabelTag);
         time->setHidden(true);
         cell->contentView()->addSubview(time);

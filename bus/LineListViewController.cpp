@@ -23,8 +23,7 @@ constexpr double searchBarHeight = 44;
 // A caller's title ("实时公交列表") is longer than the default one.
 constexpr size_t searchTitleLength = 3;
 
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
-double screenWidth() { return kit::Device::current().screenBounds().width(); }
+double lineListScreenWidth() { return kit::Device::current().screenBounds().width(); }
 
 }  // namespace
 
@@ -40,7 +39,8 @@ void LineListViewController::viewDidLoad() {
 
     auto self = this->self<LineListViewController>();
     const double height = kit::Device::current().applicationFrame().height() - 44;
-    tableView_ = tableViewWithFrame({0, 0, screenWidth(), height}, kit::TableViewStyle::Plain, nullptr, self, self);
+    tableView_ =
+        tableViewWithFrame({0, 0, lineListScreenWidth(), height}, kit::TableViewStyle::Plain, nullptr, self, self);
     tableView_->setBackgroundColor(kit::Color::white());
     hideEmptyCells(*tableView_);
     if (systemVersion() >= 7.0) tableView_->setSeparatorInset({});
@@ -69,7 +69,7 @@ void LineListViewController::configureMode() {
             navigationItem()->setTitle("实时公交列表");
             return;
         }
-        auto header = kit::make<kit::View>(kit::Rect(0, 0, screenWidth(), infoHeaderHeight));
+        auto header = kit::make<kit::View>(kit::Rect(0, 0, lineListScreenWidth(), infoHeaderHeight));
         auto label = labelWithFrame(header->bounds(), "       本线路暂未开通实时公交,敬请期待", kit::Color::black(),
                                     kit::TextAlignment::Left, kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2));
         label->setBackgroundColor(kit::Color::rgb255(232, 236, 237));
@@ -85,7 +85,8 @@ void LineListViewController::configureMode() {
     if (kit::text::utf16Length(navigationItem()->title()) < searchTitleLength) return;
 
     alls_ = datas_;
-    searchBar_ = searchBarWithFrame({0, 0, screenWidth(), searchBarHeight}, true, kit::TextFieldViewMode::WhileEditing);
+    searchBar_ =
+        searchBarWithFrame({0, 0, lineListScreenWidth(), searchBarHeight}, true, kit::TextFieldViewMode::WhileEditing);
     searchBar_->setName("searchBar");
     searchBar_->setBackgroundColor(kit::Color::rgb255(242, 242, 242));
     searchBar_->setDelegate(weakSelf<LineListViewController>());

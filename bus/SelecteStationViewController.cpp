@@ -14,7 +14,7 @@
 
 namespace {
 
-kit::Font rowFont() { return kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2); }
+kit::Font selectRowFont() { return kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2); }
 
 // The row of the first station with that key; none for no key.
 std::optional<size_t> rowOfStation(const SubBus& sub, const std::shared_ptr<Station>& station) {
@@ -66,10 +66,10 @@ std::shared_ptr<kit::TableViewCell> SelecteStationViewController::cellForRowAtIn
     const int row = indexPath.row;
     const auto& station = sub_->stations()[size_t(row)];
     auto label = cell->textLabel();
-    label->setFont(rowFont());
+    label->setFont(selectRowFont());
     label->setText(kit::text::format("%d.%s", row + 1, station->name().c_str()));
     auto detail = cell->detailTextLabel();
-    detail->setFont(rowFont());
+    detail->setFont(selectRowFont());
     detail->setText("");
     cell->setAccessoryView(nullptr);
     cell->setAccessoryType(kit::TableViewCellAccessoryType::None);

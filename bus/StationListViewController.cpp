@@ -14,13 +14,12 @@
 #include "kit/ui/Window.h"
 #include "util/TableViewHelpers.h"
 #include "util/ViewControllerHelpers.h"
+#include "util/ViewHelpers.h"
 
 namespace {
 
-constexpr kit::TimeInterval markerDuration = 0.2;
+constexpr kit::TimeInterval stationListMarkerDuration = 0.2;
 kit::Color oneWayColor() { return kit::Color::rgb255(106, 179, 229); }
-
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
 
 }  // namespace
 
@@ -138,7 +137,9 @@ void StationListViewController::setCurrentDirection(int direction) {
     const auto& label = direction == rightDirection ? rightLabel_ : leftLabel_;
     auto marker = selectedImageView_;
     const kit::Point target = label->convertPointTo(label->bounds().center(), marker->superview().get());
-    kit::View::animate(markerDuration, [marker, target] { marker->setCenter({target.x, marker->center().y}); });
+    kit::View::animate(stationListMarkerDuration, [marker, target] {
+        marker->setCenter({target.x, marker->center().y});
+    });
 }
 
 // --- Menu ---

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kStationIdentifier = "StationAnnotationView";
+constexpr const char* kMapStationIdentifier = "StationAnnotationView";
 const kit::Color kTrackColor = kit::Color::rgb255(3, 162, 159);
 
 }  // namespace
@@ -89,8 +89,8 @@ std::shared_ptr<kit::AnnotationView> StationMapViewController::viewForAnnotation
     kit::MapView& mapView, const std::shared_ptr<kit::Annotation>& annotation) {
     auto pin = std::dynamic_pointer_cast<BusAnnotation>(annotation);
     if (!pin) return nullptr;
-    auto view = mapView.dequeueReusableAnnotationView(kStationIdentifier);
-    if (!view) view = kit::make<StationAnnotationView>(annotation, kStationIdentifier);
+    auto view = mapView.dequeueReusableAnnotationView(kMapStationIdentifier);
+    if (!view) view = kit::make<StationAnnotationView>(annotation, kMapStationIdentifier);
     view->setAnnotation(annotation);
     view->setCanShowCallout(true);
 

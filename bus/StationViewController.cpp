@@ -32,16 +32,14 @@ namespace {
 
 using kit::Value;
 
-constexpr double rowHeight = 44;
+constexpr double stationRowHeight = 44;
 constexpr double barOffset = 20;         // the search bar's place in the header, out of search mode
 constexpr double voiceButtonX = 290;     // out of search mode
 constexpr double searchModeDuration = 0.3;
-constexpr double markerDuration = 0.05;
+constexpr double stationMarkerDuration = 0.05;
 constexpr const char* queryingText = "正在查询...";
 
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
-
-void post(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
+void postFromStations(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
 
 // A GET of the bus API's operation endpoint for the screen, with the client's default
 // toast on failure.
@@ -173,11 +171,11 @@ void StationViewController::initSearch() {
 void StationViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
     if (searchDisplay_ && searchDisplay_->isActive()) {
-        post(kHideCustomTabBarNotification);
+        postFromStations(kHideCustomTabBarNotification);
         if (systemVersion() < 7.0) makeTabBarHidden(true);
     } else {
         // A tab root brings back the shell's bar that pushed screens slide away.
-        post(kBringCustomTabBarToFrontNotification);
+        postFromStations(kBringCustomTabBarToFrontNotification);
     }
 }
 
@@ -242,7 +240,7 @@ void StationViewController::setCurrentTag(int tag) {
     currentTag_ = tag;
     auto selected = tag == nearbyTag ? secondLabel_ : firstLabel_;
     auto other = tag == nearbyTag ? firstLabel_ : secondLabel_;
-    kit::View::animate(markerDuration, [&] {
+    kit::View::animate(stationMarkerDuration, [&] {
         if (selectedImageView_ && selected) {
             kit::Point center = selectedImageView_->center();
             center.x = selected->convertPointTo(selected->bounds().center(), selectedImageView_->superview().get()).x;
@@ -401,7 +399,7 @@ void StationViewController::searchBarCancelButtonClicked(kit::SearchBar&) {
 // ---- Search mode ----------------------------------------------------------------
 
 void StationViewController::searchDisplayControllerWillBeginSearch(kit::SearchDisplayController&) {
-    post(kHideCustomTabBarNotification);
+    postFromStations(kHideCustomTabBarNotification);
     kit::Rect frame = searchBar_->frame();
     frame.origin.y = 0;
     searchBar_->setFrame(frame);
@@ -411,7 +409,7 @@ void StationViewController::searchDisplayControllerWillBeginSearch(kit::SearchDi
 }
 
 void StationViewController::searchDisplayControllerDidEndSearch(kit::SearchDisplayController&) {
-    post(kBringCustomTabBarToFrontNotification);
+    postFromStations(kBringCustomTabBarToFrontNotification);
     kit::Rect frame = searchBar_->frame();
     frame.origin.y = barOffset;
     searchBar_->setFrame(frame);
@@ -451,7 +449,9 @@ int StationViewController::numberOfRowsInSection(kit::TableView& tableView, int)
     return std::max(1, int(datas_.size()));
 }
 
-double StationViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) { return rowHeight; }
+double StationViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return stationRowHeight;
+}
 
 std::shared_ptr<kit::TableViewCell> StationViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                                  const kit::IndexPath& indexPath) {
@@ -475,12 +475,12 @@ std::shared_ptr<kit::TableViewCell> StationViewController::cellForRowAtIndexPath
         if (currentTag_ == frequentTag && datas_.size() > 0) {
             auto image = kit::Image::named("home_btn_delete.png");
             const kit::Size size = image ? image->size() : kit::Size();
-            auto remove = buttonWithFrame({287 - size.width, (rowHeight - size.height) / 2, size.width, size.height},
-                                          weakSelf(),
-                                          [weak = weakSelf<StationViewController>()](kit::Control& sender) {
-                                              if (auto screen = weak.lock()) screen->deleteHis(sender);
-                                          },
-                                          image);
+            auto remove = buttonWithFrame(
+                {287 - size.width, (stationRowHeight - size.height) / 2, size.width, size.height}, weakSelf(),
+                [weak = weakSelf<StationViewController>()](kit::Control& sender) {
+                    if (auto screen = weak.lock()) screen->deleteHis(sender);
+                },
+                image);
             remove->setTag(indexPath.row);
             cell->contentView()->addSubview(remove);
         }

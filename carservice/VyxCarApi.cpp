@@ -10,7 +10,7 @@ using kit::Value;
 
 namespace {
 
-std::string decimal(int64_t value) { return std::to_string(value); }
+std::string carApiDecimal(int64_t value) { return std::to_string(value); }
 
 VyxCarApi::Request get(Value parameters, const kit::Object* delegate, VyxCarApi::Completion completion,
                        const RequestOptions& options = {}) {
@@ -83,29 +83,29 @@ VyxCarApi::Request VyxCarApi::findVyxCar(const kit::Object* delegate, Completion
 
 VyxCarApi::Request VyxCarApi::getVyxCarRecords(int32_t userId, const kit::Object* delegate, Completion completion) {
     return get(Value::dictionary(
-                   {{"method", "getVyxCarRecords"}, {"user_id", decimal(userId)}, {"mapType", "G_NORMAL_MAP"}}),
+                   {{"method", "getVyxCarRecords"}, {"user_id", carApiDecimal(userId)}, {"mapType", "G_NORMAL_MAP"}}),
                delegate, std::move(completion));
 }
 
 VyxCarApi::Request VyxCarApi::reserveVyxCar(int32_t carId, int32_t userId, int64_t reserveTime,
                                             const kit::Object* delegate, Completion completion) {
     return get(Value::dictionary({{"method", "reserveVyxCar"},
-                                  {"car_id", decimal(carId)},
-                                  {"user_id", decimal(userId)},
-                                  {"reserve_time", decimal(reserveTime)}}),
+                                  {"car_id", carApiDecimal(carId)},
+                                  {"user_id", carApiDecimal(userId)},
+                                  {"reserve_time", carApiDecimal(reserveTime)}}),
                delegate, std::move(completion));
 }
 
 VyxCarApi::Request VyxCarApi::uploadDriverLicenseImg(const std::string& jpeg, int32_t userId,
                                                      const kit::Object* delegate, Completion completion) {
-    const std::string size = decimal(int64_t(jpeg.size()));
+    const std::string size = carApiDecimal(int64_t(jpeg.size()));
     Value parameters = Value::dictionary({{"method", "uploadDriverLicenseImg"},
                                           {"md5", Public::md5FromData(jpeg)},
                                           {"total_size", size},
                                           {"offset", "0"},
                                           {"size", size},
-                                          {"xor", decimal(Public::transform(jpeg))},
-                                          {"user_id", decimal(userId)}});
+                                          {"xor", carApiDecimal(Public::transform(jpeg))},
+                                          {"user_id", carApiDecimal(userId)}});
     return TarvexEngine::shareEngine()->pathURL(endpointURL(), parameters, "POST", RequestOptions{}, delegate, jpeg,
                                                 std::move(completion));
 }

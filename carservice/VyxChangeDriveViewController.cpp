@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kNotUploaded = 1;
+constexpr int kChangeDriveNotUploaded = 1;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void VyxChangeDriveViewController::setupTipLabel() {
 void VyxChangeDriveViewController::loadData() {
     setupTipLabel();
     auto member = VyxUser::sharedUser();
-    if (member->drive_status() == kNotUploaded || member->driveURL().empty() || !driveImageView_) return;
+    if (member->drive_status() == kChangeDriveNotUploaded || member->driveURL().empty() || !driveImageView_) return;
     std::weak_ptr<VyxChangeDriveViewController> weak = weakSelf<VyxChangeDriveViewController>();
     kit::services::ImageDownloader::shared().setImage(
         *driveImageView_, VyxCarApi::baseURL() + member->driveURL(), nullptr, kit::services::ImageOptionRetryFailed,

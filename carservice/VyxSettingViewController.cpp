@@ -17,7 +17,7 @@ namespace {
 const kit::Color kPale = kit::Color::rgb255(247, 247, 247);
 // Room between the licence and the chevron of its row.
 constexpr double kChevronGap = 8;
-constexpr int kNotUploaded = 1;
+constexpr int kSettingNotUploaded = 1;
 
 }  // namespace
 
@@ -116,9 +116,9 @@ void VyxSettingViewController::reloadData() {
         if (!screen || !screen->driveLabel_ || !screen->driveImageView_) return;
         auto member = VyxUser::sharedUser();
         const int status = member->drive_status();
-        screen->driveLabel_->setHidden(status == kNotUploaded);
+        screen->driveLabel_->setHidden(status == kSettingNotUploaded);
         screen->driveLabel_->setText(stateText(status));
-        if (member->driveURL().empty() || status == kNotUploaded) return;
+        if (member->driveURL().empty() || status == kSettingNotUploaded) return;
         kit::services::ImageDownloader::shared().setImage(
             *screen->driveImageView_, VyxCarApi::baseURL() + member->driveURL(), kit::Image::named("vyx_drive_default.png"),
             kit::services::ImageOptionRetryFailed);
@@ -156,7 +156,7 @@ void VyxSettingViewController::didSelectRowAtIndexPath(kit::TableView& tableView
     tableView.deselectRowAtIndexPath(indexPath, true);
     auto nav = navigationController();
     if (indexPath.section == 0) {
-        if (VyxUser::sharedUser()->drive_status() == kNotUploaded) {
+        if (VyxUser::sharedUser()->drive_status() == kSettingNotUploaded) {
             std::weak_ptr<VyxSettingViewController> weak = weakSelf<VyxSettingViewController>();
             VyxDriveUpload::sharedUpload()->onUploadDrive(self<VyxSettingViewController>(), [weak](const kit::ImagePtr&) {
                 if (auto screen = weak.lock()) screen->reloadData();

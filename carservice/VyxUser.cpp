@@ -18,7 +18,7 @@ std::shared_ptr<VyxUser> shared;
 // Main thread only, as every answer that checks it.
 uint64_t currentSession = 1;
 
-std::string decimal(int64_t value) { return std::to_string(value); }
+std::string userDecimal(int64_t value) { return std::to_string(value); }
 
 std::string storedPassword() {
     return SecretStore::secret(VyxUser::kSecretService, VyxUser::kSecretAccount).value_or("");
@@ -95,13 +95,13 @@ bool VyxUser::isLogin() { return sharedUser()->key() > 0; }
 
 kit::Value VyxUser::storedValue() const {
     return kit::Value::dictionary({
-        {"user_id", decimal(key_)},
+        {"user_id", userDecimal(key_)},
         {"user_name", name_},
         {"phone_num", phone_},
         {"user_head_image_path", headURL_},
         {"driver_license_image_path", driveURL_},
-        {"license_status", decimal(drive_status_)},
-        {"reserve_time", decimal(reserve_date_)},
+        {"license_status", userDecimal(drive_status_)},
+        {"reserve_time", userDecimal(reserve_date_)},
         {"reserve_id", reserve_id_},
     });
 }

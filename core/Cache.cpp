@@ -13,11 +13,11 @@ constexpr const char* repliesKey = "caches";
 constexpr const char* centerLocationKey = "centerLocation";
 constexpr const char* logKey = "LogKey";
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& cacheStore() { return kit::UserDefaults::standard(); }
 
 void save(std::string_view key, kit::Array list) {
-    store().setObject(kit::Value(std::move(list)), std::string(key));
-    store().synchronize();
+    cacheStore().setObject(kit::Value(std::move(list)), std::string(key));
+    cacheStore().synchronize();
 }
 
 bool hasName(const kit::Value& entry, std::string_view name) {
@@ -31,7 +31,7 @@ std::shared_ptr<Cache> Cache::sharedCache() {
     return shared;
 }
 
-kit::Array Cache::cacheWithKey(std::string_view key) const { return store().arrayForKey(key); }
+kit::Array Cache::cacheWithKey(std::string_view key) const { return cacheStore().arrayForKey(key); }
 
 void Cache::saveCacheWithKeyAndValue(std::string_view key, std::string_view value) {
     kit::Array list = cacheWithKey(key);
@@ -74,16 +74,16 @@ void Cache::deleteCacheWithKey(std::string_view key, std::string_view value) {
 }
 
 void Cache::clearCacheWithKey(std::string_view key) {
-    store().removeObjectForKey(key);
-    store().synchronize();
+    cacheStore().removeObjectForKey(key);
+    cacheStore().synchronize();
 }
 
 void Cache::cacheWithUrl(const std::string& url, const kit::Value& body, const kit::Value& values) {
     if (getIntValueForKey(body, "pageflag", 0) != 0) return;
-    kit::Value replies(store().dictionaryForKey(repliesKey));
+    kit::Value replies(cacheStore().dictionaryForKey(repliesKey));
     replies.set(url, values);
-    store().setObject(std::move(replies), repliesKey);
-    store().synchronize();
+    cacheStore().setObject(std::move(replies), repliesKey);
+    cacheStore().synchronize();
 }
 
 kit::Value Cache::dataWithCache(std::string_view url, const kit::Value& body) const { return {}; }
@@ -91,23 +91,23 @@ kit::Value Cache::dataWithCache(std::string_view url, const kit::Value& body) co
 bool Cache::isCacheWithUrl(std::string_view url, const kit::Value& body) const { return false; }
 
 void Cache::clear() {
-    store().removeObjectForKey(repliesKey);
-    store().removeObjectForKey(centerLocationKey);
-    store().synchronize();
+    cacheStore().removeObjectForKey(repliesKey);
+    cacheStore().removeObjectForKey(centerLocationKey);
+    cacheStore().synchronize();
 }
 
 void Cache::saveCenterLocation(double latitude, double longitude) {
-    store().setObject(kit::text::format("%.6f,%.6f", latitude, longitude), centerLocationKey);
-    store().synchronize();
+    cacheStore().setObject(kit::text::format("%.6f,%.6f", latitude, longitude), centerLocationKey);
+    cacheStore().synchronize();
 }
 
 void Cache::saveLog(std::string_view text) {
-    kit::Array log = store().arrayForKey(logKey);
+    kit::Array log = cacheStore().arrayForKey(logKey);
     log.emplace_back(text);
     save(logKey, std::move(log));
 }
 
 void Cache::showLog() const {
     // Only a debugging build would print the entries; this one reads them and shows nothing.
-    (void)store().arrayForKey(logKey);
+    (void)cacheStore().arrayForKey(logKey);
 }

@@ -51,7 +51,7 @@ bool bringsNewList(const kit::Value& result) {
 
 // The file is replaced whole or not at all; a failed write keeps the old file. The
 // first failure after a success is reported: a full disk would fail every write.
-void store(const std::string& path, const kit::Value& result) {
+void storeFile(const std::string& path, const kit::Value& result) {
     static bool failureReported = false;
     if (path.empty()) return;  // names no file
     if (kit::paths::writeFileAtomically(path, result.toJSON())) {
@@ -101,7 +101,7 @@ void fetchList(const FileCache& cache, const std::string& path, const kit::Value
         const kit::Value& result = reply.data();
         if (!result.isDictionary()) return completion({}, nullptr);
         if (bringsNewList(result)) {
-            store(path, result);
+            storeFile(path, result);
             return completion(result["data"], nullptr);
         }
         const kit::Value stored = FileCache::dataFromPath(path);
@@ -175,7 +175,7 @@ void FileCache::onGetAllLinesFromParam(const kit::Value&, LinesHandler completio
           [path, completion = std::move(completionHandler)](const ApiResult& reply) {
               if (reply.ok() && bringsNewList(reply.data())) {
                   auto lines = SubBus::buildUpWithValue(reply.data()["data"]);
-                  store(path, reply.data());
+                  storeFile(path, reply.data());
                   return completion(lines, nullptr);
               }
               // Anything else, a failed request included, falls back to the stored lines.
@@ -233,7 +233,7 @@ void FileCache::onGetDataFromParam(const kit::Value& param, DataHandler completi
               if (data["lines"].isArray()) return completion(nullptr, SubBus::buildUpWithValue(data["lines"]), nullptr);
               // Below 1 the stored directions are current; the buses always come fresh.
               const bool current = versionOf(result) < 1;
-              if (!current && isLineData(data)) store(request.path, result);
+              if (!current && isLineData(data)) storeFile(request.path, result);
               completion(buildLine(request, current ? dataFromPath(request.path) : data, data), {}, nullptr);
           });
 }

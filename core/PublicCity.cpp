@@ -11,28 +11,28 @@ namespace {
 constexpr const char* defaultCityNumber = "860515";
 constexpr const char* defaultCityName = "深圳";
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& cityStore() { return kit::UserDefaults::standard(); }
 
 }  // namespace
 
 std::string Public::cityNumber() {
-    const std::optional<kit::Value> number = store().objectForKey(kCityNumberKey);
+    const std::optional<kit::Value> number = cityStore().objectForKey(kCityNumberKey);
     return number ? stringValueFromValue(*number) : defaultCityNumber;
 }
 
 std::string Public::cityName() {
-    const std::optional<kit::Value> name = store().objectForKey(kCityNameKey);
+    const std::optional<kit::Value> name = cityStore().objectForKey(kCityNameKey);
     return name ? stringValueFromValue(*name) : defaultCityName;
 }
 
 void Public::setCityName(std::string_view name, std::string_view number) {
     if (name.empty() || number.empty()) return;
-    store().setObject(name, kCityNameKey);
-    store().setObject(number, kCityNumberKey);
-    store().synchronize();
+    cityStore().setObject(name, kCityNameKey);
+    cityStore().setObject(number, kCityNumberKey);
+    cityStore().synchronize();
 }
 
-bool Public::isSetCity() { return store().objectForKey(kCityNameKey) && store().objectForKey(kCityNumberKey); }
+bool Public::isSetCity() { return cityStore().objectForKey(kCityNameKey) && cityStore().objectForKey(kCityNumberKey); }
 
 bool Public::isDefaultCity() { return cityNumber() == defaultCityNumber; }
 

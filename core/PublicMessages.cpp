@@ -7,11 +7,11 @@
 
 namespace {
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& messagesStore() { return kit::UserDefaults::standard(); }
 
 void setAndSynchronize(kit::Value value, std::string key) {
-    store().setObject(std::move(value), std::move(key));
-    store().synchronize();
+    messagesStore().setObject(std::move(value), std::move(key));
+    messagesStore().synchronize();
 }
 
 }  // namespace
@@ -26,14 +26,14 @@ void Public::alertAndTime(std::string_view text, kit::TimeInterval seconds) {
 }
 
 void Public::logToFile(std::string_view text) {
-    kit::Array logs = store().arrayForKey(kLogsKey);
+    kit::Array logs = messagesStore().arrayForKey(kLogsKey);
     logs.emplace_back(text);
     setAndSynchronize(std::move(logs), kLogsKey);
 }
 
 void Public::showLogs() {
     // Only a debugging build would print the entries; this one reads them and shows nothing.
-    (void)store().arrayForKey(kLogsKey);
+    (void)messagesStore().arrayForKey(kLogsKey);
 }
 
 void Public::clearLogs() { setAndSynchronize(kit::Array{}, kLogsKey); }

@@ -16,24 +16,24 @@ constexpr const char* upgradeClearingLineFolders = "2.2.2";
 // The search histories that were kept for all cities before they were kept per city.
 constexpr const char* historyKeys[] = {kLineSearchCacheKey, kStationUseCacheKey, kStationSearchCacheKey};
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& migrationStore() { return kit::UserDefaults::standard(); }
 
 void setIfAbsent(std::string_view key, kit::Value value) {
-    if (!store().objectForKey(key)) store().setObject(std::move(value), std::string(key));
+    if (!migrationStore().objectForKey(key)) migrationStore().setObject(std::move(value), std::string(key));
 }
 
 // The migration's part that runs only after an install or upgrade.
 void migrateFrom(const std::string& oldVersion, const std::string& newVersion) {
     if (oldVersion == upgradeClearingLineFolders) FileCache::sharedCache()->clearLocalData();
-    store().setObject(newVersion, kVersionKey);
-    store().setBool(false, kMoreNoticeKey);
-    store().setBool(false, kMoreFeedbackKey);
+    migrationStore().setObject(newVersion, kVersionKey);
+    migrationStore().setBool(false, kMoreNoticeKey);
+    migrationStore().setBool(false, kMoreFeedbackKey);
     setIfAbsent(kVyxFirstKey, true);
     setIfAbsent(kGuideEleKey, true);
     for (const char* base : historyKeys) {
         std::string cityKey = Public::perCityKey(base);
-        if (store().objectForKey(cityKey)) continue;
-        if (const std::optional<kit::Value> shared = store().objectForKey(base)) store().setObject(*shared, cityKey);
+        if (migrationStore().objectForKey(cityKey)) continue;
+        if (const std::optional<kit::Value> shared = migrationStore().objectForKey(base)) migrationStore().setObject(*shared, cityKey);
     }
 }
 
@@ -43,7 +43,7 @@ void convertLineHistory() {
     kit::Array history = Cache::sharedCache()->cacheWithKey(key);
     if (history.empty() || history.back().isDictionary()) return;
     for (kit::Value& entry : history) entry = kit::Value::dictionary({{"name", entry}, {"count", 1}});
-    store().setObject(kit::Value(std::move(history)), key);
+    migrationStore().setObject(kit::Value(std::move(history)), key);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ void convertLineHistory() {
 void Public::initApp() {
     // Cleared for this run and saved with the rest at the end: a save of its own here
     // wrote the file (and waited for the disk) only to write it again a moment later.
-    store().setObject(std::string_view(), kServerIPKey);
-    const std::optional<kit::Value> stored = store().objectForKey(kVersionKey);
+    migrationStore().setObject(std::string_view(), kServerIPKey);
+    const std::optional<kit::Value> stored = migrationStore().objectForKey(kVersionKey);
     const std::string oldVersion = stored ? stored->description() : std::string();
     const std::string newVersion = versionString();
     // A missing version is older than every version: a first installation migrates too.
@@ -61,5 +61,5 @@ void Public::initApp() {
     const std::string cityFolder = FileCache::cityFolder();
     if (!cityFolder.empty() && !kit::paths::fileExists(cityFolder)) kit::paths::createDirectories(cityFolder);
     convertLineHistory();
-    store().synchronize();
+    migrationStore().synchronize();
 }

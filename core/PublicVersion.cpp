@@ -10,7 +10,7 @@
 
 namespace {
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& versionStore() { return kit::UserDefaults::standard(); }
 
 }  // namespace
 
@@ -22,12 +22,12 @@ bool Public::versionEqualString(std::string_view oldVersion, std::string_view ne
 
 void Public::changeMoreStatus() {
     const bool showMarker =
-        store().boolForKey(kMoreFeedbackKey) || store().boolForKey(kMoreNoticeKey) || !isLatestVersion();
+        versionStore().boolForKey(kMoreFeedbackKey) || versionStore().boolForKey(kMoreNoticeKey) || !isLatestVersion();
     kit::NotificationCenter::defaultCenter().post(kSetMoreBadgeNotification, kit::Value(!showMarker));
 }
 
 bool Public::isLatestVersion() {
-    const std::optional<kit::Value> lastVersion = store().objectForKey(kLastVersionKey);
+    const std::optional<kit::Value> lastVersion = versionStore().objectForKey(kLastVersionKey);
     if (!lastVersion) return true;
     return !versionEqualString(versionString(), stringValueFromValue((*lastVersion)["version"]));
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kNavigationBarHeight = 44;
+constexpr double kCityListBarHeight = 44;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ void CityListViewController::viewDidLoad() {
     isLoading_ = true;
     const auto& device = kit::Device::current();
     tableView_ = tableViewWithFrame(
-        {0, 0, device.screenBounds().size.width, device.applicationFrame().size.height - kNavigationBarHeight},
+        {0, 0, device.screenBounds().size.width, device.applicationFrame().size.height - kCityListBarHeight},
         kit::TableViewStyle::Plain, nullptr, weakSelf<CityListViewController>(), weakSelf<CityListViewController>());
     tableView_->setTableFooterView(kit::make<kit::View>());
     view()->addSubview(tableView_);

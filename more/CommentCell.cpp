@@ -6,7 +6,7 @@
 
 namespace {
 
-const kit::LayoutClass<CommentCell> layoutClass("CommentCell");
+const kit::LayoutClass<CommentCell> commentCellLayoutClass("CommentCell");
 
 std::shared_ptr<kit::Label> label(kit::View& root, const char* name) {
     auto found = std::dynamic_pointer_cast<kit::Label>(root.viewNamed(name));

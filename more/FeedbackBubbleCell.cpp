@@ -6,7 +6,7 @@
 #include "util/StringHelpers.h"
 
 namespace {
-const kit::LayoutClass<FeedbackBubbleCell> layoutClass("FeedbackBubbleCell");
+const kit::LayoutClass<FeedbackBubbleCell> feedbackBubbleCellLayoutClass("FeedbackBubbleCell");
 }
 
 FeedbackBubbleCell::FeedbackBubbleCell()

@@ -5,7 +5,7 @@
 
 namespace {
 
-const kit::LayoutClass<NoticeCell> layoutClass("NoticeCell");
+const kit::LayoutClass<NoticeCell> noticeCellLayoutClass("NoticeCell");
 
 template <class T>
 std::shared_ptr<T> named(kit::View& root, const char* name) {

@@ -36,10 +36,10 @@ using kit::services::MessageComposeViewController;
 
 namespace {
 
-constexpr double kNavigationBarHeight = 44;
+constexpr double kSettingBarHeight = 44;
 constexpr double kTabBarHeight = 49;
 // The action sheet has gone before a composer comes up.
-constexpr double kPickerDelay = 0.1;
+constexpr double kSettingPickerDelay = 0.1;
 constexpr const char* kDotImage = "tab_badge.png";
 
 kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
@@ -91,10 +91,10 @@ void SettingViewController::viewDidLoad() {
     navigationItem()->setLeftBarButtonItem(nullptr);
 
     const auto& device = kit::Device::current();
-    tableView_ = kit::make<kit::TableView>(
-        kit::Rect{0, 0, device.screenBounds().size.width,
-                  device.applicationFrame().size.height - kNavigationBarHeight - kTabBarHeight},
-        kit::TableViewStyle::Grouped);
+    tableView_ =
+        kit::make<kit::TableView>(kit::Rect{0, 0, device.screenBounds().size.width,
+                                            device.applicationFrame().size.height - kSettingBarHeight - kTabBarHeight},
+                                  kit::TableViewStyle::Grouped);
     tableView_->setDelegate(weakSelf<SettingViewController>());
     tableView_->setDataSource(weakSelf<SettingViewController>());
     tableView_->setBounces(false);
@@ -276,7 +276,7 @@ void SettingViewController::showShareSheet() {
 
 void SettingViewController::clickedButtonAtIndex(kit::ActionSheet& actionSheet, int buttonIndex) {
     if (&actionSheet != shareSheet_.lock().get() || buttonIndex == actionSheet.cancelButtonIndex()) return;
-    kit::dispatch::after(kPickerDelay, [weak = weakSelf<SettingViewController>(), buttonIndex] {
+    kit::dispatch::after(kSettingPickerDelay, [weak = weakSelf<SettingViewController>(), buttonIndex] {
         if (auto self = weak.lock()) self->showPicker(buttonIndex);
     });
 }

@@ -14,7 +14,7 @@ using kit::services::MessageComposeViewController;
 namespace {
 
 // The sheet has gone before a composer, an alert or another application comes up.
-constexpr double kPickerDelay = 0.1;
+constexpr double kSharePickerDelay = 0.1;
 constexpr double kJPEGQuality = 1.0;
 
 std::string jpegOf(const kit::ImagePtr& image) { return image ? image->toJPEG(kJPEGQuality) : std::string(); }
@@ -43,7 +43,7 @@ void ShareView::showWithBody(const std::string& body, kit::ImagePtr image, kit::
 
 void ShareView::clickedButtonAtIndex(kit::ActionSheet& actionSheet, int buttonIndex) {
     if (buttonIndex == actionSheet.cancelButtonIndex()) return;
-    kit::dispatch::after(kPickerDelay, [weak = weakSelf<ShareView>(), buttonIndex] {
+    kit::dispatch::after(kSharePickerDelay, [weak = weakSelf<ShareView>(), buttonIndex] {
         if (auto self = weak.lock()) self->showPicker(buttonIndex);
     });
 }

@@ -17,7 +17,7 @@ namespace {
 
 using kit::Value;
 
-constexpr int64_t kMaxPhotoBytes = 16 * 1024 * 1024;
+constexpr int64_t kMaxCarPhotoBytes = 16 * 1024 * 1024;
 constexpr int kCarsInside = 12;
 
 // The box the application searches, and a little beyond it for cars it must not see.
@@ -59,13 +59,13 @@ bool isPhone(const std::string& phone) {
     return phone.size() == 11 && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<int64_t> wholeNumber(const Call& call, std::string_view key) {
+std::optional<int64_t> carWholeNumber(const Call& call, std::string_view key) {
     auto number = call.number(key);
     if (!number || *number != double(int64_t(*number))) return std::nullopt;
     return int64_t(*number);
 }
 
-const Upload* content(const Call& call) {
+const Upload* carContentUpload(const Call& call) {
     for (const auto& upload : call.uploads)
         if (upload.field == "content") return &upload;
     return nullptr;
@@ -215,7 +215,7 @@ Reply CarService::findVyxCar(const Call& call) {
 }
 
 Reply CarService::getVyxCarRecords(const Call& call) {
-    const auto userId = wholeNumber(call, "user_id");
+    const auto userId = carWholeNumber(call, "user_id");
     if (!userId) return badParameters();
     std::lock_guard lock(mutex_);
     const Member* member = findMember(*userId);
@@ -238,9 +238,9 @@ Reply CarService::getVyxCarRecords(const Call& call) {
 }
 
 Reply CarService::reserveVyxCar(const Call& call) {
-    const auto carId = wholeNumber(call, "car_id");
-    const auto userId = wholeNumber(call, "user_id");
-    const auto time = wholeNumber(call, "reserve_time");
+    const auto carId = carWholeNumber(call, "car_id");
+    const auto userId = carWholeNumber(call, "user_id");
+    const auto time = carWholeNumber(call, "reserve_time");
     if (!carId || !userId || !time) return badParameters();
     std::lock_guard lock(mutex_);
     Member* member = findMember(*userId);
@@ -259,14 +259,14 @@ Reply CarService::reserveVyxCar(const Call& call) {
 
 Reply CarService::uploadDriverLicenseImg(const Call& call) {
     const std::string md5 = call.param("md5");
-    const auto total = wholeNumber(call, "total_size");
-    const auto offset = wholeNumber(call, "offset");
-    const auto size = wholeNumber(call, "size");
-    const auto check = wholeNumber(call, "xor");
-    const auto userId = wholeNumber(call, "user_id");
-    const Upload* part = content(call);
-    if (md5.size() != 32 || !total || !offset || !size || !check || !userId || !part || *offset != 0 ||
-        *total <= 0 || *total > kMaxPhotoBytes)
+    const auto total = carWholeNumber(call, "total_size");
+    const auto offset = carWholeNumber(call, "offset");
+    const auto size = carWholeNumber(call, "size");
+    const auto check = carWholeNumber(call, "xor");
+    const auto userId = carWholeNumber(call, "user_id");
+    const Upload* part = carContentUpload(call);
+    if (md5.size() != 32 || !total || !offset || !size || !check || !userId || !part || *offset != 0 || *total <= 0 ||
+        *total > kMaxCarPhotoBytes)
         return badParameters();
     if (int64_t(part->data.size()) != *size || *size != *total || kit::md5Hex(part->data) != md5 ||
         checkValue(part->data) != int32_t(*check))

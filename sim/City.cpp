@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <random>
 
 namespace sim {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kMetresPerDegreeLat = 110574.0;
 constexpr double kMetresPerDegreeLngAtEquator = 111320.0;
-constexpr double kPi = 3.14159265358979323846;
 
 // A station is a place on the grid, so lines that cross a block share its station name.
 constexpr double kBlockLat = City::kBlockLat;
@@ -271,7 +271,7 @@ void addDirections(Line& line, const std::vector<Block>& route, PlaceRegister& p
 
 MetresApart metresApart(GeoPoint a, GeoPoint b) {
     return {(b.lat - a.lat) * kMetresPerDegreeLat,
-            (b.lng - a.lng) * kMetresPerDegreeLngAtEquator * std::cos((a.lat + b.lat) / 2 * kPi / 180)};
+            (b.lng - a.lng) * kMetresPerDegreeLngAtEquator * std::cos((a.lat + b.lat) / 2 * std::numbers::pi / 180)};
 }
 
 double distanceMetres(GeoPoint a, GeoPoint b) {
@@ -282,7 +282,7 @@ double distanceMetres(GeoPoint a, GeoPoint b) {
 GeoPoint riderPosition(GeoPoint p) {
     const bool inChina = p.lng >= 72.004 && p.lng <= 137.8347 && p.lat >= 0.8293 && p.lat <= 55.8271;
     if (inChina) return p;
-    constexpr double xPi = kPi * 3000.0 / 180.0;
+    constexpr double xPi = std::numbers::pi * 3000.0 / 180.0;
     const double x = p.lng - 0.0065, y = p.lat - 0.006;
     const double z = std::hypot(x, y) - 0.00002 * std::sin(y * xPi);
     const double theta = std::atan2(y, x) - 0.000003 * std::cos(x * xPi);

@@ -17,7 +17,7 @@ using kit::Value;
 constexpr int64_t kNewestSeededRating = 1714400000;  // late April 2024
 constexpr size_t kMaxPageSize = 100;
 
-constexpr std::array<const char*, 5> kNames = {"匿名", "老王", "上班族小李", "匿名", "阿珍"};
+constexpr std::array<const char*, 5> kAuthorNames = {"匿名", "老王", "上班族小李", "匿名", "阿珍"};
 constexpr std::array<const char*, 7> kComments = {
     "车次准时，司机师傅态度很好。",
     "高峰期太挤了，希望增加班次。",
@@ -28,7 +28,7 @@ constexpr std::array<const char*, 7> kComments = {
     "末班车太早了",
 };
 
-std::optional<int64_t> wholeNumber(const Call& call, std::string_view key) {
+std::optional<int64_t> communityWholeNumber(const Call& call, std::string_view key) {
     auto number = call.number(key);
     if (!number || std::floor(*number) != *number) return std::nullopt;
     return int64_t(*number);
@@ -36,12 +36,12 @@ std::optional<int64_t> wholeNumber(const Call& call, std::string_view key) {
 
 // A known direction's id from "sublineid", else nothing.
 std::optional<int> directionOf(const Call& call, const City& city) {
-    auto id = wholeNumber(call, "sublineid");
+    auto id = communityWholeNumber(call, "sublineid");
     if (!id || *id <= 0 || *id > INT32_MAX || !city.direction(int(*id))) return std::nullopt;
     return int(*id);
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedComment(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
     size_t end = text.find_last_not_of(" \t\r\n");
@@ -88,7 +88,7 @@ std::vector<Community::Rating>& Community::ratingsLocked(int directionId) {
         size_t count = seededRatings(city_, directionId);
         for (size_t i = 0; i < count; ++i) {
             size_t k = i + size_t(directionId);
-            it->second.push_back({kNames[k % kNames.size()], kComments[k % kComments.size()],
+            it->second.push_back({kAuthorNames[k % kAuthorNames.size()], kComments[k % kComments.size()],
                                   kNewestSeededRating - int64_t(i) * 86400 - int64_t(k % 5) * 1800,
                                   int(1 + (k * 3 + 2) % 5)});
         }
@@ -114,8 +114,8 @@ std::vector<Value> Community::corrections() const {
 Reply Community::getScore(const Call& call, World&) {
     auto direction = directionOf(call, city_);
     if (!direction) return envelopeFailure(kNoSuchLine, "无此线路");
-    auto pageno = call.has("pageno") ? wholeNumber(call, "pageno") : std::optional<int64_t>(1);
-    auto pagesize = call.has("pagesize") ? wholeNumber(call, "pagesize") : std::optional<int64_t>(10);
+    auto pageno = call.has("pageno") ? communityWholeNumber(call, "pageno") : std::optional<int64_t>(1);
+    auto pagesize = call.has("pagesize") ? communityWholeNumber(call, "pagesize") : std::optional<int64_t>(10);
     if (!pageno || *pageno < 1 || !pagesize || *pagesize < 1 || size_t(*pagesize) > kMaxPageSize)
         return envelopeFailure(kBadParameters, "参数错误");
 
@@ -135,11 +135,11 @@ Reply Community::getScore(const Call& call, World&) {
 Reply Community::commitScore(const Call& call, World& world) {
     auto direction = directionOf(call, city_);
     if (!direction) return envelopeFailure(kNoSuchLine, "无此线路");
-    auto score = wholeNumber(call, "score");
+    auto score = communityWholeNumber(call, "score");
     if (!score || *score < 1 || *score > 5) return envelopeFailure(kBadParameters, "评分必须是1到5星");
-    std::string comment = trimmed(call.param("comment"));
+    std::string comment = trimmedComment(call.param("comment"));
     if (comment.empty()) return envelopeFailure(kBadParameters, "评价内容不能为空");
-    std::string name = trimmed(call.param("custname"));
+    std::string name = trimmedComment(call.param("custname"));
     std::lock_guard lock(mutex_);
     auto& list = ratingsLocked(*direction);
     list.insert(list.begin(), {name.empty() ? "匿名" : name, comment, int64_t(world.now()), int(*score)});
@@ -149,7 +149,7 @@ Reply Community::commitScore(const Call& call, World& world) {
 Reply Community::commitFeedback(const Call& call, World& world) {
     auto direction = directionOf(call, city_);
     if (!direction) return envelopeFailure(kNoSuchLine, "无此线路");
-    std::string comment = trimmed(call.param("comment"));
+    std::string comment = trimmedComment(call.param("comment"));
     if (comment.empty() || call.param("custname").empty()) return envelopeFailure(kBadParameters, "参数错误");
     std::lock_guard lock(mutex_);
     corrections_.push_back(Value::dictionary({{"sublineid", int64_t(*direction)},
@@ -189,7 +189,7 @@ void installCommunityOperations(Routes& routes, Routes& control, const std::shar
     });
     control.add("/_sim/ratings", [weak](const Call& call, World&) {
         auto c = weak.lock();
-        auto id = wholeNumber(call, "sublineid");
+        auto id = communityWholeNumber(call, "sublineid");
         if (!c || !id) return json(Value::dictionary({{"error", "sublineid missing"}}), 400);
         Value list = Value::array();
         for (const auto& r : c->ratings(int(*id))) list.append(ratingValue(r));

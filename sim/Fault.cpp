@@ -12,7 +12,7 @@ namespace {
 
 using kit::Value;
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 17> kNames = {{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 17> kFaultNames = {{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"timeout", Fault::Kind::Timeout},
@@ -78,7 +78,7 @@ Reply rewritten(Reply reply, Rewrite rewrite) {
 }  // namespace
 
 std::optional<Fault::Kind> Fault::kindNamed(std::string_view name) {
-    for (const auto& [n, kind] : kNames)
+    for (const auto& [n, kind] : kFaultNames)
         if (n == name) return kind;
     return std::nullopt;
 }

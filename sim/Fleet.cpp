@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr int kDay = 24 * 3600;
+constexpr int kFleetDay = 24 * 3600;
 
 int positiveModulo(long long a, int m) { return int(((a % m) + m) % m); }
 
@@ -74,11 +74,11 @@ std::vector<Bus> Fleet::busesOn(const Line& line, const Direction& d, double now
     // Vehicles are reused once back at the start, so ids cycle through the fleet.
     int fleetSize = int(trip / line.headway) + 2;
     double local = now + kUtcOffsetSeconds;
-    double secondOfDay = local - std::floor(local / kDay) * kDay;
+    double secondOfDay = local - std::floor(local / kFleetDay) * kFleetDay;
     for (const auto& window : line.windows) {
-        int span = positiveModulo(window.end - window.begin, kDay);
+        int span = positiveModulo(window.end - window.begin, kFleetDay);
         double sinceBegin = secondOfDay - window.begin;
-        if (sinceBegin < 0) sinceBegin += kDay;
+        if (sinceBegin < 0) sinceBegin += kFleetDay;
         int first = std::max(0, int(std::ceil((sinceBegin - trip) / line.headway)));
         int last = std::min(int(std::floor(sinceBegin / line.headway)), span / line.headway);
         for (int k = first; k <= last; ++k) {
@@ -112,14 +112,14 @@ double Fleet::secondsToStation(const Line& line, const Direction& d, size_t i) {
 
 std::optional<double> Fleet::nextDeparture(const Line& line, double t) {
     double local = t + kUtcOffsetSeconds;
-    double today = std::floor(local / kDay) * kDay;
+    double today = std::floor(local / kFleetDay) * kFleetDay;
     std::optional<double> best;
     // Yesterday's last window may run past midnight; after today's last departure
     // the next one is tomorrow's first.
     for (int day = -1; day <= 1; ++day) {
         for (const auto& window : line.windows) {
-            double begin = today + day * kDay + window.begin;
-            int last = positiveModulo(window.end - window.begin, kDay) / line.headway;
+            double begin = today + day * kFleetDay + window.begin;
+            int last = positiveModulo(window.end - window.begin, kFleetDay) / line.headway;
             int k = std::max(0, int(std::ceil((local - begin) / line.headway)));
             if (k > last) continue;
             double departure = begin + double(k) * line.headway;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Cities by the sea: the coast runs east-west below the southern edge of the grid.
 constexpr const char* kCoastalCity = "860515";
 
@@ -22,7 +22,7 @@ uint64_t cellHash(uint64_t seed, int i, int j) {
 
 // A gentle wave across the whole city, lng in degrees.
 double wave(double lng, double amplitude, double wavelength, double phase) {
-    return amplitude * std::sin(2 * kPi * lng / wavelength + phase);
+    return amplitude * std::sin(2 * std::numbers::pi * lng / wavelength + phase);
 }
 
 CityGeography build(const City& city, const CityInfo& info) {

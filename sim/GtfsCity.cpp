@@ -15,7 +15,7 @@ namespace sim {
 namespace {
 
 constexpr int32_t kNoTime = Timetable::kNoTime;
-constexpr int32_t kDay = 24 * 3600;
+constexpr int32_t kGtfsDay = 24 * 3600;
 // A pattern with at least a quarter of the trips of the most frequent one runs often
 // enough to be a direction's.
 constexpr int kRegularShare = 4;
@@ -235,13 +235,13 @@ void City::addTimetabledCity(const gtfs::Feed& feed, const std::string& name, co
             line.directions.push_back(std::move(d));
         }
         if (line.directions.empty()) continue;
-        if (latest - earliest >= kDay - 60) {
+        if (latest - earliest >= kGtfsDay - 60) {
             // Round the clock: the night's trips run on into the next morning's.
             earliest = 0;
-            latest = kDay - 60;
+            latest = kGtfsDay - 60;
         }
         line.serviceTime = clockText(earliest) + "-" + clockText(latest);
-        line.windows = {{(earliest / 60 * 60) % kDay, (latest / 60 * 60) % kDay}};
+        line.windows = {{(earliest / 60 * 60) % kGtfsDay, (latest / 60 * 60) % kGtfsDay}};
         line.speed = seconds > 0 ? metres / seconds : kFallbackSpeed;
         line.headway = 600;  // only the generated lines keep a headway; timetabled ones keep their trips
         lines.push_back(std::move(line));

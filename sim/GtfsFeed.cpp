@@ -59,7 +59,7 @@ double coordinate(const Table& t, std::string_view column, double limit) {
     return *v;
 }
 
-uint32_t wholeNumber(const Table& t, std::string_view column) {
+uint32_t columnWholeNumber(const Table& t, std::string_view column) {
     std::string_view text = t.required(column);
     auto v = number<uint32_t>(text);
     if (!v) t.fail(std::string(column) + " \"" + std::string(text) + "\" is not a whole number");
@@ -188,7 +188,8 @@ private:
         while (t->next()) {
             std::string_view id = t->required("shape_id");
             auto [it, inserted] = shapeIndex_.try_emplace(std::string(id), uint32_t(shapeIndex_.size()));
-            points.push_back({it->second, wholeNumber(*t, "shape_pt_sequence"),
+            points.push_back({it->second,
+                              columnWholeNumber(*t, "shape_pt_sequence"),
                               {coordinate(*t, "shape_pt_lat", 90), coordinate(*t, "shape_pt_lon", 180)}});
         }
         std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
@@ -232,7 +233,7 @@ private:
             Row row{};
             row.trip = lookUp(*t, tripIndex_, "trip_id", "trips");
             row.time.stop = lookUp(*t, stopIndex_, "stop_id", "stops");
-            row.sequence = wholeNumber(*t, "stop_sequence");
+            row.sequence = columnWholeNumber(*t, "stop_sequence");
             auto timeOf = [&](const char* column) {
                 std::string_view text = t->optional(column);
                 if (text.empty()) return int32_t(-1);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedField(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -28,7 +28,7 @@ public:
         }
         if (!readRecord()) fail("the file is empty: it has no header");
         keys_.assign(values_.begin(), values_.begin() + long(fields_));
-        for (auto& key : keys_) key = std::string(trimmed(key));
+        for (auto& key : keys_) key = std::string(trimmedField(key));
         line_ = nextLine_;
     }
 
@@ -79,7 +79,7 @@ private:
                 continue;
             }
             if (c == '"') {
-                if (wasQuoted || !trimmed(*value).empty()) fail("a quote in the middle of an unquoted field");
+                if (wasQuoted || !trimmedField(*value).empty()) fail("a quote in the middle of an unquoted field");
                 value->clear();
                 quoted = wasQuoted = true;
                 continue;
@@ -295,12 +295,12 @@ std::optional<std::string_view> Table::get(std::string_view column) const {
 std::string_view Table::required(std::string_view column) const {
     auto value = get(column);
     if (!value) fail(std::string(column) + " is missing");
-    std::string_view v = trimmed(*value);
+    std::string_view v = trimmedField(*value);
     if (v.empty()) fail(std::string(column) + " is empty");
     return v;
 }
 
-std::string_view Table::optional(std::string_view column) const { return trimmed(get(column).value_or("")); }
+std::string_view Table::optional(std::string_view column) const { return trimmedField(get(column).value_or("")); }
 
 std::string Table::where() const { return name_ + ", " + rowName(); }
 

@@ -14,7 +14,7 @@ namespace {
 using kit::Value;
 
 // A photo larger than this is refused: the platform keeps the bytes in memory.
-constexpr int64_t kMaxPhotoBytes = 64 * 1024 * 1024;
+constexpr int64_t kMaxReportPhotoBytes = 64 * 1024 * 1024;
 constexpr int64_t kMaxChunkBytes = 64 * 1024;
 // How far from a city's centre the geocoder still finds an address, in degrees.
 constexpr double kCityReach = 0.35;
@@ -24,13 +24,13 @@ bool isMd5(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::optional<int64_t> wholeNumber(const Call& call, std::string_view key) {
+std::optional<int64_t> reportWholeNumber(const Call& call, std::string_view key) {
     auto number = call.number(key);
     if (!number) return std::nullopt;
     return int64_t(*number);
 }
 
-const Upload* content(const Call& call) {
+const Upload* reportContentUpload(const Call& call) {
     for (const auto& upload : call.uploads)
         if (upload.field == "content") return &upload;
     return nullptr;
@@ -63,12 +63,12 @@ Reply ReportPlatform::postAlarmContent(const Call& call) {
 
 Reply ReportPlatform::postAlarmPic(const Call& call) {
     const std::string md5 = call.param("md5");
-    const auto total = wholeNumber(call, "total_size");
-    const auto offset = wholeNumber(call, "offset");
-    const auto size = wholeNumber(call, "size");
-    const auto check = wholeNumber(call, "xor");
-    const Upload* part = content(call);
-    if (!isMd5(md5) || !total || *total <= 0 || *total > kMaxPhotoBytes || !offset || !size || !check || !part)
+    const auto total = reportWholeNumber(call, "total_size");
+    const auto offset = reportWholeNumber(call, "offset");
+    const auto size = reportWholeNumber(call, "size");
+    const auto check = reportWholeNumber(call, "xor");
+    const Upload* part = reportContentUpload(call);
+    if (!isMd5(md5) || !total || *total <= 0 || *total > kMaxReportPhotoBytes || !offset || !size || !check || !part)
         return envelopeFailure(kBadParameters, "参数错误");
 
     std::lock_guard lock(mutex_);

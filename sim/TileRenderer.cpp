@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <utility>
 
 namespace sim {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Rgb {
     double r, g, b;
@@ -35,14 +34,14 @@ public:
           originY_(double(y) * TileRenderer::kTileSize) {}
 
     std::pair<double, double> operator()(GeoPoint p) const {
-        const double lat = std::clamp(p.lat, -85.05112878, 85.05112878) * kPi / 180;
+        const double lat = std::clamp(p.lat, -85.05112878, 85.05112878) * std::numbers::pi / 180;
         const double px = (p.lng + 180) / 360 * worldSize_;
-        const double py = (1 - std::asinh(std::tan(lat)) / kPi) / 2 * worldSize_;
+        const double py = (1 - std::asinh(std::tan(lat)) / std::numbers::pi) / 2 * worldSize_;
         return {px - originX_, py - originY_};
     }
     // Tile pixels per metre at a latitude.
     double pixelsPerMetre(double latDegrees) const {
-        return worldSize_ / (40075016.686 * std::cos(latDegrees * kPi / 180));
+        return worldSize_ / (40075016.686 * std::cos(latDegrees * std::numbers::pi / 180));
     }
 
 private:
@@ -104,7 +103,7 @@ void drawStations(cairo_t* cr, const Projection& project, const City& city, cons
         if (x < -120 || y < -40 || x > TileRenderer::kTileSize + 120 || y > TileRenderer::kTileSize + 40)
             continue;
         setColor(cr, kStation);
-        cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
+        cairo_arc(cr, x, y, 3.5, 0, 2 * std::numbers::pi);
         cairo_fill(cr);
         if (zoom < 16 || !named.insert(s.name).second) continue;
         pango_layout_set_text(layout, s.name.c_str(), -1);

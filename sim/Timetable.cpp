@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr int32_t kDay = 24 * 3600;
+constexpr int32_t kTimetableDay = 24 * 3600;
 // Days of departures the planner keeps at hand: a search spans today and tomorrow,
 // and requests of neighbouring moments share them.
 constexpr size_t kCachedDays = 4;
@@ -22,12 +22,12 @@ int Timetable::add(Pattern pattern) {
     return int(patterns_.size() - 1);
 }
 
-int32_t Timetable::dayOf(double t) const { return int32_t(std::floor((t + zone_.offsetAt(t)) / kDay)); }
+int32_t Timetable::dayOf(double t) const { return int32_t(std::floor((t + zone_.offsetAt(t)) / kTimetableDay)); }
 
 double Timetable::dayStart(int32_t day) const {
     // Noon is never inside a change of the clocks: the day counts from twelve hours before it.
-    const double noon = double(day) * kDay + kDay / 2;
-    return noon - zone_.offsetAt(noon - zone_.offsetAt(noon)) - kDay / 2;
+    const double noon = double(day) * kTimetableDay + kTimetableDay / 2;
+    return noon - zone_.offsetAt(noon - zone_.offsetAt(noon)) - kTimetableDay / 2;
 }
 
 bool Timetable::runs(uint32_t service, int32_t day) const { return services_[service].runsOn(day); }

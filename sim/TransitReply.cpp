@@ -45,7 +45,9 @@ Value ridePath(const PlannedRide& r) {
     return path;
 }
 
-Value stationValue(const Station& s) { return Value::dictionary({{"name", s.name}, {"location", point(s.position)}}); }
+Value transitStationValue(const Station& s) {
+    return Value::dictionary({{"name", s.name}, {"location", point(s.position)}});
+}
 
 Value rideValue(const PlannedRide& r) {
     const Direction& d = *r.direction;
@@ -61,8 +63,8 @@ Value rideValue(const PlannedRide& r) {
          {"distance", whole(d.stationOffsets[size_t(r.alight)] - d.stationOffsets[size_t(r.board)])},
          {"duration", whole(r.arrival - r.departure)},
          {"instruction", "乘坐" + title + ",经过" + std::to_string(stops) + "站,到达" + off.name},
-         {"on", stationValue(on)},
-         {"off", stationValue(off)},
+         {"on", transitStationValue(on)},
+         {"off", transitStationValue(off)},
          {"path", ridePath(r)}});
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kListCellIdentifier = "Cell";
 
 }  // namespace
 
@@ -49,8 +49,8 @@ int DDList::numberOfRowsInSection(kit::TableView&, int) { return int(resultList_
 
 std::shared_ptr<kit::TableViewCell> DDList::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                   const kit::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kListCellIdentifier);
+    if (!cell) cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kListCellIdentifier);
     cell->textLabel()->setText(size_t(indexPath.row) < resultList_.size() ? resultList_[size_t(indexPath.row)] : "");
     return cell;
 }

@@ -25,7 +25,7 @@ namespace {
 
 constexpr double kBarHeight = 49;
 constexpr double kMapRowHeight = 80;
-constexpr double kStepRowHeight = 44;
+constexpr double kListStepRowHeight = 44;
 constexpr double kHeaderTextWidth = 250;
 constexpr const char* kStepCell = "Cell";
 constexpr const char* kMapCell = "MapCell";
@@ -193,8 +193,8 @@ double PlanListViewController::heightForRowAtIndexPath(kit::TableView&, const ki
     size_t row = size_t(indexPath.row);
     if (row >= entry.rows.size()) return kMapRowHeight;
     const size_t position = entry.rows[row];
-    if (!entry.chain[position].isRide()) return kStepRowHeight;
-    return std::max(kStepRowHeight, heightWithFont(entry.stepText(position), textFont(), rideTextWidth()) + 14);
+    if (!entry.chain[position].isRide()) return kListStepRowHeight;
+    return std::max(kListStepRowHeight, heightWithFont(entry.stepText(position), textFont(), rideTextWidth()) + 14);
 }
 
 std::shared_ptr<kit::TableViewCell> PlanListViewController::cellForRowAtIndexPath(kit::TableView& tableView,

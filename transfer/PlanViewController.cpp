@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kStepRowHeight = 40;
+constexpr double kPlanStepRowHeight = 40;
 const kit::Color kGreen = kit::Color::rgb255(144, 176, 50);
 
 // A line's title without the terminals in brackets: "1路(甲-乙)" gives "1路".
@@ -131,7 +131,9 @@ void PlanViewController::goMap() {
 
 int PlanViewController::numberOfRowsInSection(kit::TableView&, int) { return int(routes_.size()); }
 
-double PlanViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) { return kStepRowHeight; }
+double PlanViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return kPlanStepRowHeight;
+}
 
 std::shared_ptr<kit::TableViewCell> PlanViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                               const kit::IndexPath& indexPath) {

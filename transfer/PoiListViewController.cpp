@@ -7,7 +7,7 @@
 #include "util/ViewControllerHelpers.h"
 
 namespace {
-constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kPoiCellIdentifier = "Cell";
 }
 
 void PoiListViewController::viewDidLoad() {
@@ -21,9 +21,9 @@ int PoiListViewController::numberOfRowsInSection(kit::TableView&, int) { return 
 
 std::shared_ptr<kit::TableViewCell> PoiListViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                                   const kit::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kPoiCellIdentifier);
     if (!cell) {
-        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kCellIdentifier);
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, kPoiCellIdentifier);
         cell->setBackgroundColor(kit::Color::clear());
         cell->textLabel()->setFont(kit::Font::systemFont(kit::Font::smallSystemFontSize() + 2));
         cell->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kPlanCellIdentifier = "Cell";
 // The wait the API gives for a bus that has not left its first station yet.
 constexpr int kNotDeparted = 99999;
 constexpr double kWaitLabelX = 195, kWaitLabelWidth = 100;
@@ -167,9 +167,9 @@ int StationPlanViewController::numberOfRowsInSection(kit::TableView&, int) { ret
 
 std::shared_ptr<kit::TableViewCell> StationPlanViewController::cellForRowAtIndexPath(kit::TableView& tableView,
                                                                                    const kit::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kPlanCellIdentifier);
     if (!cell) {
-        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Subtitle, kCellIdentifier);
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Subtitle, kPlanCellIdentifier);
         const kit::Size size{tableView.bounds().width(), tableView.rowHeight()};
         auto clock = imageViewWithFrame({}, kit::Image::named("station_icon_clock.png"));
         kit::Size clockSize = clock->image() ? clock->image()->size() : kit::Size();

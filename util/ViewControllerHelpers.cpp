@@ -9,8 +9,6 @@
 
 namespace {
 
-double systemVersion() { return kit::Device::current().systemVersionNumber(); }
-
 std::function<void(const kit::Object&)>& requestCanceller() {
     static std::function<void(const kit::Object&)> cancel;
     return cancel;

@@ -1,5 +1,6 @@
 #include "util/ViewHelpers.h"
 
+#include "kit/ui/Device.h"
 #include "kit/ui/SearchBarBackground.h"
 #include "kit/ui/ViewController.h"
 #include "util/ASPlaceholderTextView.h"
@@ -213,3 +214,5 @@ void configureWithBorderColor(kit::View& view, const kit::Color& borderColor, do
     view.layer().cornerRadius = cornerRadius;
     view.setNeedsDisplay();
 }
+
+double systemVersion() { return kit::Device::current().systemVersionNumber(); }

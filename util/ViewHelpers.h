@@ -90,3 +90,5 @@ void addTapGestureRecognizerWithTarget(kit::View& view, std::weak_ptr<kit::Objec
 void configureFrameAppendingHeight(kit::View& view, double height);
 void configureWithBorderColor(kit::View& view, const kit::Color& borderColor, double borderWidth,
                               double cornerRadius);
+// The phone system's version as a number (7.1): screens lay out by it.
+double systemVersion();

@@ -6,27 +6,27 @@ namespace kit::services {
 
 namespace {
 
-struct State {
+struct CallLogState {
     std::mutex mutex;
     bool recording = false;
     std::vector<std::string> entries;
 };
 
-State& state() {
-    static State s;
+CallLogState& callLogState() {
+    static CallLogState s;
     return s;
 }
 
 bool isRecording() {
-    std::lock_guard lock(state().mutex);
-    return state().recording;
+    std::lock_guard lock(callLogState().mutex);
+    return callLogState().recording;
 }
 
 }  // namespace
 
 void CallLog::record(std::string entry) {
-    std::lock_guard lock(state().mutex);
-    if (state().recording) state().entries.push_back(std::move(entry));
+    std::lock_guard lock(callLogState().mutex);
+    if (callLogState().recording) callLogState().entries.push_back(std::move(entry));
 }
 
 void CallLog::record(std::string_view call, std::initializer_list<std::string_view> arguments) {
@@ -42,14 +42,14 @@ void CallLog::record(std::string_view call, std::initializer_list<std::string_vi
 }
 
 std::vector<std::string> CallLog::entries() {
-    std::lock_guard lock(state().mutex);
-    return state().entries;
+    std::lock_guard lock(callLogState().mutex);
+    return callLogState().entries;
 }
 
 void CallLog::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().entries.clear();
-    state().recording = true;
+    std::lock_guard lock(callLogState().mutex);
+    callLogState().entries.clear();
+    callLogState().recording = true;
 }
 
 }  // namespace kit::services

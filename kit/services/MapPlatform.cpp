@@ -11,13 +11,13 @@ namespace kit::services {
 
 namespace {
 
-struct State {
+struct MapPlatformState {
     std::mutex mutex;
     bool started = false;
 };
 
-State& state() {
-    static State s;
+MapPlatformState& mapPlatformState() {
+    static MapPlatformState s;
     return s;
 }
 
@@ -27,8 +27,8 @@ bool MapPlatform::start(std::string_view key, const std::weak_ptr<MapGeneralDele
     CallLog::record("MapPlatform.start", {key});
     const bool accepted = !key.empty();
     {
-        std::lock_guard lock(state().mutex);
-        state().started = state().started || accepted;
+        std::lock_guard lock(mapPlatformState().mutex);
+        mapPlatformState().started = mapPlatformState().started || accepted;
     }
     dispatch::main([delegate, accepted] {
         if (auto target = delegate.lock()) target->onGetPermissionState(accepted ? 0 : kPermissionKeyError);
@@ -37,8 +37,8 @@ bool MapPlatform::start(std::string_view key, const std::weak_ptr<MapGeneralDele
 }
 
 bool MapPlatform::isStarted() {
-    std::lock_guard lock(state().mutex);
-    return state().started;
+    std::lock_guard lock(mapPlatformState().mutex);
+    return mapPlatformState().started;
 }
 
 Coordinate2D MapPlatform::convertWgs84ToMap(Coordinate2D wgs84) {
@@ -48,8 +48,8 @@ Coordinate2D MapPlatform::convertWgs84ToMap(Coordinate2D wgs84) {
 }
 
 void MapPlatform::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().started = false;
+    std::lock_guard lock(mapPlatformState().mutex);
+    mapPlatformState().started = false;
 }
 
 }  // namespace kit::services

@@ -8,14 +8,14 @@ namespace kit::services {
 
 namespace {
 
-struct State {
+struct PushClientState {
     std::mutex mutex;
     int types = 0;
     std::string token;
 };
 
-State& state() {
-    static State s;
+PushClientState& pushClientState() {
+    static PushClientState s;
     return s;
 }
 
@@ -23,8 +23,8 @@ State& state() {
 
 void PushClient::registerForRemoteNotificationTypes(int mask) {
     CallLog::record("PushClient.registerForRemoteNotificationTypes", {std::to_string(mask)});
-    std::lock_guard lock(state().mutex);
-    state().types = mask;
+    std::lock_guard lock(pushClientState().mutex);
+    pushClientState().types = mask;
 }
 
 void PushClient::setupWithOption(const Value& launchOptions) {
@@ -33,8 +33,8 @@ void PushClient::setupWithOption(const Value& launchOptions) {
 
 void PushClient::registerDeviceToken(std::string_view token) {
     CallLog::record("PushClient.registerDeviceToken", {token});
-    std::lock_guard lock(state().mutex);
-    state().token = std::string(token);
+    std::lock_guard lock(pushClientState().mutex);
+    pushClientState().token = std::string(token);
 }
 
 void PushClient::handleRemoteNotification(const Value& userInfo) {
@@ -42,19 +42,19 @@ void PushClient::handleRemoteNotification(const Value& userInfo) {
 }
 
 int PushClient::registeredTypes() {
-    std::lock_guard lock(state().mutex);
-    return state().types;
+    std::lock_guard lock(pushClientState().mutex);
+    return pushClientState().types;
 }
 
 std::string PushClient::deviceToken() {
-    std::lock_guard lock(state().mutex);
-    return state().token;
+    std::lock_guard lock(pushClientState().mutex);
+    return pushClientState().token;
 }
 
 void PushClient::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().types = 0;
-    state().token.clear();
+    std::lock_guard lock(pushClientState().mutex);
+    pushClientState().types = 0;
+    pushClientState().token.clear();
 }
 
 }  // namespace kit::services

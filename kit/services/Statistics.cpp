@@ -18,14 +18,14 @@ struct TimedEvent {
     Value line;  // what the finished event writes, less its duration
 };
 
-struct State {
+struct StatisticsState {
     std::mutex mutex;
     Value onlineParams = Value::dictionary();
     std::map<std::string, TimedEvent> open;  // by kind, name and label or primary key
 };
 
-State& state() {
-    static State s;
+StatisticsState& statisticsState() {
+    static StatisticsState s;
     return s;
 }
 
@@ -45,30 +45,30 @@ void writeLine(const Value& line) {
 }
 
 void begin(std::string key, Value line) {
-    std::lock_guard lock(state().mutex);
-    state().open[std::move(key)] = {Clock::currentTime(), std::move(line)};
+    std::lock_guard lock(statisticsState().mutex);
+    statisticsState().open[std::move(key)] = {Clock::currentTime(), std::move(line)};
 }
 
 // An end without its begin has nothing to measure and is dropped.
 void end(const std::string& key) {
-    std::lock_guard lock(state().mutex);
-    auto it = state().open.find(key);
-    if (it == state().open.end()) return;
+    std::lock_guard lock(statisticsState().mutex);
+    auto it = statisticsState().open.find(key);
+    if (it == statisticsState().open.end()) return;
     Value line = std::move(it->second.line);
     line.set("time", Clock::currentTime());
     line.set("duration", Clock::currentTime() - it->second.start);
-    state().open.erase(it);
+    statisticsState().open.erase(it);
     writeLine(line);
 }
 
 void write(Value line) {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(statisticsState().mutex);
     writeLine(line);
 }
 
 void setOnlineParams(const Value& params) {
-    std::lock_guard lock(state().mutex);
-    state().onlineParams = params.isDictionary() ? params : Value::dictionary();
+    std::lock_guard lock(statisticsState().mutex);
+    statisticsState().onlineParams = params.isDictionary() ? params : Value::dictionary();
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ void Statistics::setOnlineParamsForTests(const Value& params) { setOnlineParams(
 
 std::string Statistics::getConfigParams(std::string_view key) {
     CallLog::record("Statistics.getConfigParams", {key});
-    std::lock_guard lock(state().mutex);
-    const Value* value = state().onlineParams.find(key);
+    std::lock_guard lock(statisticsState().mutex);
+    const Value* value = statisticsState().onlineParams.find(key);
     if (!value || !(value->isString() || value->isNumber())) return {};
     return value->description();
 }
@@ -152,9 +152,9 @@ void Statistics::endLogPageView(std::string_view page) {
 std::string Statistics::logPath() { return paths::join(paths::library(), "statistics.log"); }
 
 void Statistics::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().onlineParams = Value::dictionary();
-    state().open.clear();
+    std::lock_guard lock(statisticsState().mutex);
+    statisticsState().onlineParams = Value::dictionary();
+    statisticsState().open.clear();
     paths::removeItem(logPath());
 }
 

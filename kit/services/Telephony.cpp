@@ -17,28 +17,28 @@ struct Provider {
 
 const Provider kDefaultProvider{"460", "00", "中国移动"};
 
-struct State {
+struct TelephonyState {
     std::mutex mutex;
     std::optional<Provider> provider = kDefaultProvider;
 };
 
-State& state() {
-    static State s;
+TelephonyState& telephonyState() {
+    static TelephonyState s;
     return s;
 }
 
 // The provider's field, or "" without a provider.
 std::string read(std::string Provider::*field) {
-    std::lock_guard lock(state().mutex);
-    return state().provider ? (*state().provider).*field : std::string();
+    std::lock_guard lock(telephonyState().mutex);
+    return telephonyState().provider ? (*telephonyState().provider).*field : std::string();
 }
 
 }  // namespace
 
 bool Telephony::hasCellularProvider() {
     CallLog::record("Telephony.hasCellularProvider", {});
-    std::lock_guard lock(state().mutex);
-    return state().provider.has_value();
+    std::lock_guard lock(telephonyState().mutex);
+    return telephonyState().provider.has_value();
 }
 
 std::string Telephony::mobileCountryCode() {
@@ -58,19 +58,19 @@ std::string Telephony::carrierName() {
 
 void Telephony::setProvider(std::string_view mobileCountryCode, std::string_view mobileNetworkCode,
                             std::string_view carrierName) {
-    std::lock_guard lock(state().mutex);
-    state().provider =
+    std::lock_guard lock(telephonyState().mutex);
+    telephonyState().provider =
         Provider{std::string(mobileCountryCode), std::string(mobileNetworkCode), std::string(carrierName)};
 }
 
 void Telephony::clearProvider() {
-    std::lock_guard lock(state().mutex);
-    state().provider.reset();
+    std::lock_guard lock(telephonyState().mutex);
+    telephonyState().provider.reset();
 }
 
 void Telephony::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().provider = kDefaultProvider;
+    std::lock_guard lock(telephonyState().mutex);
+    telephonyState().provider = kDefaultProvider;
 }
 
 }  // namespace kit::services

@@ -12,7 +12,7 @@ namespace kit::services {
 
 namespace {
 
-struct State {
+struct WeChatClientState {
     std::mutex mutex;
     std::string appId;
     bool installed = true;
@@ -20,22 +20,22 @@ struct State {
     std::vector<WeChatSendMessageRequest> sent;
 };
 
-State& state() {
-    static State s;
+WeChatClientState& weChatClientState() {
+    static WeChatClientState s;
     return s;
 }
 
 std::string registeredAppId() {
-    std::lock_guard lock(state().mutex);
-    return state().appId;
+    std::lock_guard lock(weChatClientState().mutex);
+    return weChatClientState().appId;
 }
 
 }  // namespace
 
 bool WeChatClient::registerApp(std::string_view appId) {
     CallLog::record("WeChatClient.registerApp", {appId});
-    std::lock_guard lock(state().mutex);
-    state().appId = std::string(appId);
+    std::lock_guard lock(weChatClientState().mutex);
+    weChatClientState().appId = std::string(appId);
     return !appId.empty();
 }
 
@@ -47,14 +47,14 @@ bool WeChatClient::handleOpenURL(std::string_view url, const std::weak_ptr<WeCha
 
 bool WeChatClient::isWXAppInstalled() {
     CallLog::record("WeChatClient.isWXAppInstalled", {});
-    std::lock_guard lock(state().mutex);
-    return state().installed;
+    std::lock_guard lock(weChatClientState().mutex);
+    return weChatClientState().installed;
 }
 
 bool WeChatClient::isWXAppSupportApi() {
     CallLog::record("WeChatClient.isWXAppSupportApi", {});
-    std::lock_guard lock(state().mutex);
-    return state().installed && state().supportsApi;
+    std::lock_guard lock(weChatClientState().mutex);
+    return weChatClientState().installed && weChatClientState().supportsApi;
 }
 
 std::string WeChatClient::getWXAppInstallUrl() {
@@ -68,10 +68,10 @@ bool WeChatClient::sendReq(const WeChatSendMessageRequest& request) {
                                              std::to_string(request.scene)});
     std::string appId;
     {
-        std::lock_guard lock(state().mutex);
-        if (!state().installed || !state().supportsApi) return false;
-        state().sent.push_back(request);
-        appId = state().appId;
+        std::lock_guard lock(weChatClientState().mutex);
+        if (!weChatClientState().installed || !weChatClientState().supportsApi) return false;
+        weChatClientState().sent.push_back(request);
+        appId = weChatClientState().appId;
     }
     // WeChat shares and comes back to the application with its answer.
     if (!appId.empty()) {
@@ -83,26 +83,26 @@ bool WeChatClient::sendReq(const WeChatSendMessageRequest& request) {
 }
 
 std::vector<WeChatSendMessageRequest> WeChatClient::sentRequests() {
-    std::lock_guard lock(state().mutex);
-    return state().sent;
+    std::lock_guard lock(weChatClientState().mutex);
+    return weChatClientState().sent;
 }
 
 void WeChatClient::setWXAppInstalled(bool installed) {
-    std::lock_guard lock(state().mutex);
-    state().installed = installed;
+    std::lock_guard lock(weChatClientState().mutex);
+    weChatClientState().installed = installed;
 }
 
 void WeChatClient::setWXAppSupportApi(bool supported) {
-    std::lock_guard lock(state().mutex);
-    state().supportsApi = supported;
+    std::lock_guard lock(weChatClientState().mutex);
+    weChatClientState().supportsApi = supported;
 }
 
 void WeChatClient::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().appId.clear();
-    state().installed = true;
-    state().supportsApi = true;
-    state().sent.clear();
+    std::lock_guard lock(weChatClientState().mutex);
+    weChatClientState().appId.clear();
+    weChatClientState().installed = true;
+    weChatClientState().supportsApi = true;
+    weChatClientState().sent.clear();
 }
 
 }  // namespace kit::services

@@ -12,29 +12,29 @@ namespace kit::services {
 
 namespace {
 
-struct State {
+struct WeiboClientState {
     std::mutex mutex;
     std::string appKey;
     bool installed = true;
     std::vector<WeiboMessage> sent;
 };
 
-State& state() {
-    static State s;
+WeiboClientState& weiboClientState() {
+    static WeiboClientState s;
     return s;
 }
 
 std::string registeredScheme() {
-    std::lock_guard lock(state().mutex);
-    return state().appKey.empty() ? std::string() : "wb" + state().appKey;
+    std::lock_guard lock(weiboClientState().mutex);
+    return weiboClientState().appKey.empty() ? std::string() : "wb" + weiboClientState().appKey;
 }
 
 }  // namespace
 
 bool WeiboClient::registerApp(std::string_view appKey) {
     CallLog::record("WeiboClient.registerApp", {appKey});
-    std::lock_guard lock(state().mutex);
-    state().appKey = std::string(appKey);
+    std::lock_guard lock(weiboClientState().mutex);
+    weiboClientState().appKey = std::string(appKey);
     return !appKey.empty();
 }
 
@@ -51,8 +51,8 @@ std::string WeiboClient::appInstallURL() {
 
 bool WeiboClient::isAppInstalled() {
     CallLog::record("WeiboClient.isAppInstalled", {});
-    std::lock_guard lock(state().mutex);
-    return state().installed;
+    std::lock_guard lock(weiboClientState().mutex);
+    return weiboClientState().installed;
 }
 
 bool WeiboClient::sendRequest(const WeiboMessage& message) {
@@ -60,10 +60,10 @@ bool WeiboClient::sendRequest(const WeiboMessage& message) {
                     {message.text, message.imageData ? std::to_string(message.imageData->size()) + " bytes" : "no image"});
     std::string scheme;
     {
-        std::lock_guard lock(state().mutex);
-        if (!state().installed) return false;
-        state().sent.push_back(message);
-        scheme = state().appKey.empty() ? std::string() : "wb" + state().appKey;
+        std::lock_guard lock(weiboClientState().mutex);
+        if (!weiboClientState().installed) return false;
+        weiboClientState().sent.push_back(message);
+        scheme = weiboClientState().appKey.empty() ? std::string() : "wb" + weiboClientState().appKey;
     }
     // Weibo shares and comes back to the application with its answer.
     if (!scheme.empty()) {
@@ -75,20 +75,20 @@ bool WeiboClient::sendRequest(const WeiboMessage& message) {
 }
 
 std::vector<WeiboMessage> WeiboClient::sentMessages() {
-    std::lock_guard lock(state().mutex);
-    return state().sent;
+    std::lock_guard lock(weiboClientState().mutex);
+    return weiboClientState().sent;
 }
 
 void WeiboClient::setAppInstalled(bool installed) {
-    std::lock_guard lock(state().mutex);
-    state().installed = installed;
+    std::lock_guard lock(weiboClientState().mutex);
+    weiboClientState().installed = installed;
 }
 
 void WeiboClient::resetForTests() {
-    std::lock_guard lock(state().mutex);
-    state().appKey.clear();
-    state().installed = true;
-    state().sent.clear();
+    std::lock_guard lock(weiboClientState().mutex);
+    weiboClientState().appKey.clear();
+    weiboClientState().installed = true;
+    weiboClientState().sent.clear();
 }
 
 }  // namespace kit::services

@@ -17,7 +17,8 @@ Size sizeFor(ActivityIndicatorViewStyle style) {
 }
 
 // A layout node gives the style as "style".
-const LayoutClass<ActivityIndicatorView> layoutClass("ActivityIndicatorView", [](const Value& node) {
+const LayoutClass<ActivityIndicatorView> activityIndicatorViewLayoutClass("ActivityIndicatorView", [](const Value&
+                                                                                                          node) {
     auto style = layout::oneOf<ActivityIndicatorViewStyle>({{"whiteLarge", ActivityIndicatorViewStyle::WhiteLarge},
                                                             {"white", ActivityIndicatorViewStyle::White},
                                                             {"gray", ActivityIndicatorViewStyle::Gray}})(node["style"]);

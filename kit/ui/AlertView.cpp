@@ -14,9 +14,9 @@ constexpr double sideMargin = 16;
 constexpr double textMargin = 20;  // above the title and below the last text
 constexpr double lineGap = 4;      // between title and message
 constexpr double fieldGap = 12;    // between the message and the text fields
-constexpr double fieldHeight = 29;
+constexpr double alertFieldHeight = 29;
 
-std::shared_ptr<Label> makeLabel(const Font& font) {
+std::shared_ptr<Label> makeAlertLabel(const Font& font) {
     auto label = make<Label>();
     label->setFont(font);
     label->setTextAlignment(TextAlignment::Center);
@@ -42,8 +42,8 @@ void AlertView::didInit() {
     box_->layer().cornerRadius = 7;
     box_->setClipsToBounds(true);
     addSubview(box_);
-    titleLabel_ = makeLabel(Font::boldSystemFont(17));
-    messageLabel_ = makeLabel(Font::systemFont(14));
+    titleLabel_ = makeAlertLabel(Font::boldSystemFont(17));
+    messageLabel_ = makeAlertLabel(Font::systemFont(14));
     box_->addSubview(titleLabel_);
     box_->addSubview(messageLabel_);
     setTitle(title_);
@@ -157,8 +157,8 @@ void AlertView::layoutSubviews() {
     placeText(*messageLabel_, !titleLabel_->isHidden());
     if (!textFields_.empty()) y += fieldGap;
     for (const auto& field : textFields_) {
-        field->setFrame(Rect(sideMargin, y, inner, fieldHeight));
-        y += fieldHeight;
+        field->setFrame(Rect(sideMargin, y, inner, alertFieldHeight));
+        y += alertFieldHeight;
     }
     y += textMargin;
 

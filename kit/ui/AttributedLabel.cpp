@@ -9,7 +9,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<AttributedLabel> layoutClass("AttributedLabel");
+const LayoutClass<AttributedLabel> attributedLabelLayoutClass("AttributedLabel");
 
 // The byte offset in valid UTF-8 of a UTF-16 position: the start of the character
 // holding it, so a position inside a surrogate pair takes the whole pair.

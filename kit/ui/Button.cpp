@@ -14,8 +14,7 @@ namespace kit {
 
 namespace {
 
-const Color systemTint = Color::rgb255(0, 122, 255);
-constexpr double titleFontSize = 15;
+constexpr double buttonTitleFontSize = 15;
 constexpr double iconButtonSide = 22;  // info, detail disclosure and contact-add buttons
 
 bool isIconType(ButtonType type) {
@@ -24,7 +23,7 @@ bool isIconType(ButtonType type) {
 }
 
 // A layout node gives the type as "buttonType".
-const LayoutClass<Button> layoutClass("Button", [](const Value& node) {
+const LayoutClass<Button> buttonLayoutClass("Button", [](const Value& node) {
     auto type = layout::oneOf<ButtonType>({{"custom", ButtonType::Custom},
                                            {"system", ButtonType::System},
                                            {"roundedRect", ButtonType::RoundedRect},
@@ -64,7 +63,7 @@ std::optional<T> Button::PerState<T>::get(unsigned state) const {
 
 Button::Button(ButtonType type, Rect frame) : Control(frame), type_(type) {
     if (isIconType(type) && frame.isZero()) setFrame({0, 0, iconButtonSide, iconButtonSide});
-    titleColors_.values[ControlStateNormal] = type == ButtonType::Custom ? Color::white() : systemTint;
+    titleColors_.values[ControlStateNormal] = type == ButtonType::Custom ? Color::white() : drawing::systemTint;
 }
 
 std::shared_ptr<Button> Button::button(ButtonType type) { return make<Button>(type); }
@@ -109,7 +108,7 @@ ImagePtr Button::backgroundImage(unsigned state) const { return backgroundImages
 std::shared_ptr<Label> Button::titleLabel() {
     if (!titleLabel_) {
         titleLabel_ = make<Label>();
-        titleLabel_->setFont(Font::systemFont(titleFontSize));
+        titleLabel_->setFont(Font::systemFont(buttonTitleFontSize));
         titleLabel_->setTextAlignment(TextAlignment::Center);
         addSubview(titleLabel_);
         contentDidChange();
@@ -177,7 +176,7 @@ std::string Button::describeText() const {
 Size Button::titleSize() const {
     std::string title = currentTitle();
     if (title.empty()) return {};
-    Font font = titleLabel_ ? titleLabel_->font() : Font::systemFont(titleFontSize);
+    Font font = titleLabel_ ? titleLabel_->font() : Font::systemFont(buttonTitleFontSize);
     return font.measure(title);
 }
 

@@ -9,7 +9,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<ImageView> layoutClass("ImageView");
+const LayoutClass<ImageView> imageViewLayoutClass("ImageView");
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<Label> layoutClass("Label");
+const LayoutClass<Label> labelLayoutClass("Label");
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace kit {
 
 namespace {
 
-const double titleFontSize = 17;
+const double barTitleFontSize = 17;
 const double buttonSpacing = 8;
 const double minimumButtonSide = 30;
 
@@ -262,7 +262,7 @@ std::shared_ptr<View> NavigationBar::makeItemView(BarButtonItem& item) {
         auto button = make<Button>(ButtonType::System);
         if (item.image()) button->setImage(item.image());
         else button->setTitle(item.title());
-        button->titleLabel()->setFont(Font(titleFontSize, item.style() == BarButtonItemStyle::Done));
+        button->titleLabel()->setFont(Font(barTitleFontSize, item.style() == BarButtonItemStyle::Done));
         button->setTitleColor(item.tintColor().value_or(tintColor_));
         button->setEnabled(item.isEnabled());
         button->addTarget(item.weakSelf<BarButtonItem>(), [&item](Control&) { item.sendAction(); },
@@ -282,7 +282,7 @@ std::shared_ptr<View> NavigationBar::makeItemView(BarButtonItem& item) {
 std::shared_ptr<View> NavigationBar::makeBackButton(const std::string& title) {
     auto button = make<Button>(ButtonType::System);
     button->setTitle(title);
-    button->titleLabel()->setFont(Font(titleFontSize));
+    button->titleLabel()->setFont(Font(barTitleFontSize));
     button->setTitleColor(tintColor_);
     button->addTarget(weakSelf<NavigationBar>(), [this](Control&) { tapBackButton(); }, ControlEventTouchUpInside);
     button->sizeToFit();
@@ -310,7 +310,7 @@ void NavigationBar::rebuild() {
     } else {
         auto label = make<Label>();
         label->setText(top->title());
-        label->setFont(titleTextAttributes_.font.value_or(Font(titleFontSize, true)));
+        label->setFont(titleTextAttributes_.font.value_or(Font(barTitleFontSize, true)));
         label->setTextColor(titleTextAttributes_.color.value_or(Color::black()));
         if (titleTextAttributes_.shadowColor) {
             label->setShadowColor(titleTextAttributes_.shadowColor);

@@ -12,7 +12,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<PageControl> layoutClass("PageControl");
+const LayoutClass<PageControl> pageControlLayoutClass("PageControl");
 
 }  // namespace
 

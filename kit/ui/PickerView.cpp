@@ -12,7 +12,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<PickerView> layoutClass("PickerView");
+const LayoutClass<PickerView> pickerViewLayoutClass("PickerView");
 
 // Rows leaning further away than this (about three from the middle) are too small to read.
 constexpr double minimumScale = 0.45;

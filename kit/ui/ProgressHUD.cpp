@@ -51,7 +51,7 @@ private:
     double progress_ = 0;
 };
 
-std::shared_ptr<Label> makeLabel(const Font& font, int lines) {
+std::shared_ptr<Label> makeHudLabel(const Font& font, int lines) {
     auto label = make<Label>();
     label->setFont(font);
     label->setTextColor(Color::white());
@@ -77,8 +77,8 @@ void ProgressHUD::didInit() {
     box_->setBackgroundColor(Color(0, 0, 0, 0.8));
     box_->layer().cornerRadius = 10;
     addSubview(box_);
-    label_ = makeLabel(Font::boldSystemFont(16), 1);
-    detailsLabel_ = makeLabel(Font::boldSystemFont(12), 0);
+    label_ = makeHudLabel(Font::boldSystemFont(16), 1);
+    detailsLabel_ = makeHudLabel(Font::boldSystemFont(12), 0);
     box_->addSubview(label_);
     box_->addSubview(detailsLabel_);
     updateIndicator();

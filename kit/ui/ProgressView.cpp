@@ -9,7 +9,7 @@ namespace kit {
 
 namespace {
 
-const Color trackGray = Color::rgb255(184, 184, 184);
+const Color progressTrackGray = Color::rgb255(184, 184, 184);
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Size ProgressView::sizeThatFits(Size size) const { return {size.width, defaultHe
 void ProgressView::paintContent(GraphicsContext& g, const Rect& b) const {
     constexpr double barHeight = 2;
     Rect track(b.x(), b.midY() - barHeight / 2, b.width(), barHeight);
-    g.setFillColor(trackGray);
+    g.setFillColor(progressTrackGray);
     g.fillRect(track);
     g.setFillColor(drawing::systemTint);
     g.fillRect({track.x(), track.y(), track.width() * progress_, barHeight});

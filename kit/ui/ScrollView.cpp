@@ -13,7 +13,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<ScrollView> layoutClass("ScrollView");
+const LayoutClass<ScrollView> scrollViewLayoutClass("ScrollView");
 
 // A spring (critically damped, angular frequency a second) brings content back inside
 // its edges or onto a page in about half a second.

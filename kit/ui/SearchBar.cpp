@@ -12,10 +12,10 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<SearchBar> layoutClass("SearchBar");
+const LayoutClass<SearchBar> searchBarLayoutClass("SearchBar");
 
 constexpr double margin = 8;             // field and button from the bar's edges
-constexpr double fieldHeight = 28;
+constexpr double searchFieldHeight = 28;
 constexpr double cancelButtonPadding = 8;  // each side of the cancel title
 const char* const cancelTitle = "取消";
 
@@ -95,10 +95,12 @@ void SearchBar::layoutSubviews() {
     double fieldRight = b.width() - margin;
     if (showsCancelButton_) {
         double width = cancelButton_->sizeThatFits({}).width + 2 * cancelButtonPadding;
-        cancelButton_->setFrame({b.width() - margin - width, (b.height() - fieldHeight) / 2, width, fieldHeight});
+        cancelButton_->setFrame(
+            {b.width() - margin - width, (b.height() - searchFieldHeight) / 2, width, searchFieldHeight});
         fieldRight = cancelButton_->frame().minX() - margin;
     }
-    textField_->setFrame({margin, (b.height() - fieldHeight) / 2, std::max(0.0, fieldRight - margin), fieldHeight});
+    textField_->setFrame(
+        {margin, (b.height() - searchFieldHeight) / 2, std::max(0.0, fieldRight - margin), searchFieldHeight});
 }
 
 Size SearchBar::sizeThatFits(Size size) const { return {size.width, defaultHeight}; }

@@ -17,7 +17,7 @@ constexpr double segmentPadding = 10;  // each side of a segment's title or imag
 const Color defaultTint = Color::rgb255(0, 122, 255);
 
 // A layout node lists the titles as "segments".
-const LayoutClass<SegmentedControl> layoutClass("SegmentedControl", [](const Value& node) {
+const LayoutClass<SegmentedControl> segmentedControlLayoutClass("SegmentedControl", [](const Value& node) {
     std::vector<std::string> titles;
     for (const auto& title : node["segments"].asArray()) titles.push_back(title.description());
     return make<SegmentedControl>(titles);

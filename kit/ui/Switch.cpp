@@ -8,10 +8,10 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<Switch> layoutClass("Switch");
+const LayoutClass<Switch> switchLayoutClass("Switch");
 
 const Color onGreen = Color::rgb255(76, 217, 100);
-const Color trackGray = Color::rgb255(229, 229, 229);
+const Color switchTrackGray = Color::rgb255(229, 229, 229);
 
 }  // namespace
 
@@ -44,7 +44,8 @@ void Switch::paintContent(GraphicsContext& g, const Rect& b) const {
         fill(g, Path::roundedRect(track, radius), onTintColor_.value_or(onGreen));
     } else {
         fill(g, Path::roundedRect(track, radius), Color::white());
-        stroke(g, Path::roundedRect(track.insetBy(0.75, 0.75), radius - 0.75), 1.5, tintColor_.value_or(trackGray));
+        stroke(g, Path::roundedRect(track.insetBy(0.75, 0.75), radius - 0.75), 1.5,
+               tintColor_.value_or(switchTrackGray));
     }
     double thumbRadius = radius - 2;
     double x = on_ ? track.maxX() - radius : track.x() + radius;

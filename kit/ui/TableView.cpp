@@ -18,7 +18,7 @@ constexpr double titleHeight = 22;        // a section title's line
 constexpr double titleInset = 15;         // a section title from the left edge
 
 // A layout node gives the style as "style".
-const LayoutClass<TableView> layoutClass("TableView", [](const Value& node) {
+const LayoutClass<TableView> tableViewLayoutClass("TableView", [](const Value& node) {
     auto style = layout::oneOf<TableViewStyle>(
         {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}})(node["style"]);
     return make<TableView>(Rect(), style.value_or(TableViewStyle::Plain));

@@ -25,7 +25,7 @@ void placeAt(const std::shared_ptr<View>& view, const Rect& frame) {
 }
 
 // A layout node gives the style and the reuse identifier.
-const LayoutClass<TableViewCell> layoutClass("TableViewCell", [](const Value& node) {
+const LayoutClass<TableViewCell> tableViewCellLayoutClass("TableViewCell", [](const Value& node) {
     auto style = layout::oneOf<TableViewCellStyle>({{"default", TableViewCellStyle::Default},
                                                     {"value1", TableViewCellStyle::Value1},
                                                     {"value2", TableViewCellStyle::Value2},

@@ -20,7 +20,7 @@ constexpr double borderPadding = 7;       // text from a drawn border
 constexpr double clearButtonMargin = 5;   // clear button from the right edge or right view
 const Color placeholderColor = Color::rgb255(199, 199, 205);
 
-const LayoutClass<TextField> layoutClass("TextField");
+const LayoutClass<TextField> textFieldLayoutClass("TextField");
 
 }  // namespace
 

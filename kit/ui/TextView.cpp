@@ -15,7 +15,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<TextView> layoutClass("TextView");
+const LayoutClass<TextView> textViewLayoutClass("TextView");
 
 }  // namespace
 

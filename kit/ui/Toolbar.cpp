@@ -9,7 +9,7 @@
 namespace kit {
 
 namespace {
-const LayoutClass<Toolbar> layoutClass("Toolbar");
+const LayoutClass<Toolbar> toolbarLayoutClass("Toolbar");
 }
 
 Toolbar::Toolbar(Rect frame) : View(frame) {}

@@ -18,7 +18,7 @@ namespace kit {
 
 namespace {
 
-const LayoutClass<View> layoutClass("View");
+const LayoutClass<View> viewLayoutClass("View");
 
 // ["flexibleWidth", "flexibleTopMargin"] in a layout file.
 std::optional<unsigned> autoresizing(const Value& v) {
