@@ -12,7 +12,7 @@ namespace {
 Color boardBlue() { return Color::rgb255(44, 181, 253); }
 
 // A circular arrow: three quarters of a ring ending in an arrowhead, in a round button.
-void drawRefresh(GraphicsContext& g) {
+void drawBoardRefresh(GraphicsContext& g) {
     Point center{15, 15};
     g.setFillColor(Color::rgb255(234, 247, 252));
     g.addPath(circle(center, 14));
@@ -36,14 +36,14 @@ void drawRefresh(GraphicsContext& g) {
 }
 
 // The bar under the chosen direction.
-void drawDirectionMarker(GraphicsContext& g) {
+void drawBoardDirectionMarker(GraphicsContext& g) {
     g.setFillColor(boardBlue());
     g.addPath(Path::roundedRect({0, 0, 100, 4}, 2));
     g.fillPath();
 }
 
 // From the first station to the last of a one-way line.
-void drawOneWayArrow(GraphicsContext& g) {
+void drawBoardOneWayArrow(GraphicsContext& g) {
     g.setFillColor(boardBlue());
     fillStrokes(g, {{{2, 6}, {20, 6}}, {{15, 1.8}, {21, 6}, {15, 10.2}}}, 2);
 }
@@ -111,9 +111,9 @@ std::function<void(GraphicsContext&)> guide(double height) {
 }
 
 const DrawingSet board({
-    {"station_btn_refresh", {30, 30}, drawRefresh},
-    {"ele_direction_marker", {100, 4}, drawDirectionMarker},
-    {"ele_oneway_arrow", {24, 12}, drawOneWayArrow},
+    {"station_btn_refresh", {30, 30}, drawBoardRefresh},
+    {"ele_direction_marker", {100, 4}, drawBoardDirectionMarker},
+    {"ele_oneway_arrow", {24, 12}, drawBoardOneWayArrow},
     {"guide_ele", {320, 480}, guide(480)},
     {"guide_ele-h", {320, 568}, guide(568)},
 });

@@ -97,7 +97,7 @@ void drawEnd(GraphicsContext& g) {
 
 // The bubble over a selected bus: a white card with a rule under its title row and
 // an arrow down to the marker.
-void drawBubble(GraphicsContext& g) {
+void drawMapBubble(GraphicsContext& g) {
     const double bottom = 96, arrow = 9, middle = 90;
     Path bubble = Path::roundedRect({2, 1, 176, bottom - 1}, 8);
     bubble.moveTo({middle - arrow, bottom - 0.5});
@@ -113,7 +113,7 @@ void drawBubble(GraphicsContext& g) {
 }
 
 // The locate button: a white rounded square with a blue crosshair.
-void drawLocate(GraphicsContext& g) {
+void drawMapLocate(GraphicsContext& g) {
     const kit::Rect square{1.5, 1.5, 27, 27};
     g.drawPathShadow(Path::roundedRect(square, 5), {0, 1}, 2, shadow);
     g.setFillColor(Color::white());
@@ -137,8 +137,8 @@ const DrawingSet busmap({
     {"station_red_pin", {18, 18}, drawRedPin},
     {"icon_nav_start", {26, 35}, drawStart},
     {"icon_nav_end", {26, 35}, drawEnd},
-    {"bus_selected_pin", {180, 106}, drawBubble},
-    {"homepage_map_button_77x77", {30, 30}, drawLocate},
+    {"bus_selected_pin", {180, 106}, drawMapBubble},
+    {"homepage_map_button_77x77", {30, 30}, drawMapLocate},
 });
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace imagegen {
 namespace {
 
 Color accent() { return Color::rgb255(99, 189, 234); }
-Color ink() { return Color::rgb255(120, 130, 140); }
+Color carInk() { return Color::rgb255(120, 130, 140); }
 
 // A licence card: a pale card with a portrait and three lines of text.
 void drawDriveDefault(GraphicsContext& g) {
@@ -34,7 +34,7 @@ void drawCarIcon(GraphicsContext& g) {
     g.setFillColor(Color::white());
     g.addPath(Path::roundedRect({8, 7, 8, 4}, 1));
     g.fillPath();
-    g.setFillColor(ink());
+    g.setFillColor(carInk());
     g.addPath(circle({7, 18.5}, 2.5));
     g.addPath(circle({17, 18.5}, 2.5));
     g.fillPath();

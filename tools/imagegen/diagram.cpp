@@ -26,7 +26,7 @@ Color roadGreen() { return Color::rgb255(64, 176, 98); }
 
 // The band the road runs along: clear at the top, fading into the screens' light blue
 // at the road. The same in every column, so stretching it along the strip shows no seam.
-void drawBackground(GraphicsContext& g) {
+void drawDiagramBackground(GraphicsContext& g) {
     g.drawLinearGradient({{0, Color::rgb255(234, 247, 252, 0)}, {1, Color::rgb255(234, 247, 252)}}, {0, 0}, {0, 24});
 }
 
@@ -92,7 +92,7 @@ void drawCountBackground(GraphicsContext& g) {
 }
 
 const DrawingSet diagram({
-    {"ele_bg", {320, 24}, drawBackground},
+    {"ele_bg", {320, 24}, drawDiagramBackground},
     {"ele_road_grey", roadSize, segment(roadGrey())},
     {"ele_road_red", roadSize, drawRedSegment},
     {"ele_road_green", roadSize, segment(roadGreen())},

@@ -11,7 +11,7 @@ namespace {
 // A speech bubble with its tail at the top left, where the writer's name stands. The
 // tail and the rounded corners lie within the caps the cell stretches around (22
 // points from the left, 12 from the top), so any size keeps their shape.
-void drawBubble(GraphicsContext& g, const Color& fill, const Color& edge) {
+void drawFeedbackBubble(GraphicsContext& g, const Color& fill, const Color& edge) {
     Path bubble;
     bubble.addRoundedRect({6.5, 0.5, 38, 29}, 8);
     bubble.moveTo({7, 6});
@@ -25,11 +25,11 @@ void drawBubble(GraphicsContext& g, const Color& fill, const Color& edge) {
     strokeOutline(g, Path::roundedRect({6.5, 0.5, 38, 29}, 8), 1);
 }
 
-void drawTalk(GraphicsContext& g) { drawBubble(g, Color::rgb255(205, 236, 176), Color::rgb255(150, 196, 120)); }
-void drawReply(GraphicsContext& g) { drawBubble(g, Color::white(), Color::rgb255(196, 204, 212)); }
+void drawTalk(GraphicsContext& g) { drawFeedbackBubble(g, Color::rgb255(205, 236, 176), Color::rgb255(150, 196, 120)); }
+void drawReply(GraphicsContext& g) { drawFeedbackBubble(g, Color::white(), Color::rgb255(196, 204, 212)); }
 
 // A faint diagonal weave, repeated behind the conversation.
-void drawBackground(GraphicsContext& g) {
+void drawFeedbackBackground(GraphicsContext& g) {
     g.setFillColor(Color::rgb255(236, 239, 242));
     g.fillRect({0, 0, 16, 16});
     g.setFillColor(Color::rgb255(228, 232, 236));
@@ -66,7 +66,7 @@ void drawZoomButton(GraphicsContext& g, bool plus, bool enabled) {
 const DrawingSet feedback({
     {"feedback_talk", {45, 30}, drawTalk},
     {"feedback_reply", {45, 30}, drawReply},
-    {"background", {16, 16}, drawBackground},
+    {"background", {16, 16}, drawFeedbackBackground},
     {"send", {58, 30}, drawSend},
     {"subway_bg_tip", {30, 30}, drawTip},
     {"subway_plus_default", {44, 44}, [](GraphicsContext& g) { drawZoomButton(g, true, true); }},

@@ -63,14 +63,14 @@ void drawCityArrow(GraphicsContext& g) {
 }
 
 // Under the chosen direction: a rounded bar.
-void drawDirectionMarker(GraphicsContext& g) {
+void drawLinesDirectionMarker(GraphicsContext& g) {
     g.setFillColor(directionBlue());
     g.addPath(Path::roundedRect({0, 0, 130, 4}, 2));
     g.fillPath();
 }
 
 // From the first station to the last of a line that runs one way.
-void drawOneWayArrow(GraphicsContext& g) {
+void drawLinesOneWayArrow(GraphicsContext& g) {
     g.setFillColor(directionBlue());
     fillStrokes(g, {{{2, 8}, {21, 8}}, {{15.5, 3}, {21, 8}, {15.5, 13}}}, 2);
 }
@@ -81,8 +81,8 @@ const DrawingSet lines({
     {"home_city_arrow", {10, 6}, drawCityArrow},
     {"list_icon", {19, 19}, drawLineIcon},
     {"station_icon_info", {16, 16}, drawInfo},
-    {"station_direction_marker", {130, 4}, drawDirectionMarker},
-    {"station_oneway_arrow", {24, 16}, drawOneWayArrow},
+    {"station_direction_marker", {130, 4}, drawLinesDirectionMarker},
+    {"station_oneway_arrow", {24, 16}, drawLinesOneWayArrow},
 });
 
 }  // namespace

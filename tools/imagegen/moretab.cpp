@@ -68,7 +68,7 @@ void drawShare(GraphicsContext& g) {
 }
 
 // A train's front.
-void drawSubway(GraphicsContext& g) {
+void drawMoreTabSubway(GraphicsContext& g) {
     tile(g, Color::rgb255(52, 152, 219));
     strokeOutline(g, Path::roundedRect({7, 4.5, 10, 13}, 3), line);
     g.fillRect({8.5, 7, 7, 4});
@@ -129,7 +129,7 @@ const DrawingSet moretab({
     {"more_icon_feedback", iconSize, drawFeedback},
     {"more_icon_wait", iconSize, drawWait},
     {"more_icon_share", iconSize, drawShare},
-    {"more_icon_subway", iconSize, drawSubway},
+    {"more_icon_subway", iconSize, drawMoreTabSubway},
     {"more_icon_comment", iconSize, drawComment},
     {"more_icon_about", iconSize, drawAbout},
     {"more_icon_version", iconSize, drawVersion},

@@ -95,7 +95,7 @@ void drawBackChevron(GraphicsContext& g) {
 
 // Behind most screens: light grey with faint diagonal hairlines. The lines run at 45
 // degrees every 10 points, so the tile repeats without seams.
-void drawBackground(GraphicsContext& g) {
+void drawShellBackground(GraphicsContext& g) {
     g.setFillColor(Color::rgb255(244, 244, 244));
     g.fillRect({0, 0, 20, 20});
     g.setStrokeColor(Color::rgb255(236, 238, 240));
@@ -130,7 +130,7 @@ std::vector<Drawing> shellDrawings() {
     }
     out.push_back({"tab_badge", {10, 10}, drawBadge});
     out.push_back({"nav_back", {44, 30}, drawBackChevron});
-    out.push_back({"home_bg", {20, 20}, drawBackground});
+    out.push_back({"home_bg", {20, 20}, drawShellBackground});
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace {
 Color buttonBlue() { return Color::rgb255(78, 160, 214); }
 
 // A microphone on its stand.
-void drawVoice(GraphicsContext& g) {
+void drawPairVoice(GraphicsContext& g) {
     g.setFillColor(buttonBlue());
     g.addPath(Path::roundedRect({6.5, 1.5, 7, 12}, 3.5));
     g.fillPath();
@@ -22,7 +22,7 @@ void drawVoice(GraphicsContext& g) {
 }
 
 // An arrow up beside an arrow down: the two stations change places.
-void drawSwap(GraphicsContext& g) {
+void drawPairSwap(GraphicsContext& g) {
     g.setFillColor(buttonBlue());
     constexpr double width = 2;
     fillStrokes(g, {{{8, 24}, {8, 4}}, {{3.5, 8.5}, {8, 4}, {12.5, 8.5}}}, width);
@@ -30,7 +30,7 @@ void drawSwap(GraphicsContext& g) {
 }
 
 // A circle open at the top right with an arrow head: ask again.
-void drawRefresh(GraphicsContext& g) {
+void drawPairRefresh(GraphicsContext& g) {
     g.setFillColor(buttonBlue());
     Point center{11, 11};
     double radius = 7.5;
@@ -48,9 +48,9 @@ void drawRefresh(GraphicsContext& g) {
 }
 
 const DrawingSet stationPair({
-    {"station_pair_voice", {20, 22}, drawVoice},
-    {"station_pair_swap", {24, 28}, drawSwap},
-    {"station_pair_refresh", {22, 22}, drawRefresh},
+    {"station_pair_voice", {20, 22}, drawPairVoice},
+    {"station_pair_swap", {24, 28}, drawPairSwap},
+    {"station_pair_refresh", {22, 22}, drawPairRefresh},
 });
 
 }  // namespace

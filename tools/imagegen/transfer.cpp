@@ -13,7 +13,7 @@ Color formBlue() { return Color::rgb255(62, 150, 206); }
 constexpr double fieldIconLine = 1.6;
 
 // A microphone on its stand.
-void drawVoice(GraphicsContext& g) {
+void drawTransferVoice(GraphicsContext& g) {
     g.setStrokeColor(formBlue());
     g.setFillColor(formBlue());
     g.addPath(Path::roundedRect({7, 2.5, 6, 10}, 3));
@@ -46,7 +46,7 @@ void drawMapPin(GraphicsContext& g) {
 }
 
 // Two arrows, one up and one down, side by side: start and end change places.
-void drawSwap(GraphicsContext& g) {
+void drawTransferSwap(GraphicsContext& g) {
     g.setFillColor(formBlue());
     fillStrokes(g, {{{5, 14}, {5, 2.5}}, {{1.8, 5.7}, {5, 2.5}, {8.2, 5.7}}}, 1.8);
     fillStrokes(g, {{{11, 2}, {11, 13.5}}, {{7.8, 10.3}, {11, 13.5}, {14.2, 10.3}}}, 1.8);
@@ -77,7 +77,7 @@ void drawCross(GraphicsContext& g) {
 }
 
 // The locate button: a white rounded square with a grey edge around a blue target.
-void drawLocate(GraphicsContext& g) {
+void drawTransferLocate(GraphicsContext& g) {
     g.setFillColor(Color(0, 0, 0, 0.18));
     g.addPath(Path::roundedRect({2, 3, 36, 36}, 6));
     g.fillPath();
@@ -102,12 +102,12 @@ void drawStrip(GraphicsContext& g) {
 }
 
 const DrawingSet transfer({
-    {"transfer_voice", {20, 20}, drawVoice},
+    {"transfer_voice", {20, 20}, drawTransferVoice},
     {"transfer_map", {20, 20}, drawMapPin},
-    {"transfer_swap", {16, 16}, drawSwap},
+    {"transfer_swap", {16, 16}, drawTransferSwap},
     {"nav_enter", {44, 30}, drawEnter},
     {"selectmap_cross", {40, 40}, drawCross},
-    {"selectmap_location", {40, 40}, drawLocate},
+    {"selectmap_location", {40, 40}, drawTransferLocate},
     {"label_bg", {320, 32}, drawStrip},
 });
 
