@@ -33,7 +33,7 @@ constexpr int kWaiting = 6;   // the waiting station's index on the made line
 kit::Application& app() { return kit::Application::shared(); }
 
 // The bodies of the notifications scheduled now.
-std::vector<std::string> scheduled() {
+std::vector<std::string> scheduledReminders() {
     std::vector<std::string> bodies;
     for (const auto& n : app().scheduledLocalNotifications()) bodies.push_back(n->alertBody());
     return bodies;
@@ -91,7 +91,8 @@ TEST_F(ReminderTest, ArrivingNowIsRaisedForABusAtTheStationOrDueWithinAMinute) {
         SCOPED_TRACE(c.name);
         auto board = boardWith(c.buses, true);
         board->reloadRemind();
-        EXPECT_EQ(scheduled(), c.raised ? std::vector<std::string>{"12路即将到站,请做好准备"} : std::vector<std::string>{});
+        EXPECT_EQ(scheduledReminders(),
+                  c.raised ? std::vector<std::string>{"12路即将到站,请做好准备"} : std::vector<std::string>{});
         EXPECT_EQ(board->isSecond(), c.raised);
     }
 }
@@ -131,7 +132,7 @@ TEST_F(ReminderTest, TheAdvanceReminderComesAtTheChosenLead) {
         setDefaults(c.settings);
         auto board = boardWith(c.buses);
         board->reloadRemind();
-        EXPECT_EQ(scheduled(), c.body.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.body});
+        EXPECT_EQ(scheduledReminders(), c.body.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.body});
         EXPECT_EQ(board->isFirst(), !c.body.empty());
         EXPECT_FALSE(board->isSecond());
     }
@@ -185,7 +186,7 @@ TEST_F(ReminderTest, EachEvaluationCancelsWhatIsScheduledUntilBothAreRaised) {
     schedule();
     board->reloadRemind();
     EXPECT_EQ(cancelled(), 2) << "both raised: nothing more for this station";
-    EXPECT_EQ(scheduled(), std::vector<std::string>{""});
+    EXPECT_EQ(scheduledReminders(), std::vector<std::string>{""});
 
     // No switch on, or no bus: nothing is cancelled.
     board->setIsSecond(false);

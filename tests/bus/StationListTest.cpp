@@ -29,8 +29,8 @@ public:
 };
 
 // The links of the screens this feature cannot see, empty again when the test ends.
-struct LinksGuard {
-    ~LinksGuard() {
+struct StationLinksGuard {
+    ~StationLinksGuard() {
         ScreenLinks::comments() = nullptr;
         ScreenLinks::corrections() = nullptr;
     }
@@ -215,7 +215,7 @@ TEST_F(StationListTest, AFailedChangeKeepsTheDirectionAndTheMarker) {
 }
 
 TEST_F(StationListTest, TheMenuOpensTheMapAndTheLinkedRatingsAndCorrections) {
-    LinksGuard links;
+    StationLinksGuard links;
     launchHome();
     auto screen = openStations("21");
 

@@ -32,15 +32,15 @@ using testing_support::toast;
 
 namespace {
 
-Fault fault(Fault::Kind kind) {
+Fault tabFault(Fault::Kind kind) {
     Fault f;
     f.kind = kind;
     return f;
 }
 
 // A successful reply with exactly this data.
-Fault reply(const Value& data) {
-    Fault f = fault(Fault::Kind::Body);
+Fault tabReply(const Value& data) {
+    Fault f = tabFault(Fault::Kind::Body);
     f.body = Value::dictionary({{"success", true}, {"data", data}}).toJSON();
     return f;
 }
@@ -68,7 +68,7 @@ kit::Coordinate2D deviceFixFor(kit::Coordinate2D map) {
     return device;
 }
 
-const char* const kShenzhen = "860515";
+const char* const kTabCity = "860515";
 
 }  // namespace
 
@@ -116,7 +116,7 @@ protected:
     static void count(const std::string& name) {
         kit::NotificationCenter::defaultCenter().post("StationUpdateData", name);
     }
-    static Value storedFrequentList(const std::string& city = kShenzhen) {
+    static Value storedFrequentList(const std::string& city = kTabCity) {
         // From disk: every change must have been synchronized.
         kit::UserDefaults::standard().reload();
         auto stored = kit::UserDefaults::standard().objectForKey("StationUseCacheKey1_" + city);
@@ -126,7 +126,7 @@ protected:
     // Station names of the city containing the text.
     std::set<std::string> namesContaining(const std::string& text) {
         std::set<std::string> names;
-        for (const sim::Line* line : simulator.city().linesOf(kShenzhen))
+        for (const sim::Line* line : simulator.city().linesOf(kTabCity))
             for (const auto& direction : line->directions)
                 for (const auto& station : direction.stations)
                     if (station.name.find(text) != std::string::npos) names.insert(station.name);
@@ -182,9 +182,9 @@ TEST_F(StationTabTest, SuggestionsFollowTheTextAsTyped) {
 TEST_F(StationTabTest, RepliesKeepTheirOrderAndEachNameOnce) {
     auto& screen = openTab();
     simulator.setFault("getmatchedstations",
-                       reply(Value::array({Value::dictionary({{"station_name", "乙站"}}),
-                                           Value::dictionary({{"station_name", "甲站"}}),
-                                           Value::dictionary({{"station_name", "乙站"}}), Value::dictionary()})));
+                       tabReply(Value::array({Value::dictionary({{"station_name", "乙站"}}),
+                                              Value::dictionary({{"station_name", "甲站"}}),
+                                              Value::dictionary({{"station_name", "乙站"}}), Value::dictionary()})));
     typeInSearch("站名");
     EXPECT_EQ(rowTexts(results()), (std::vector<std::string>{"乙站", "甲站", ""}));
     // A row without a name leads nowhere.
@@ -204,7 +204,7 @@ TEST_F(StationTabTest, AHundredThousandNamesShowOnceEachInTheirOrder) {
     kit::Array names;
     for (int i = 0; i < kNames; ++i)
         names.push_back(Value::dictionary({{"station_name", "站" + std::to_string(i % (kNames / 2))}}));
-    simulator.setFault("getmatchedstations", reply(Value(std::move(names))));
+    simulator.setFault("getmatchedstations", tabReply(Value(std::move(names))));
     typeInSearch("站");
     typeInSearch("名");
     ASSERT_EQ(screen.stations().size(), size_t(kNames / 2));
@@ -240,7 +240,7 @@ TEST_F(StationTabTest, TheAnswerToTheLatestTextWinsWhicheverArrivesLast) {
     for (const Case c : {Case{"the older answer comes last", false}, Case{"the older answer comes first", true}}) {
         SCOPED_TRACE(c.name);
         simulator.reset();
-        Fault held = fault(Fault::Kind::Hold);
+        Fault held = tabFault(Fault::Kind::Hold);
         held.sticky = c.olderFirst;  // else only the first request, for "华强", is held
         simulator.setFault("getmatchedstations", held);
         ASSERT_TRUE(driver->tap("@searchBar").ok);
@@ -329,7 +329,7 @@ TEST_F(StationTabTest, PickingAStationOpensItsLinesAndCountsIt) {
 
 TEST_F(StationTabTest, AStationWithoutLinesSaysSo) {
     auto& screen = openTab();
-    simulator.setFault("get_line_by_station", reply(Value::array()));
+    simulator.setFault("get_line_by_station", tabReply(Value::array()));
     typeInSearch("华强");
     ASSERT_TRUE(driver->tap("华强站").ok);
     settle();
@@ -377,7 +377,7 @@ TEST_F(StationTabTest, NearbyStationsAreListedOncePerName) {
     auto& screen = openTab();
     // A place whose two stops, one on each side of the street, are both near.
     const sim::Station* place = nullptr;
-    for (const sim::Line* line : simulator.city().linesOf(kShenzhen)) {
+    for (const sim::Line* line : simulator.city().linesOf(kTabCity)) {
         if (line->directions.size() == 2) {
             place = &line->directions[0].stations[3];
             break;
@@ -403,7 +403,7 @@ TEST_F(StationTabTest, NearbyStationsAreListedOncePerName) {
     EXPECT_EQ(names.front(), place->name) << "nearest first";
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each name once";
     int stopsThere = 0;
-    for (const sim::Line* line : simulator.city().linesOf(kShenzhen))
+    for (const sim::Line* line : simulator.city().linesOf(kTabCity))
         for (const auto& direction : line->directions)
             for (const auto& station : direction.stations)
                 stopsThere += station.name == place->name &&
@@ -495,7 +495,7 @@ TEST_F(StationTabTest, NamesReachTheSimulatorIntact) {
 
     Value suggestions = Value::array();
     for (const auto& name : names) suggestions.append(Value::dictionary({{"station_name", name}}));
-    simulator.setFault("getmatchedstations", reply(suggestions));
+    simulator.setFault("getmatchedstations", tabReply(suggestions));
     typeInSearch("站站");
     simulator.clearRequests();
     kit::TableView& table = *screen.searchDisplay()->searchResultsTableView();
@@ -522,29 +522,29 @@ struct FaultCase {
 
 std::vector<FaultCase> faultCases() {
     using K = Fault::Kind;
-    Fault status = fault(K::Status);
+    Fault status = tabFault(K::Status);
     status.status = 503;
-    Fault envelope = fault(K::Envelope);
+    Fault envelope = tabFault(K::Envelope);
     envelope.errcode = 10002;
-    Fault late = fault(K::Delay);
+    Fault late = tabFault(K::Delay);
     late.delay = 0.2;
-    Fault redirect = fault(K::Redirect);
+    Fault redirect = tabFault(K::Redirect);
     redirect.location = "http://elsewhere.invalid/";
-    Fault huge = fault(K::Gzip);
+    Fault huge = tabFault(K::Gzip);
     huge.size = 8 << 20;
     return {
         {"late", late, "", true},
         {"HTTP 503", status, "查询失败", false},
-        {"no answer", fault(K::Timeout), "查询失败", false},
+        {"no answer", tabFault(K::Timeout), "查询失败", false},
         {"refused", std::nullopt, "查询失败", false},
-        {"dropped", fault(K::Drop), "查询失败", false},
-        {"empty", fault(K::Empty), "查询失败", false},
-        {"truncated", fault(K::Truncated), "查询失败", false},
-        {"not JSON", fault(K::NotJson), "查询失败", false},
-        {"data as text", fault(K::DataAsText), "", false},
-        {"numbers as text", fault(K::NumbersAsText), "", true},
+        {"dropped", tabFault(K::Drop), "查询失败", false},
+        {"empty", tabFault(K::Empty), "查询失败", false},
+        {"truncated", tabFault(K::Truncated), "查询失败", false},
+        {"not JSON", tabFault(K::NotJson), "查询失败", false},
+        {"data as text", tabFault(K::DataAsText), "", false},
+        {"numbers as text", tabFault(K::NumbersAsText), "", true},
         {"envelope failure", envelope, "无此站点", false},
-        {"an object for data", reply(Value::dictionary({{"station_name", "华强站"}})), "", false},
+        {"an object for data", tabReply(Value::dictionary({{"station_name", "华强站"}})), "", false},
         {"redirect", redirect, "查询失败", false},
         {"too large once unpacked", huge, "查询失败", false},
     };
@@ -596,7 +596,7 @@ TEST_F(StationTabFaultTest, SuggestionsStayAsTheyWereWhenAnAnswerFails) {
 
 TEST_F(StationTabFaultTest, AFailedNearbyRequestShowsNoStationsNearby) {
     auto& screen = openTab();
-    const sim::Station& place = simulator.city().linesOf(kShenzhen).front()->directions[0].stations[2];
+    const sim::Station& place = simulator.city().linesOf(kTabCity).front()->directions[0].stations[2];
     for (const FaultCase& c : faultCases()) {
         SCOPED_TRACE(c.name);
         const kit::Coordinate2D fix = deviceFixFor({place.position.lat, place.position.lng});

@@ -39,7 +39,7 @@ namespace {
 
 using kit::Value;
 
-kit::UserDefaults& store() { return kit::UserDefaults::standard(); }
+kit::UserDefaults& publicStore() { return kit::UserDefaults::standard(); }
 
 std::string documentsFolder(const std::string& name) { return kit::paths::join(kit::paths::documents(), name); }
 
@@ -47,7 +47,7 @@ class PublicTest : public testing_support::WorldTest<testing_support::UiState, t
                                                      testing_support::UtilState> {
 protected:
     // The settings as the next launch reads them: only what was synchronized.
-    static void relaunch() { store().reload(); }
+    static void relaunch() { publicStore().reload(); }
 };
 
 // --- Settings migration -------------------------------------------------------------
@@ -73,32 +73,32 @@ class MigrationTest : public PublicTest, public ::testing::WithParamInterface<La
 TEST_P(MigrationTest, RunsItsStepsByTheStoredVersion) {
     const Launch& launch = GetParam();
     const std::optional<std::string> stored = launch.stored();
-    if (stored) store().setObject(*stored, "version");
-    store().setBool(true, "moreNotice");
-    store().setObject("10.1.1.1", "SERVER_IP");
+    if (stored) publicStore().setObject(*stored, "version");
+    publicStore().setBool(true, "moreNotice");
+    publicStore().setObject("10.1.1.1", "SERVER_IP");
     kit::paths::createDirectories(documentsFolder("862307"));
     kit::paths::createDirectories(documentsFolder("860515"));
     ASSERT_TRUE(kit::paths::writeFileAtomically(kit::paths::join(documentsFolder("860515"), "alllines"), "{}"));
-    store().setObject(Value::array({"1路", "2路"}), "LineSearchCacheKey_860515");
+    publicStore().setObject(Value::array({"1路", "2路"}), "LineSearchCacheKey_860515");
 
     Public::initApp();
     relaunch();
 
-    EXPECT_EQ(store().stringForKey("SERVER_IP"), "");
-    EXPECT_EQ(store().stringForKey("version"), launch.migrates ? Public::versionString() : *stored);
-    EXPECT_EQ(store().boolForKey("moreNotice"), !launch.migrates);
-    EXPECT_EQ(store().objectForKey("isVyxFirst").has_value(), launch.migrates);
-    EXPECT_EQ(store().objectForKey("kUDGuideEle").has_value(), launch.migrates);
+    EXPECT_EQ(publicStore().stringForKey("SERVER_IP"), "");
+    EXPECT_EQ(publicStore().stringForKey("version"), launch.migrates ? Public::versionString() : *stored);
+    EXPECT_EQ(publicStore().boolForKey("moreNotice"), !launch.migrates);
+    EXPECT_EQ(publicStore().objectForKey("isVyxFirst").has_value(), launch.migrates);
+    EXPECT_EQ(publicStore().objectForKey("kUDGuideEle").has_value(), launch.migrates);
     if (launch.migrates) {
-        EXPECT_TRUE(store().boolForKey("isVyxFirst"));
-        EXPECT_TRUE(store().boolForKey("kUDGuideEle"));
-        EXPECT_FALSE(store().boolForKey("moreFeedback"));
+        EXPECT_TRUE(publicStore().boolForKey("isVyxFirst"));
+        EXPECT_TRUE(publicStore().boolForKey("kUDGuideEle"));
+        EXPECT_FALSE(publicStore().boolForKey("moreFeedback"));
     }
     EXPECT_EQ(kit::paths::fileExists(documentsFolder("862307")), !launch.clearsLineFolders);
     EXPECT_EQ(kit::paths::fileExists(kit::paths::join(documentsFolder("860515"), "alllines")), !launch.clearsLineFolders);
     // Every launch: the city's folder and the counted line history.
     EXPECT_TRUE(kit::paths::isDirectory(documentsFolder("860515")));
-    EXPECT_EQ(store().valueForKey("LineSearchCacheKey_860515"),
+    EXPECT_EQ(publicStore().valueForKey("LineSearchCacheKey_860515"),
               Value::array({Value::dictionary({{"name", "1路"}, {"count", 1}}),
                             Value::dictionary({{"name", "2路"}, {"count", 1}})}));
 }
@@ -112,34 +112,34 @@ INSTANTIATE_TEST_SUITE_P(Launches, MigrationTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PublicTest, MigrationKeepsFlagsTheRiderAlreadyHas) {
-    store().setBool(false, "isVyxFirst");
+    publicStore().setBool(false, "isVyxFirst");
     Public::initApp();
-    EXPECT_FALSE(store().boolForKey("isVyxFirst"));
-    EXPECT_TRUE(store().boolForKey("kUDGuideEle"));
+    EXPECT_FALSE(publicStore().boolForKey("isVyxFirst"));
+    EXPECT_TRUE(publicStore().boolForKey("kUDGuideEle"));
 }
 
 TEST_F(PublicTest, MigrationCopiesSharedHistoriesToTheCityUnlessItHasItsOwn) {
-    store().setObject("862307", "cityNumber");
-    store().setObject(Value::array({"市民中心"}), "StationSearchCacheKey");
-    store().setObject(Value::array({"老街"}), "StationUseCacheKey1");
-    store().setObject(Value::array({"会展中心"}), "StationUseCacheKey1_862307");
-    store().setObject(Value::array({"M101"}), "LineSearchCacheKey");
+    publicStore().setObject("862307", "cityNumber");
+    publicStore().setObject(Value::array({"市民中心"}), "StationSearchCacheKey");
+    publicStore().setObject(Value::array({"老街"}), "StationUseCacheKey1");
+    publicStore().setObject(Value::array({"会展中心"}), "StationUseCacheKey1_862307");
+    publicStore().setObject(Value::array({"M101"}), "LineSearchCacheKey");
 
     Public::initApp();
 
-    EXPECT_EQ(store().valueForKey("StationSearchCacheKey_862307"), Value::array({"市民中心"}));
-    EXPECT_EQ(store().valueForKey("StationSearchCacheKey"), Value::array({"市民中心"}));
-    EXPECT_EQ(store().valueForKey("StationUseCacheKey1_862307"), Value::array({"会展中心"}));
-    EXPECT_EQ(store().valueForKey("LineSearchCacheKey_862307"),
+    EXPECT_EQ(publicStore().valueForKey("StationSearchCacheKey_862307"), Value::array({"市民中心"}));
+    EXPECT_EQ(publicStore().valueForKey("StationSearchCacheKey"), Value::array({"市民中心"}));
+    EXPECT_EQ(publicStore().valueForKey("StationUseCacheKey1_862307"), Value::array({"会展中心"}));
+    EXPECT_EQ(publicStore().valueForKey("LineSearchCacheKey_862307"),
               Value::array({Value::dictionary({{"name", "M101"}, {"count", 1}})}));
     EXPECT_TRUE(kit::paths::isDirectory(documentsFolder("862307")));
 }
 
 TEST_F(PublicTest, HistoryWhoseLastEntryIsCountedIsLeftAlone) {
     const Value history = Value::array({"1路", Value::dictionary({{"name", "2路"}, {"count", 3}})});
-    store().setObject(history, "LineSearchCacheKey_860515");
+    publicStore().setObject(history, "LineSearchCacheKey_860515");
     Public::initApp();
-    EXPECT_EQ(store().valueForKey("LineSearchCacheKey_860515"), history);
+    EXPECT_EQ(publicStore().valueForKey("LineSearchCacheKey_860515"), history);
 }
 
 // --- City -------------------------------------------------------------------------
@@ -172,7 +172,7 @@ TEST_F(PublicTest, TheCitysFolderStaysInsideTheDocumentsFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::vector<std::string> before = kit::paths::contentsOfDirectory(kit::paths::documents());
-        store().setObject(c.code, "cityNumber");
+        publicStore().setObject(c.code, "cityNumber");
         Public::initApp();
         std::vector<std::string> after = kit::paths::contentsOfDirectory(kit::paths::documents());
         if (c.folder) {
@@ -214,9 +214,9 @@ class MarkerTest : public PublicTest, public ::testing::WithParamInterface<Marke
 
 TEST_P(MarkerTest, ShowsWhileSomethingIsNew) {
     const MarkerCase& c = GetParam();
-    store().setBool(c.feedback, "moreFeedback");
-    store().setBool(c.notice, "moreNotice");
-    if (c.lastVersion) store().setObject(*c.lastVersion, "lastVersion");
+    publicStore().setBool(c.feedback, "moreFeedback");
+    publicStore().setBool(c.notice, "moreNotice");
+    if (c.lastVersion) publicStore().setObject(*c.lastVersion, "lastVersion");
     auto observer = std::make_shared<int>();
     std::optional<bool> hidden;
     kit::NotificationCenter::defaultCenter().addObserver(observer, "setMoreBadge", [&](const kit::Notification& n) {
@@ -232,7 +232,7 @@ TEST_P(MarkerTest, ShowsWhileSomethingIsNew) {
 }
 
 TEST_F(PublicTest, AStoredVersionThatIsNowRunningNoLongerCounts) {
-    store().setObject(Value::dictionary({{"version", Public::versionString()}, {"url", "x"}}), "lastVersion");
+    publicStore().setObject(Value::dictionary({{"version", Public::versionString()}, {"url", "x"}}), "lastVersion");
     EXPECT_TRUE(Public::isLatestVersion());
 }
 
@@ -338,7 +338,7 @@ TEST_F(SettingsTest, QQNumberFollowsTheCity) {
     } cases[] = {{"862307", "111"}, {"860201", "222"}, {"860515", "333  444"}, {"860755", "333  444"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.city);
-        store().setObject(c.city, "cityNumber");
+        publicStore().setObject(c.city, "cityNumber");
         EXPECT_EQ(Public::qqNumber(), c.number);
     }
 }
@@ -375,10 +375,10 @@ TEST_F(PublicTest, ServerAddressAndLogsAreStoredAtOnce) {
     Public::logToFile("two");
     relaunch();
     EXPECT_EQ(Public::getServerIP(), "10.0.0.1");
-    EXPECT_EQ(store().valueForKey("logs"), Value::array({"one", "two"}));
+    EXPECT_EQ(publicStore().valueForKey("logs"), Value::array({"one", "two"}));
     Public::clearLogs();
     relaunch();
-    EXPECT_EQ(store().valueForKey("logs"), Value::array());
+    EXPECT_EQ(publicStore().valueForKey("logs"), Value::array());
 }
 
 }  // namespace

@@ -63,24 +63,24 @@ void useCarrier(const std::optional<std::string>& code) {
 }
 
 // The simulator's faults, by kind and the one value each needs.
-Fault fault(Fault::Kind kind) {
+Fault engineFault(Fault::Kind kind) {
     Fault f;
     f.kind = kind;
     return f;
 }
 Fault status(int code) {
-    Fault f = fault(Fault::Kind::Status);
+    Fault f = engineFault(Fault::Kind::Status);
     f.status = code;
     return f;
 }
 Fault envelope(int errcode, std::string msg = {}) {
-    Fault f = fault(Fault::Kind::Envelope);
+    Fault f = engineFault(Fault::Kind::Envelope);
     f.errcode = errcode;
     f.msg = std::move(msg);
     return f;
 }
 Fault body(std::string text) {
-    Fault f = fault(Fault::Kind::Body);
+    Fault f = engineFault(Fault::Kind::Body);
     f.body = std::move(text);
     return f;
 }
@@ -465,19 +465,19 @@ TEST_F(TarvexEngineTest, EveryFaultGivesExactlyOneAnswerAndNothingIsRetried) {
     const Case cases[] = {
         {"HTTP 500", Setup::Fault, status(500), 500, "查询失败", true},
         {"HTTP 404", Setup::Fault, status(404), 404, "查询失败", true},
-        {"no answer", Setup::Fault, fault(K::Timeout), kit::net::HttpError::TimedOut, "查询失败", true},
-        {"dropped connection", Setup::Fault, fault(K::Drop), kit::net::HttpError::NetworkConnectionLost,
+        {"no answer", Setup::Fault, engineFault(K::Timeout), kit::net::HttpError::TimedOut, "查询失败", true},
+        {"dropped connection", Setup::Fault, engineFault(K::Drop), kit::net::HttpError::NetworkConnectionLost,
          "查询失败", true},
         {"refused connection", Setup::Refused, {}, kit::net::HttpError::CannotConnectToHost, "查询失败", true},
         {"offline device", Setup::Offline, {}, kit::net::HttpError::NotConnectedToInternet, noNetworkText, true},
-        {"empty", Setup::Fault, fault(K::Empty), 0, "查询失败", false},
-        {"truncated", Setup::Fault, fault(K::Truncated), 0, "查询失败", false},
-        {"not JSON", Setup::Fault, fault(K::NotJson), 0, "查询失败", false},
+        {"empty", Setup::Fault, engineFault(K::Empty), 0, "查询失败", false},
+        {"truncated", Setup::Fault, engineFault(K::Truncated), 0, "查询失败", false},
+        {"not JSON", Setup::Fault, engineFault(K::NotJson), 0, "查询失败", false},
         {"envelope failure", Setup::Fault, envelope(10002), 10002, "无此站点", false},
         // The client does not judge the data's types; its callers' typed getters do.
-        {"data as a text", Setup::Fault, fault(K::DataAsText), std::nullopt, "", false},
-        {"numbers as texts", Setup::Fault, fault(K::NumbersAsText), std::nullopt, "", false},
-        {"late but within the timeout", Setup::Fault, late(fault(K::Delay), 0.2), std::nullopt, "", false},
+        {"data as a text", Setup::Fault, engineFault(K::DataAsText), std::nullopt, "", false},
+        {"numbers as texts", Setup::Fault, engineFault(K::NumbersAsText), std::nullopt, "", false},
+        {"late but within the timeout", Setup::Fault, late(engineFault(K::Delay), 0.2), std::nullopt, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,8 +558,8 @@ TEST_F(TarvexEngineTest, LeavingAScreenCancelsOnlyItsOwnRequests) {
     navigation->pushViewController(screen, false);
     // The simulator holds every request, so each is still on its way when the screen
     // leaves: the replies until they are let go, the failure until it is dropped.
-    simulator.setFault("getnotices", late(fault(Fault::Kind::Hold), 0));
-    simulator.setFault("get_track", late(fault(Fault::Kind::Timeout), 0));
+    simulator.setFault("getnotices", late(engineFault(Fault::Kind::Hold), 0));
+    simulator.setFault("get_track", late(engineFault(Fault::Kind::Timeout), 0));
 
     auto screensReply = operation("getnotices", {}, screen.get());
     auto screensFailure = operation("get_track", {}, screen.get());
@@ -614,7 +614,7 @@ TEST_F(TarvexEngineTest, TimesRequestsOnlyWhenTheOnlineParameterSaysSo) {
         Statistics::resetForTests();
         Statistics::setOnlineParamsForTests(c.onlineParams);
         Connect::sharedConnect()->setMode(c.mode);
-        simulator.setFault("*", late(fault(Fault::Kind::Delay), 0.1));
+        simulator.setFault("*", late(engineFault(Fault::Kind::Delay), 0.1));
         auto outcome = send(c.url, c.parameters);
         await(*outcome);
         const auto timed = recorded("networkDuration");
@@ -643,18 +643,38 @@ TEST_F(TarvexEngineTest, ReportsFailuresOnlyWhenTheOnlineParameterSaysSo) {
     const Value getnotices = Value::dictionary({{"method", "getnotices"}});
     const std::string lookupURL = kit::Settings::shared().string("store.lookupURL");
     const Case cases[] = {
-        {"an empty reply", on, Connect::WiFi, busURL(), getnotices, fault(K::Empty), {"1,getnotices Response NULL"}},
-        {"not JSON", on, Connect::Cellular, busURL(), getnotices, fault(K::NotJson), {"2,getnotices JSON Error"}},
-        {"a transport failure", on, Connect::WiFi, busURL(), getnotices, status(500),
+        {"an empty reply",
+         on,
+         Connect::WiFi,
+         busURL(),
+         getnotices,
+         engineFault(K::Empty),
+         {"1,getnotices Response NULL"}},
+        {"not JSON", on, Connect::Cellular, busURL(), getnotices, engineFault(K::NotJson), {"2,getnotices JSON Error"}},
+        {"a transport failure",
+         on,
+         Connect::WiFi,
+         busURL(),
+         getnotices,
+         status(500),
          {"1,getnotices 500 请求失败：内部服务器错误 (500) "}},
-        {"a path", on, Connect::WiFi, getCityURL(), Value::dictionary(), fault(K::Empty),
+        {"a path",
+         on,
+         Connect::WiFi,
+         getCityURL(),
+         Value::dictionary(),
+         engineFault(K::Empty),
          {"1,/v1/bus/getcity Response NULL"}},
         {"an envelope failure", on, Connect::WiFi, busURL(), getnotices, envelope(10001), {}},
-        {"the store lookup", on, Connect::WiFi, lookupURL, Value::dictionary(), status(500),
+        {"the store lookup", on, Connect::WiFi, lookupURL, Value::dictionary(), status(500), {}},
+        {"switched off",
+         Value::dictionary({{"send_network_error", "0"}}),
+         Connect::WiFi,
+         busURL(),
+         getnotices,
+         engineFault(K::Empty),
          {}},
-        {"switched off", Value::dictionary({{"send_network_error", "0"}}), Connect::WiFi, busURL(), getnotices,
-         fault(K::Empty), {}},
-        {"no parameter", Value::dictionary(), Connect::WiFi, busURL(), getnotices, fault(K::Empty), {}},
+        {"no parameter", Value::dictionary(), Connect::WiFi, busURL(), getnotices, engineFault(K::Empty), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

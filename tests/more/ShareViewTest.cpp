@@ -31,7 +31,7 @@ using testing_support::toast;
 
 namespace {
 
-kit::Application& app() { return kit::Application::shared(); }
+kit::Application& shareApp() { return kit::Application::shared(); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ protected:
         driver->wait(0.15);
     }
     std::shared_ptr<kit::ActionSheet> sheet() const {
-        const auto& alerts = app().visibleAlerts();
+        const auto& alerts = shareApp().visibleAlerts();
         return alerts.empty() ? nullptr : std::dynamic_pointer_cast<kit::ActionSheet>(alerts.back());
     }
     static std::shared_ptr<kit::Image> snapshot() { return kit::Image::filled({40, 30}, kit::Color::rgb255(99, 189, 234)); }
@@ -184,16 +184,16 @@ TEST_F(ShareViewTest, WithoutAUsableWeChatTheRiderIsOfferedTheDownload) {
         SCOPED_TRACE(c.name);
         WeChatClient::setWXAppInstalled(c.installed);
         WeChatClient::setWXAppSupportApi(c.supported);
-        const size_t opened = app().openedURLs().size();
+        const size_t opened = shareApp().openedURLs().size();
         share("候车中", snapshot(), *screen);
         choose("微信朋友圈");
         ASSERT_NE(topAlert(), nullptr);
         EXPECT_EQ(topAlert()->title(), "分享失败");
         EXPECT_EQ(topAlert()->message(), "您的未安装微信或版本太低,需要安装最新版本的微信");
         EXPECT_TRUE(driver->alert(c.button));
-        EXPECT_EQ(app().openedURLs().size(), opened + (c.opens ? 1 : 0));
+        EXPECT_EQ(shareApp().openedURLs().size(), opened + (c.opens ? 1 : 0));
         if (c.opens) {
-            EXPECT_EQ(app().openedURLs().back(), installURL);
+            EXPECT_EQ(shareApp().openedURLs().back(), installURL);
         }
         EXPECT_EQ(alertCount(), 0u);
     }

@@ -6,12 +6,18 @@
 
 #include "sim/City.h"
 #include "sim/Fleet.h"
+#include "support/TransitTesting.h"
 
-using namespace sim;
+using sim::Bus;
+using sim::City;
+using sim::Direction;
+using sim::Fleet;
+using sim::GeoPoint;
+using sim::Line;
 
 namespace {
 
-constexpr const char* kShenzhen = "860515";
+using testing_support::kShenzhen;
 
 // Seconds since 1970 of a local time on 2024-05-10 (UTC+8).
 double localTime(int hour, int minute = 0) { return 1715270400 + hour * 3600 + minute * 60; }

@@ -9,12 +9,6 @@
 using namespace simtest;
 using kit::Value;
 
-namespace {
-
-std::string text(int64_t n) { return std::to_string(n); }
-
-}  // namespace
-
 class Community : public SimFixture {
 protected:
     // The outbound direction of a first-city line seeded with that many ratings.

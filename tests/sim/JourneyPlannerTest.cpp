@@ -24,8 +24,8 @@ namespace {
 using testing_support::kShenzhen;
 // Seconds since 1970 of a local time on Friday 2024-05-10 (UTC+8).
 constexpr double kMidnight = 1715270400;
-double localTime(int hour, int minute = 0) { return kMidnight + hour * 3600 + minute * 60; }
-constexpr double kMorning = kMidnight + 10 * 3600;
+double plannerTime(int hour, int minute = 0) { return kMidnight + hour * 3600 + minute * 60; }
+constexpr double kPlannerMorning = kMidnight + 10 * 3600;
 
 bool ridesRail(const Plan& plan) {
     return std::any_of(plan.rides.begin(), plan.rides.end(), [](const PlannedRide& r) { return r.line->rail; });
@@ -45,7 +45,7 @@ protected:
     }
 
     static std::vector<Plan> plan(GeoPoint from, GeoPoint to, int policy = int(Policy::Faster),
-                                  double departure = kMorning) {
+                                  double departure = kPlannerMorning) {
         return JourneyPlanner(*network).plan(from, to, departure, policy);
     }
 
@@ -80,13 +80,13 @@ TEST(Timetable, NextDepartureKeepsTheServiceWindowsAndTheHeadway) {
     };
     const double h = allDay.headway, n = night.headway;
     const Case cases[] = {
-        {"before the first departure", allDay, localTime(5), localTime(6, 30)},
-        {"at a departure", allDay, localTime(6, 30), localTime(6, 30)},
-        {"just after one", allDay, localTime(6, 30) + 1, localTime(6, 30) + h},
-        {"after the last: next morning", allDay, localTime(23), localTime(30, 30)},
-        {"a night line after midnight", night, localTime(1), localTime(22, 30) - 86400 + n * std::ceil(9000 / n)},
-        {"a night line in the evening", night, localTime(22), localTime(22, 30)},
-        {"between a peak line's windows", peak, localTime(12), localTime(17, 30)},
+        {"before the first departure", allDay, plannerTime(5), plannerTime(6, 30)},
+        {"at a departure", allDay, plannerTime(6, 30), plannerTime(6, 30)},
+        {"just after one", allDay, plannerTime(6, 30) + 1, plannerTime(6, 30) + h},
+        {"after the last: next morning", allDay, plannerTime(23), plannerTime(30, 30)},
+        {"a night line after midnight", night, plannerTime(1), plannerTime(22, 30) - 86400 + n * std::ceil(9000 / n)},
+        {"a night line in the evening", night, plannerTime(22), plannerTime(22, 30)},
+        {"between a peak line's windows", peak, plannerTime(12), plannerTime(17, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +100,7 @@ TEST(Timetable, TheBusesOnTheRoadKeepIt) {
     City city;
     const Line& line = *city.line(kShenzhen, "1");
     const Direction& d = line.directions[0];
-    double departure = *Fleet::nextDeparture(line, localTime(9, 1));
+    double departure = *Fleet::nextDeparture(line, plannerTime(9, 1));
     // Half way to the fifth station, the bus that left then is between the fourth and the fifth.
     double when = departure + (Fleet::secondsToStation(line, d, 4) + Fleet::secondsToStation(line, d, 5)) / 2;
     auto buses = Fleet::busesOn(line, d, when);
@@ -138,7 +138,7 @@ TEST_F(Planner, EveryPlanIsAWalkRideChainThatKeepsTheTimetable) {
                     EXPECT_EQ(p.walks.front().from.lat, from.lat);
                     EXPECT_EQ(p.walks.back().to.lng, to.lng);
                     double now = p.leave;
-                    EXPECT_GE(now, kMorning);
+                    EXPECT_GE(now, kPlannerMorning);
                     for (size_t i = 0; i < p.rides.size(); ++i) {
                         const PlannedRide& r = p.rides[i];
                         const auto& stations = r.direction->stations;

@@ -6,13 +6,14 @@
 #include "SimFixture.h"
 #include "kit/foundation/Bundle.h"
 #include "sim/Fleet.h"
+#include "support/TransitTesting.h"
 
 using namespace simtest;
 using kit::Value;
 
 namespace {
 
-constexpr const char* kShenzhen = "860515";
+using testing_support::kShenzhen;
 
 void expectLineDirection(const Value& d) {
     expectShape(d, {{"id", JsonKind::Integer},
@@ -45,8 +46,6 @@ void expectCar(const Value& c) {
                     {"waittime", JsonKind::Number},
                     {"gpstime", JsonKind::Integer}});
 }
-
-std::string text(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ namespace simtest {
 constexpr double kMorning = testing_support::kServiceTime;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
+
+// A whole number as a request parameter carries it.
+inline std::string text(int64_t n) { return std::to_string(n); }
 
 // JSON kinds as the application's typed getters tell them apart.
 enum class JsonKind { Integer, Number, Text, List, Object };

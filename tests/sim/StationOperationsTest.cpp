@@ -7,16 +7,15 @@
 
 #include "SimFixture.h"
 #include "sim/Fleet.h"
+#include "support/TransitTesting.h"
 
 using namespace simtest;
 using kit::Value;
 
 namespace {
 
-constexpr const char* kShenzhen = "860515";
+using testing_support::kShenzhen;
 constexpr int64_t kNotDeparted = 99999;
-
-std::string text(int64_t n) { return std::to_string(n); }
 
 std::string coordinate(double degrees) {
     char buffer[32];

@@ -29,7 +29,7 @@ using testing_support::toast;
 using transfer_testing::TransferFormTest;
 
 const std::string kHistoryKey = "StationSearchCacheKey_860515";
-const Coordinate2D kHere{22.5405, 114.0553};  // WGS-84, in the city
+const Coordinate2D kFormHere{22.5405, 114.0553};  // WGS-84, in the city
 
 std::vector<std::string> history(const std::string& key = kHistoryKey) {
     std::vector<std::string> texts;
@@ -73,8 +73,8 @@ TEST_F(TransferFormTest, TheFirstFixFillsAnEmptyStartOnce) {
     EXPECT_EQ(form->startTextField()->text(), "");
     EXPECT_FALSE(form->startNode()->hasPosition());
 
-    deliverFix(kHere);
-    const Coordinate2D converted = Public::baiduCoorForWgs84(kHere);
+    deliverFix(kFormHere);
+    const Coordinate2D converted = Public::baiduCoorForWgs84(kFormHere);
     EXPECT_EQ(form->startTextField()->text(), "我的位置");
     EXPECT_EQ(form->startNode()->name(), "我的位置");
     EXPECT_EQ(form->startNode()->position(), converted);
@@ -91,7 +91,7 @@ TEST_F(TransferFormTest, TheFirstFixFillsAnEmptyStartOnce) {
 TEST_F(TransferFormTest, AStartTypedBeforeTheFirstFixIsLeftAlone) {
     auto form = openForm();
     fill("startTextField", "科技公园");
-    deliverFix(kHere);
+    deliverFix(kFormHere);
     EXPECT_EQ(form->startTextField()->text(), "科技公园");
     EXPECT_EQ(form->startNode()->name(), "科技公园");
     EXPECT_FALSE(form->startNode()->hasPosition());
@@ -166,7 +166,7 @@ TEST_F(TransferFormTest, TheSuggestionListHangsUnderTheFieldBeingEdited) {
 
 TEST_F(TransferFormTest, VoiceFillsTheFieldOfItsButtonAndClearsThatPosition) {
     auto form = openForm();
-    deliverFix(kHere);
+    deliverFix(kFormHere);
     ASSERT_TRUE(driver->tap("终点语音").ok);
     ASSERT_EQ(driver->runCommand("voice 科技公园"), "ok");
     EXPECT_EQ(form->endTextField()->text(), "科技公园");
@@ -186,13 +186,13 @@ TEST_F(TransferFormTest, SwapMovesNamesAndPositionsTogether) {
     const std::string head = kit::text::substringUtf16(place, 0, length - 1);
     const std::string last = kit::text::substringUtf16(place, length - 1, 1);
     auto form = openForm();
-    deliverFix(kHere);
+    deliverFix(kFormHere);
     fill("endTextField", head);
     ASSERT_TRUE(driver->tap("互换").ok);
     EXPECT_EQ(form->startTextField()->text(), head);
     EXPECT_EQ(form->endTextField()->text(), "我的位置");
     EXPECT_FALSE(form->startNode()->hasPosition());
-    EXPECT_EQ(form->endNode()->position(), Public::baiduCoorForWgs84(kHere));
+    EXPECT_EQ(form->endNode()->position(), Public::baiduCoorForWgs84(kFormHere));
 
     // Text still being typed travels with its endpoint (the button's left end shows
     // beside the open suggestion list).
@@ -213,7 +213,7 @@ TEST_F(TransferFormTest, SwapMovesNamesAndPositionsTogether) {
     ASSERT_EQ(searches().size(), 1u);
     EXPECT_EQ(searches()[0].param("origin_name"), place);
     EXPECT_FALSE(searches()[0].has("origin"));
-    EXPECT_EQ(searches()[0].param("destination"), sent(Public::baiduCoorForWgs84(kHere)));
+    EXPECT_EQ(searches()[0].param("destination"), sent(Public::baiduCoorForWgs84(kFormHere)));
 }
 
 TEST_F(TransferFormTest, TheTwentySecondWarningDoesNotStopALaterAnswer) {

@@ -32,7 +32,7 @@ struct Heard {
     bool insideStart = false;
 };
 
-class Recorder : public kit::TransitSearchDelegate {
+class SearchRecorder : public kit::TransitSearchDelegate {
 public:
     void didGetTransitResult(TransitSearch&, const std::shared_ptr<TransitResult>& result, int code) override {
         heard.push_back({result, code, starting});
@@ -72,7 +72,7 @@ protected:
         for (const auto& [hostAndPort, address] : simulator.hostMappings())
             kit::net::HttpEngine::setHostMapping(hostAndPort, address);
         search = kit::make<TransitSearch>();
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<SearchRecorder>();
         search->setDelegate(recorder);
     }
 
@@ -111,7 +111,7 @@ protected:
 
     sim::Simulator simulator;
     std::shared_ptr<TransitSearch> search;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<SearchRecorder> recorder;
 };
 
 }  // namespace

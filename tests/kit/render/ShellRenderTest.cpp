@@ -27,7 +27,7 @@ using render_testing::rgbAt;
 
 const Rgb strip{133, 189, 231};
 const Rgb unselectedTitle{184, 212, 230};
-const Rgb white{255, 255, 255};
+const Rgb shellWhite{255, 255, 255};
 const Rgb navigationBar{99, 189, 234};
 constexpr int scale = 2;
 
@@ -60,7 +60,7 @@ protected:
     TitleInk titleInk(const kit::Image& image, size_t tab) const {
         auto label = shell()->buttons()[tab]->viewWithTag(ASTableViewController::titleLabelTag);
         kit::Rect frame = label->convertRectTo(label->bounds(), nullptr);
-        return {count(image, frame, [](const Rgb& p) { return isNear(p, white, 8); }),
+        return {count(image, frame, [](const Rgb& p) { return isNear(p, shellWhite, 8); }),
                 count(image, frame, [](const Rgb& p) { return isNear(p, unselectedTitle, 8); })};
     }
 
@@ -167,7 +167,7 @@ TEST_F(ShellRenderTest, VisibleAlertsAreDrawnOverEverything) {
     alert->show();
     auto image = render();
     kit::Rect box = alert->boxView()->frame();
-    EXPECT_TRUE(isNear(at(*image, box.midX(), box.minY() + 3), white));
+    EXPECT_TRUE(isNear(at(*image, box.midX(), box.minY() + 3), shellWhite));
     // The dimming covers the status bar and the tab strip too.
     Rgb dimmedStrip = at(*image, 3, 545);
     EXPECT_LT(dimmedStrip.b, strip.b - 40) << dimmedStrip;

@@ -35,8 +35,8 @@ using render_testing::isNear;
 using render_testing::Rgb;
 using render_testing::rgbAt;
 
-constexpr int scale = 2;
-const Rgb white{255, 255, 255};
+constexpr int widgetScale = 2;
+const Rgb widgetWhite{255, 255, 255};
 
 bool dark(const Rgb& p) { return p.r < 90 && p.g < 90 && p.b < 100; }
 bool reddish(const Rgb& p) { return p.r > 150 && p.g < 110 && p.b < 110; }
@@ -52,12 +52,14 @@ protected:
     }
     void TearDown() override { PopupMenu::dismissCurrent(); }
 
-    std::shared_ptr<Image> render() { return renderer.renderWindow(*window, scale); }
-    static Rgb at(const Image& image, double x, double y) { return rgbAt(image, int(x * scale), int(y * scale)); }
+    std::shared_ptr<Image> render() { return renderer.renderWindow(*window, widgetScale); }
+    static Rgb at(const Image& image, double x, double y) {
+        return rgbAt(image, int(x * widgetScale), int(y * widgetScale));
+    }
     // Pixels of a rect given in points that pass the test.
     static int count(const Image& image, const Rect& r, const std::function<bool(const Rgb&)>& test) {
-        return countPixels(image, int(r.minX() * scale), int(r.minY() * scale), int(r.maxX() * scale),
-                           int(r.maxY() * scale), test);
+        return countPixels(image, int(r.minX() * widgetScale), int(r.minY() * widgetScale), int(r.maxX() * widgetScale),
+                           int(r.maxY() * widgetScale), test);
     }
 
     std::shared_ptr<ViewController> screen;
@@ -79,7 +81,7 @@ TEST_F(WidgetRenderTest, TheMenuArrowPointsAtTheRectangleBelowOrAbove) {
         Point tip = menu->arrowTip();
         double toward = menu->arrowDirection() == PopupMenu::ArrowDirection::Up ? 1 : -1;
         // The arrow's point at the rectangle's edge, widening toward the panel.
-        EXPECT_TRUE(isNear(at(*image, tip.x, tip.y - 3 * toward), white));
+        EXPECT_TRUE(isNear(at(*image, tip.x, tip.y - 3 * toward), widgetWhite));
         auto rowWidth = [&](double y) { return count(*image, {tip.x - 20, y, 40, 0.5}, dark); };
         double nearTip = tip.y + 3 * toward, nearPanel = tip.y + (PopupMenu::arrowSize - 2) * toward;
         EXPECT_GT(rowWidth(nearTip), 0);
@@ -89,7 +91,7 @@ TEST_F(WidgetRenderTest, TheMenuArrowPointsAtTheRectangleBelowOrAbove) {
         EXPECT_TRUE(dark(at(*image, panel.minX() + 4, panel.midY())));
         EXPECT_GT(count(*image, menu->itemButtons()[0]->frame(), [](const Rgb& p) { return p.r > 200 && p.g > 200; }),
                   30);
-        EXPECT_TRUE(isNear(at(*image, panel.minX() - 3, panel.midY()), white));
+        EXPECT_TRUE(isNear(at(*image, panel.minX() - 3, panel.midY()), widgetWhite));
     }
 }
 
@@ -140,7 +142,7 @@ TEST_F(WidgetRenderTest, TheSearchDisplayDimsBelowTheBarThenShowsItsNoResultsLab
     auto display = make<SearchDisplayController>(bar, screen);
     bar->becomeFirstResponder();
     // The dimming fades in.
-    EXPECT_TRUE(isNear(at(*render(), 160, 300), white));
+    EXPECT_TRUE(isNear(at(*render(), 160, 300), widgetWhite));
     RunLoop::main().runFor(1);
     auto image = render();
     EXPECT_TRUE(isNear(at(*image, 160, 300), {153, 153, 153}, 2));
@@ -149,7 +151,7 @@ TEST_F(WidgetRenderTest, TheSearchDisplayDimsBelowTheBarThenShowsItsNoResultsLab
     bar->textField()->insertText("9");
     auto label = display->searchResultsTableView()->subviews().front();
     image = render();
-    EXPECT_TRUE(isNear(at(*image, 160, 500), white));
+    EXPECT_TRUE(isNear(at(*image, 160, 500), widgetWhite));
     Rect words = label->convertRectTo(label->bounds(), nullptr);
     EXPECT_GT(count(*image, words, [](const Rgb& p) { return p.r < 200 && p.r > 80; }), 50);
     // The empty table draws no row lines around it.

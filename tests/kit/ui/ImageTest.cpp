@@ -35,7 +35,7 @@ std::shared_ptr<Image> sample() {
     return image;
 }
 
-void expectColorNear(const Color& actual, const Color& expected, double tolerance = 1.5 / 255) {
+void expectImageColorNear(const Color& actual, const Color& expected, double tolerance = 1.5 / 255) {
     EXPECT_NEAR(actual.r, expected.r, tolerance) << actual.toString() << " vs " << expected.toString();
     EXPECT_NEAR(actual.g, expected.g, tolerance) << actual.toString() << " vs " << expected.toString();
     EXPECT_NEAR(actual.b, expected.b, tolerance) << actual.toString() << " vs " << expected.toString();
@@ -65,7 +65,7 @@ TEST(Image, PixelsArePremultipliedAndReadBackStraight) {
     auto image = Image::filled({2, 1}, Color::rgb255(200, 100, 50, 0.5));
     EXPECT_EQ(image->data()[0] >> 24, 128u);
     EXPECT_EQ((image->data()[0] >> 16) & 0xff, 100u);  // 200 at half coverage
-    expectColorNear(image->pixel(1, 0), Color::rgb255(200, 100, 50, 128 / 255.0));
+    expectImageColorNear(image->pixel(1, 0), Color::rgb255(200, 100, 50, 128 / 255.0));
     EXPECT_EQ(image->pixel(2, 0), Color::clear());  // outside
 }
 
@@ -158,7 +158,7 @@ TEST(Image, JpegRoundTripIsCloseAndKeepsTheCameraOrientation) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size(), (Size{16, 8}));
     EXPECT_EQ(back->orientation(), ImageOrientation::Up);
-    expectColorNear(back->pixel(5, 5), Color::rgb255(40, 120, 220), 4 / 255.0);
+    expectImageColorNear(back->pixel(5, 5), Color::rgb255(40, 120, 220), 4 / 255.0);
 
     auto portrait = Image::fromJPEG(withExifOrientation(jpeg, 6));
     ASSERT_TRUE(portrait);
@@ -214,7 +214,7 @@ TEST(Image, FilesAndBundleImagesPreferTheDoubleScaleVariant) {
     EXPECT_EQ(icon->scale(), 2);
     EXPECT_EQ(icon->size(), (Size{4, 3}));
     EXPECT_EQ(icon->name(), "icon.png");
-    expectColorNear(icon->pixel(0, 0), Color::red());
+    expectImageColorNear(icon->pixel(0, 0), Color::red());
     EXPECT_EQ(Image::named("icon.png"), icon);  // cached
 
     auto plain = Image::named("plain");
@@ -251,7 +251,7 @@ TEST(Image, BundleImagesTooLargeToKeepAreSharedOnlyWhileInUse) {
     EXPECT_TRUE(shown.expired()) << "nothing shows it, so nothing keeps its pixels";
     auto again = Image::named("guide.png");
     ASSERT_TRUE(again) << "read again when shown again";
-    expectColorNear(again->pixel(10, 10), Color::black().withAlpha(0.7));
+    expectImageColorNear(again->pixel(10, 10), Color::black().withAlpha(0.7));
 
     std::weak_ptr<const Image> small = Image::named("small.png");
     EXPECT_FALSE(small.expired()) << "small images stay cached";
@@ -281,9 +281,9 @@ TEST(Image, ScaledToRedrawsAtTheNewSize) {
     auto big = image->scaledTo({8, 8}, 2);
     EXPECT_EQ(big->pixelWidth(), 16);
     EXPECT_EQ(big->scale(), 2);
-    expectColorNear(big->pixel(0, 0), Color::red());
-    expectColorNear(big->pixel(15, 15), Color::green());
-    expectColorNear(big->pixel(15, 0), Color::green());
+    expectImageColorNear(big->pixel(0, 0), Color::red());
+    expectImageColorNear(big->pixel(15, 15), Color::green());
+    expectImageColorNear(big->pixel(15, 0), Color::green());
 }
 
 TEST(Image, AStretchableImageGrowsOnlyBetweenItsCaps) {
@@ -312,10 +312,10 @@ TEST(Image, AStretchableImageGrowsOnlyBetweenItsCaps) {
         auto drawn = GraphicsContext::render({40, 6}, 1, [&](GraphicsContext& g) {
             drawing::drawImage(g, c.image, {0, 0, 40, 6});
         });
-        expectColorNear(drawn->pixel(1, 3), c.at1);
-        expectColorNear(drawn->pixel(10, 3), c.at10);
-        expectColorNear(drawn->pixel(30, 3), c.at30);
-        expectColorNear(drawn->pixel(38, 3), c.at38);
+        expectImageColorNear(drawn->pixel(1, 3), c.at1);
+        expectImageColorNear(drawn->pixel(10, 3), c.at10);
+        expectImageColorNear(drawn->pixel(30, 3), c.at30);
+        expectImageColorNear(drawn->pixel(38, 3), c.at38);
     }
 }
 
@@ -556,10 +556,10 @@ TEST(Image, APictureFarLargerThanItsBoxIsDecodedReduced) {
         EXPECT_EQ(image->pixelWidth(), 8);
         EXPECT_EQ(image->pixelHeight(), 4) << "the last band has six rows";
         for (int y : {0, 3}) {
-            expectColorNear(image->pixel(0, y), Color(1, 0, 0, 1));
-            expectColorNear(image->pixel(7, y), Color(0, 0, 0, 0));
+            expectImageColorNear(image->pixel(0, y), Color(1, 0, 0, 1));
+            expectImageColorNear(image->pixel(7, y), Color(0, 0, 0, 0));
             // Columns 40 to 47: four red, four clear.
-            expectColorNear(image->pixel(5, y), Color(1, 0, 0, 0.5), 2.0 / 255);
+            expectImageColorNear(image->pixel(5, y), Color(1, 0, 0, 0.5), 2.0 / 255);
         }
         rules.fitWidth = 40;
         rules.fitHeight = 20;
@@ -584,8 +584,9 @@ TEST(Image, APictureFarLargerThanItsBoxIsDecodedReduced) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelWidth(), c.width) << c.fitWidth;
         EXPECT_EQ(image->pixelHeight(), c.height) << c.fitWidth;
-        expectColorNear(image->pixel(0, 0), Color(1, 0, 0, 1), 12.0 / 255);
-        expectColorNear(image->pixel(image->pixelWidth() - 1, image->pixelHeight() - 1), Color(0, 0, 1, 1), 12.0 / 255);
+        expectImageColorNear(image->pixel(0, 0), Color(1, 0, 0, 1), 12.0 / 255);
+        expectImageColorNear(image->pixel(image->pixelWidth() - 1, image->pixelHeight() - 1), Color(0, 0, 1, 1),
+                             12.0 / 255);
     }
 }
 

@@ -41,7 +41,7 @@ private:
 
 using Screen = ShakeListener<ViewController>;
 using Shell = ShakeListener<TabBarController>;
-using Delegate = ShakeListener<ApplicationDelegate>;
+using ShakeDelegate = ShakeListener<ApplicationDelegate>;
 
 // A tab shell whose first tab is a navigation stack, as the application's.
 class ShakeRoutingTest : public ControllerTest {
@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         heard = std::make_shared<Log>();
-        delegate = make<Delegate>(heard, "delegate");
+        delegate = make<ShakeDelegate>(heard, "delegate");
         shell = make<Shell>(heard, "shell");
         home = listener("home");
         board = listener("board");
@@ -72,7 +72,7 @@ protected:
     }
 
     std::shared_ptr<Log> heard;
-    std::shared_ptr<Delegate> delegate;
+    std::shared_ptr<ShakeDelegate> delegate;
     std::shared_ptr<Shell> shell;
     std::shared_ptr<Screen> home, board, other;
     std::shared_ptr<NavigationController> stack;

@@ -12,14 +12,14 @@ namespace {
 
 std::shared_ptr<View> view(Rect frame) { return make<View>(frame); }
 
-void expectNear(Rect actual, Rect expected) {
+void expectRectNear(Rect actual, Rect expected) {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-9) << actual.toString();
     EXPECT_NEAR(actual.y(), expected.y(), 1e-9) << actual.toString();
     EXPECT_NEAR(actual.width(), expected.width(), 1e-9) << actual.toString();
     EXPECT_NEAR(actual.height(), expected.height(), 1e-9) << actual.toString();
 }
 
-void expectNear(Point actual, Point expected) {
+void expectRectNear(Point actual, Point expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
     EXPECT_NEAR(actual.y, expected.y, 1e-9);
 }
@@ -50,15 +50,15 @@ TEST(ViewGeometry, FrameBoundsAndCenterFollowEachOther) {
 TEST(ViewGeometry, TransformChangesTheFrameAroundTheCenterButNotTheBounds) {
     auto v = view({0, 0, 100, 40});
     v->setTransform(AffineTransform::scale(2, 2));
-    expectNear(v->frame(), {-50, -20, 200, 80});
+    expectRectNear(v->frame(), {-50, -20, 200, 80});
     EXPECT_EQ(v->bounds(), Rect(0, 0, 100, 40));
 
     v->setTransform(AffineTransform::rotation(M_PI / 2));
-    expectNear(v->frame(), {30, -30, 40, 100});
+    expectRectNear(v->frame(), {30, -30, 40, 100});
 
     // The translation of a transform moves the frame; the centre stays the model's.
     v->setTransform(AffineTransform::translation(5, 7));
-    expectNear(v->frame(), {5, 7, 100, 40});
+    expectRectNear(v->frame(), {5, 7, 100, 40});
     EXPECT_EQ(v->center(), (Point{50, 20}));
 
     v->setTransform(AffineTransform::identity());
@@ -89,7 +89,7 @@ TEST(ViewGeometry, AutoresizingSharesTheChangeAmongFlexibleParts) {
         child->setAutoresizingMask(c.mask);
         parent->addSubview(child);
         parent->setFrame({0, 0, 400, 300});
-        expectNear(child->frame(), c.expected);
+        expectRectNear(child->frame(), c.expected);
     }
 
     auto parent = view({0, 0, 300, 200});
@@ -341,9 +341,9 @@ TEST(ViewCoordinates, ConvertThroughOffsetsBoundsAndTransforms) {
     auto other = view({200, 0, 100, 100});
     window->addSubview(other);
     other->setTransform(AffineTransform::rotation(M_PI / 2));
-    expectNear(other->convertPointFrom({250, 0}, nullptr), {0, 50});
-    expectNear(content->convertPointTo({0, 0}, other.get()), {84, 290});
-    expectNear(other->convertRectTo({0, 0, 100, 10}, nullptr), {290, 0, 10, 100});
+    expectRectNear(other->convertPointFrom({250, 0}, nullptr), {0, 50});
+    expectRectNear(content->convertPointTo({0, 0}, other.get()), {84, 290});
+    expectRectNear(other->convertRectTo({0, 0, 100, 10}, nullptr), {290, 0, 10, 100});
 
     Touch touch{{15, 89}, content};
     EXPECT_EQ(touch.locationIn(content.get()), (Point{5, 5}));
@@ -407,7 +407,7 @@ TEST(ViewDisplay, ChangesThatShowBumpTheGeneration) {
 
 namespace {
 
-struct Field : View {
+struct ResponderField : View {
     bool accepts = true;
     std::vector<MotionType> motions;
     bool canBecomeFirstResponder() const override { return accepts; }
@@ -421,7 +421,7 @@ struct Field : View {
 
 TEST(ViewResponder, OneFirstResponderAtATime) {
     auto root = view({0, 0, 100, 100});
-    auto a = make<Field>(), b = make<Field>();
+    auto a = make<ResponderField>(), b = make<ResponderField>();
     root->addSubview(a);
     root->addSubview(b);
     EXPECT_TRUE(a->becomeFirstResponder());
@@ -441,7 +441,7 @@ TEST(ViewResponder, OneFirstResponderAtATime) {
 TEST(ViewResponder, LeavingTheWindowGivesTheFocusUp) {
     auto window = make<Window>(Rect{0, 0, 320, 480});
     auto form = view({});
-    auto field = make<Field>();
+    auto field = make<ResponderField>();
     window->addSubview(form);
     form->addSubview(field);
     ASSERT_TRUE(field->becomeFirstResponder());
@@ -450,7 +450,7 @@ TEST(ViewResponder, LeavingTheWindowGivesTheFocusUp) {
     EXPECT_FALSE(field->isFirstResponder());
 
     auto loose = view({});
-    auto looseField = make<Field>();
+    auto looseField = make<ResponderField>();
     loose->addSubview(looseField);
     ASSERT_TRUE(looseField->becomeFirstResponder());
     looseField->removeFromSuperview();  // it was never in a window
@@ -465,7 +465,7 @@ TEST(ViewResponder, MotionsTravelUpTheChainToTheController) {
     };
     auto screen = make<Screen>();
     auto root = view({});
-    auto outer = make<Field>(), inner = make<Field>();
+    auto outer = make<ResponderField>(), inner = make<ResponderField>();
     root->addSubview(outer);
     outer->addSubview(inner);
     root->setViewControllerOwner(screen);
