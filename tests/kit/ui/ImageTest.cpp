@@ -93,7 +93,7 @@ TEST(Image, ALargeBitmapTakenOverStartsClearOrAsDecoded) {
             ASSERT_TRUE(decoded);
             // A flat colour decodes to one pixel value everywhere, the same each time.
             if (!decodedPixel) decodedPixel = decoded->data()[0];
-            expectColorNear(decoded->pixel(0, 0), Color::rgb255(10, 200, 30), 3.0 / 255);
+            expectImageColorNear(decoded->pixel(0, 0), Color::rgb255(10, 200, 30), 3.0 / 255);
             EXPECT_TRUE(std::all_of(decoded->data(), decoded->data() + count,
                                     [&](uint32_t p) { return p == *decodedPixel; }));
             decoded.reset();
