@@ -21,6 +21,10 @@ struct Upload {
     std::string data;
 };
 
+// The check the application sends with an uploaded part: its bytes XORed four at a
+// time as little-endian words (a short tail is left out).
+int32_t partCheckValue(const std::string& bytes);
+
 struct Call {
     std::string method;   // GET, POST
     std::string path;
@@ -36,6 +40,10 @@ struct Call {
     std::string param(std::string_view key) const;  // the first value, "" when absent
     // The first value when it is a whole decimal number, else nothing.
     std::optional<double> number(std::string_view key) const;
+    // The same when it is also an integer that a 64-bit integer holds.
+    std::optional<int64_t> wholeNumber(std::string_view key) const;
+    // The first uploaded file part of that field, or null.
+    const Upload* upload(std::string_view field) const;
     // Whether the client's copy of a data set, whose version it sends as "lastmodi",
     // is this version: then the static data can be left out of the reply.
     bool isCurrent(int64_t version) const;

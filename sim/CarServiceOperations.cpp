@@ -59,28 +59,6 @@ bool isPhone(const std::string& phone) {
     return phone.size() == 11 && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<int64_t> carWholeNumber(const Call& call, std::string_view key) {
-    auto number = call.number(key);
-    if (!number || *number != double(int64_t(*number))) return std::nullopt;
-    return int64_t(*number);
-}
-
-const Upload* carContentUpload(const Call& call) {
-    for (const auto& upload : call.uploads)
-        if (upload.field == "content") return &upload;
-    return nullptr;
-}
-
-int32_t checkValue(const std::string& bytes) {
-    uint32_t value = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t b = 0; b < 4; ++b) word |= uint32_t(uint8_t(bytes[i + b])) << (8 * b);
-        value ^= word;
-    }
-    return int32_t(value);
-}
-
 Value carValue(const CarService::Car& car) {
     return Value::dictionary({{"car_id", car.id},
                               {"plate_num", car.plate},
@@ -215,7 +193,7 @@ Reply CarService::findVyxCar(const Call& call) {
 }
 
 Reply CarService::getVyxCarRecords(const Call& call) {
-    const auto userId = carWholeNumber(call, "user_id");
+    const auto userId = call.wholeNumber("user_id");
     if (!userId) return badParameters();
     std::lock_guard lock(mutex_);
     const Member* member = findMember(*userId);
@@ -238,9 +216,9 @@ Reply CarService::getVyxCarRecords(const Call& call) {
 }
 
 Reply CarService::reserveVyxCar(const Call& call) {
-    const auto carId = carWholeNumber(call, "car_id");
-    const auto userId = carWholeNumber(call, "user_id");
-    const auto time = carWholeNumber(call, "reserve_time");
+    const auto carId = call.wholeNumber("car_id");
+    const auto userId = call.wholeNumber("user_id");
+    const auto time = call.wholeNumber("reserve_time");
     if (!carId || !userId || !time) return badParameters();
     std::lock_guard lock(mutex_);
     Member* member = findMember(*userId);
@@ -259,17 +237,17 @@ Reply CarService::reserveVyxCar(const Call& call) {
 
 Reply CarService::uploadDriverLicenseImg(const Call& call) {
     const std::string md5 = call.param("md5");
-    const auto total = carWholeNumber(call, "total_size");
-    const auto offset = carWholeNumber(call, "offset");
-    const auto size = carWholeNumber(call, "size");
-    const auto check = carWholeNumber(call, "xor");
-    const auto userId = carWholeNumber(call, "user_id");
-    const Upload* part = carContentUpload(call);
+    const auto total = call.wholeNumber("total_size");
+    const auto offset = call.wholeNumber("offset");
+    const auto size = call.wholeNumber("size");
+    const auto check = call.wholeNumber("xor");
+    const auto userId = call.wholeNumber("user_id");
+    const Upload* part = call.upload("content");
     if (md5.size() != 32 || !total || !offset || !size || !check || !userId || !part || *offset != 0 || *total <= 0 ||
         *total > kMaxCarPhotoBytes)
         return badParameters();
     if (int64_t(part->data.size()) != *size || *size != *total || kit::md5Hex(part->data) != md5 ||
-        checkValue(part->data) != int32_t(*check))
+        partCheckValue(part->data) != int32_t(*check))
         return envelopeFailure(kDamagedPhoto, "图片校验失败，请重新上传");
     std::lock_guard lock(mutex_);
     Member* member = findMember(*userId);

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <random>
 
+#include "kit/location/CoordinateConversion.h"
+
 namespace sim {
 
 namespace {
@@ -280,13 +282,9 @@ double distanceMetres(GeoPoint a, GeoPoint b) {
 }
 
 GeoPoint riderPosition(GeoPoint p) {
-    const bool inChina = p.lng >= 72.004 && p.lng <= 137.8347 && p.lat >= 0.8293 && p.lat <= 55.8271;
-    if (inChina) return p;
-    constexpr double xPi = std::numbers::pi * 3000.0 / 180.0;
-    const double x = p.lng - 0.0065, y = p.lat - 0.006;
-    const double z = std::hypot(x, y) - 0.00002 * std::sin(y * xPi);
-    const double theta = std::atan2(y, x) - 0.000003 * std::cos(x * xPi);
-    return {z * std::sin(theta), z * std::cos(theta)};
+    if (kit::insideChina({p.lat, p.lng})) return p;
+    const kit::Coordinate2D shifted = kit::bd09ToGcj02({p.lat, p.lng});
+    return {shifted.latitude, shifted.longitude};
 }
 
 GeoPoint Direction::pointAt(double offset) const {

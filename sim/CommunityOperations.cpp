@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <optional>
 
 #include "sim/City.h"
@@ -28,15 +27,9 @@ constexpr std::array<const char*, 7> kComments = {
     "末班车太早了",
 };
 
-std::optional<int64_t> communityWholeNumber(const Call& call, std::string_view key) {
-    auto number = call.number(key);
-    if (!number || std::floor(*number) != *number) return std::nullopt;
-    return int64_t(*number);
-}
-
 // A known direction's id from "sublineid", else nothing.
 std::optional<int> directionOf(const Call& call, const City& city) {
-    auto id = communityWholeNumber(call, "sublineid");
+    auto id = call.wholeNumber("sublineid");
     if (!id || *id <= 0 || *id > INT32_MAX || !city.direction(int(*id))) return std::nullopt;
     return int(*id);
 }
@@ -114,8 +107,8 @@ std::vector<Value> Community::corrections() const {
 Reply Community::getScore(const Call& call, World&) {
     auto direction = directionOf(call, city_);
     if (!direction) return envelopeFailure(kNoSuchLine, "无此线路");
-    auto pageno = call.has("pageno") ? communityWholeNumber(call, "pageno") : std::optional<int64_t>(1);
-    auto pagesize = call.has("pagesize") ? communityWholeNumber(call, "pagesize") : std::optional<int64_t>(10);
+    auto pageno = call.has("pageno") ? call.wholeNumber("pageno") : std::optional<int64_t>(1);
+    auto pagesize = call.has("pagesize") ? call.wholeNumber("pagesize") : std::optional<int64_t>(10);
     if (!pageno || *pageno < 1 || !pagesize || *pagesize < 1 || size_t(*pagesize) > kMaxPageSize)
         return envelopeFailure(kBadParameters, "参数错误");
 
@@ -135,7 +128,7 @@ Reply Community::getScore(const Call& call, World&) {
 Reply Community::commitScore(const Call& call, World& world) {
     auto direction = directionOf(call, city_);
     if (!direction) return envelopeFailure(kNoSuchLine, "无此线路");
-    auto score = communityWholeNumber(call, "score");
+    auto score = call.wholeNumber("score");
     if (!score || *score < 1 || *score > 5) return envelopeFailure(kBadParameters, "评分必须是1到5星");
     std::string comment = trimmedComment(call.param("comment"));
     if (comment.empty()) return envelopeFailure(kBadParameters, "评价内容不能为空");
@@ -189,7 +182,7 @@ void installCommunityOperations(Routes& routes, Routes& control, const std::shar
     });
     control.add("/_sim/ratings", [weak](const Call& call, World&) {
         auto c = weak.lock();
-        auto id = communityWholeNumber(call, "sublineid");
+        auto id = call.wholeNumber("sublineid");
         if (!c || !id) return json(Value::dictionary({{"error", "sublineid missing"}}), 400);
         Value list = Value::array();
         for (const auto& r : c->ratings(int(*id))) list.append(ratingValue(r));

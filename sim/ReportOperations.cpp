@@ -30,23 +30,7 @@ std::optional<int64_t> reportWholeNumber(const Call& call, std::string_view key)
     return int64_t(*number);
 }
 
-const Upload* reportContentUpload(const Call& call) {
-    for (const auto& upload : call.uploads)
-        if (upload.field == "content") return &upload;
-    return nullptr;
-}
-
 }  // namespace
-
-int32_t ReportPlatform::checkValue(const std::string& bytes) {
-    uint32_t value = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t b = 0; b < 4; ++b) word |= uint32_t(uint8_t(bytes[i + b])) << (8 * b);
-        value ^= word;
-    }
-    return int32_t(value);
-}
 
 Reply ReportPlatform::postAlarmContent(const Call& call) {
     if (call.param("description").empty() || call.param("phone").empty())
@@ -67,7 +51,7 @@ Reply ReportPlatform::postAlarmPic(const Call& call) {
     const auto offset = reportWholeNumber(call, "offset");
     const auto size = reportWholeNumber(call, "size");
     const auto check = reportWholeNumber(call, "xor");
-    const Upload* part = reportContentUpload(call);
+    const Upload* part = call.upload("content");
     if (!isMd5(md5) || !total || *total <= 0 || *total > kMaxReportPhotoBytes || !offset || !size || !check || !part)
         return envelopeFailure(kBadParameters, "参数错误");
 
@@ -84,7 +68,7 @@ Reply ReportPlatform::postAlarmPic(const Call& call) {
                                                  answer_ == Answer::OneByte);
     const bool takes = !photo->complete && !misleads && *offset == held && *size > 0 &&
                        *size <= kMaxChunkBytes && *size == int64_t(part->data.size()) &&
-                       held + *size <= photo->totalSize && *check == checkValue(part->data);
+                       held + *size <= photo->totalSize && *check == partCheckValue(part->data);
     if (takes) {
         photo->bytes += part->data;
         if (int64_t(photo->bytes.size()) == photo->totalSize) {

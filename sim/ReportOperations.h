@@ -47,9 +47,6 @@ public:
         int restarts = 0;  // MD5 mismatches that sent the upload back to 0
     };
 
-    // The chunk check value: the XOR of the chunk's whole little-endian 32-bit words.
-    static int32_t checkValue(const std::string& bytes);
-
     Reply postAlarmContent(const Call& call);
     Reply postAlarmPic(const Call& call);
 

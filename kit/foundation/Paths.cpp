@@ -251,27 +251,33 @@ bool writeNewFileAtomically(const std::string& path, std::string_view bytes) {
     return writeThroughTemporary(path, bytes, false);
 }
 
-void removeTemporaryFiles(const std::string& folder) {
-    if (leadsOutOfSandbox(folder)) return;
+namespace {
+
+// Removes the folder's temporary files whose name passes `wanted`; nothing in a folder
+// that leads out of the sandbox.
+template <class Wanted>
+void removeTemporaryFilesIn(const fs::path& folder, Wanted wanted) {
+    if (leadsOutOfSandbox(folder.string())) return;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (isTemporaryName(it->path().filename().string()) && it->is_regular_file(typeError))
-            fs::remove(it->path(), typeError);
+        if (isTemporaryName(name) && wanted(name) && it->is_regular_file(typeError)) fs::remove(it->path(), typeError);
     }
+}
+
+}  // namespace
+
+void removeTemporaryFiles(const std::string& folder) {
+    removeTemporaryFilesIn(folder, [](const std::string&) { return true; });
 }
 
 void removeTemporaryCopies(const std::string& path) {
     const fs::path target(path);
     const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (name.size() == prefix.size() + kTemporaryUnique && name.starts_with(prefix) && isTemporaryName(name) &&
-            it->is_regular_file(typeError))
-            fs::remove(it->path(), typeError);
-    }
+    removeTemporaryFilesIn(target.parent_path(), [&](const std::string& name) {
+        return name.size() == prefix.size() + kTemporaryUnique && name.starts_with(prefix);
+    });
 }
 
 std::optional<std::string> moveAside(const std::string& path, std::string_view label) {

@@ -9,10 +9,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-bool outOfChina(Coordinate2D c) {
-    return c.longitude < 72.004 || c.longitude > 137.8347 || c.latitude < 0.8293 || c.latitude > 55.8271;
-}
-
 double shiftLatitude(double x, double y) {
     double r = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x));
     r += (20.0 * std::sin(6.0 * x * pi) + 20.0 * std::sin(2.0 * x * pi)) * 2.0 / 3.0;
@@ -31,8 +27,12 @@ double shiftLongitude(double x, double y) {
 
 }  // namespace
 
+bool insideChina(Coordinate2D c) {
+    return c.longitude >= 72.004 && c.longitude <= 137.8347 && c.latitude >= 0.8293 && c.latitude <= 55.8271;
+}
+
 Coordinate2D wgs84ToGcj02(Coordinate2D c) {
-    if (outOfChina(c)) return c;
+    if (!insideChina(c)) return c;
     // Krasovsky 1940 ellipsoid, on which GCJ-02 is defined.
     constexpr double a = 6378245.0;
     constexpr double ee = 0.00669342162296594323;

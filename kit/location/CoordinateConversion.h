@@ -7,6 +7,8 @@
 
 namespace kit {
 
+// Whether GCJ-02 shifts the position: the box the published formulas use for China.
+bool insideChina(Coordinate2D c);
 Coordinate2D wgs84ToGcj02(Coordinate2D wgs84);
 Coordinate2D gcj02ToBd09(Coordinate2D gcj02);
 // The published inverse of gcj02ToBd09, good to a few centimetres.

@@ -130,12 +130,7 @@ bool Window::startDrag(Point windowPoint, const std::vector<Touch>& touches) {
         }
     if (!dragging) return false;
     // The drag takes the touch from the view and from every recognizer following it.
-    auto view = touchedView_.lock();
-    touchedView_.reset();
-    deliver(gestures_, &GestureRecognizer::touchesCancelled, touches);
-    endGestures();
-    if (view) view->touchesCancelled(touches);
-    scrollers_.clear();
+    cancelTouch(touches);
     dragged_ = dragging;
     dragging->fingerMoved(windowPoint);
     return true;

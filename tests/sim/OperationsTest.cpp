@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -534,3 +535,32 @@ TEST_F(Operations, TheLogKeepsDecodedParametersInOrder) {
     sim.clearRequests();
     EXPECT_TRUE(sim.requests().empty());
 }
+
+namespace {
+
+// Whole numbers in a request: integers a 64-bit integer holds, nothing else. A huge
+// value used to be converted regardless, which is undefined.
+TEST(CallParameters, AWholeNumberIsAnIntegerInRange) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {{"42", 42},
+                          {"-7", -7},
+                          {"3.0", 3},
+                          {"3.5", std::nullopt},
+                          {"1e30", std::nullopt},
+                          {"-1e30", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"", std::nullopt},
+                          {"9007199254740992", 9007199254740992LL}};
+    for (const Case& c : cases) {
+        sim::Call call;
+        call.params = {{"n", c.text}};
+        EXPECT_EQ(call.wholeNumber("n"), c.expected) << c.text;
+    }
+    sim::Call none;
+    EXPECT_EQ(none.wholeNumber("n"), std::nullopt);
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ sim::Call chunk(const std::string& md5, size_t total, int64_t offset, const std:
                    {"total_size", std::to_string(total)},
                    {"offset", std::to_string(offset)},
                    {"size", size.value_or(std::to_string(data.size()))},
-                   {"xor", std::to_string(check.value_or(ReportPlatform::checkValue(data)))}};
+                   {"xor", std::to_string(check.value_or(sim::partCheckValue(data)))}};
     call.uploads.push_back({"content", "pic", "image/jpeg", data});
     return call;
 }

@@ -15,6 +15,7 @@
 #include "kit/net/HttpEngine.h"
 #include "kit/net/Reachability.h"
 #include "sim/Simulator.h"
+#include "support/Environment.h"
 
 using namespace kit;
 using namespace kit::net;
@@ -605,29 +606,6 @@ TEST_F(HttpEngineSimulatorTest, RedirectsAreNotFollowed) {
 
 // ----- proxies -----
 
-// Environment variables set for a scope, and put back as they were after it.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-    EnvironmentScope() = default;
-    ~EnvironmentScope() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        const char* before = std::getenv(name.c_str());
-        saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(HttpEngineTest, ProxiesOfTheEnvironmentServeEverythingButLoopback) {
     TestServer mirror("127.0.0.2");
     HttpEngine mirrorEngine;  // closes its connections before the mirror stops
@@ -651,7 +629,7 @@ TEST_F(HttpEngineTest, ProxiesOfTheEnvironmentServeEverythingButLoopback) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EnvironmentScope environment;
+        testing_support::Environment environment;
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "NO_PROXY"})
             environment.set(name, std::nullopt);
         environment.set("http_proxy", deadProxy);
