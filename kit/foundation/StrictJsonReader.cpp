@@ -201,8 +201,8 @@ namespace {
 // Parsers keep their buffers between documents; a parse borrows an idle one, so there
 // are as many as parses ever ran at once. Not one per thread: a thread_local with a
 // destructor is registered with the dynamic loader at its first use, under the
-// loader's lock, and a library being opened on another thread (libcurl, at launch)
-// holds that lock for milliseconds, stalling the first parse of the thread.
+// loader's lock, and a library being opened on another thread holds that lock for
+// milliseconds, stalling the first parse of the thread.
 class ParserLease {
 public:
     ParserLease() {

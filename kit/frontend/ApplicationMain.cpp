@@ -11,7 +11,6 @@
 #include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
 #include "kit/location/LocationSource.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TextLayout.h"
 
@@ -58,12 +57,10 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
             return 2;
         }
     }
-    // Fonts and HTTP load while the launch reads its settings and builds its screens
-    // (after the arguments: a usage error needs neither); the workers every launch uses
-    // are made before libcurl's opening holds the loader's lock.
+    // Fonts load while the launch reads its settings and builds its screens (after the
+    // arguments: a usage error needs none), beside the workers every launch uses.
     dispatch::startWorkers();
     TextLayout::warmUp();
-    net::HttpEngine::warmUp();
     RunLoop::main().adoptCurrentThread();
 
     std::unique_ptr<render::WindowFrontEnd> window;

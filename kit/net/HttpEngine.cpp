@@ -1,5 +1,6 @@
 #include "kit/net/HttpEngine.h"
 
+#include <curl/curl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,12 +19,22 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/StrictJsonReader.h"
 #include "kit/foundation/Text.h"
-#include "kit/net/CurlLibrary.h"
 #include "kit/net/Reachability.h"
 
 namespace kit::net {
 
 namespace {
+
+// libcurl's process-wide set-up (and OpenSSL's under it), once, by the first engine
+// that sends a request; engines live on the main thread, so nothing else calls curl yet.
+bool curlSetUp() {
+    static const bool ready = [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
+        std::cerr << "HTTP is unavailable: libcurl could not be set up\n";
+        return false;
+    }();
+    return ready;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -263,7 +275,6 @@ struct HttpEngine::Impl {
     };
 
     HttpEngine& engine;
-    const CurlLibrary* curl = nullptr;  // opened at the first transfer
     CURLM* multi = nullptr;  // none before the first transfer, or when libcurl could not be set up
     bool setUpTried = false;
     // curl's own deadlines (connect phases, retries) run on real time, as its I/O
@@ -282,16 +293,16 @@ struct HttpEngine::Impl {
     // tests, never pays for it.
     bool setUpTransfers() {
         if (std::exchange(setUpTried, true)) return multi != nullptr;
-        if (!(curl = CurlLibrary::get())) return false;
+        if (!curlSetUp()) return false;
         curlTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        multi = curl->multi_init();
+        multi = curl_multi_init();
         bool ready = curlTimerFd >= 0 && multi &&
-                     curl->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket) == CURLM_OK &&
-                     curl->multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
-                     curl->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange) == CURLM_OK &&
-                     curl->multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
+                     curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange) == CURLM_OK &&
+                     curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
         if (!ready) {
-            if (multi) curl->multi_cleanup(std::exchange(multi, nullptr));
+            if (multi) curl_multi_cleanup(std::exchange(multi, nullptr));
             return false;
         }
         RunLoop::main().watchFd(curlTimerFd, RunLoop::Read, [this](int fd, int) {
@@ -309,7 +320,7 @@ struct HttpEngine::Impl {
             detach(*entry);
         }
         if (multi) {
-            [[maybe_unused]] CURLMcode cleaned = curl->multi_cleanup(multi);
+            [[maybe_unused]] CURLMcode cleaned = curl_multi_cleanup(multi);
             assert(cleaned == CURLM_OK);
             RunLoop::main().unwatchFd(curlTimerFd);
         }
@@ -374,7 +385,7 @@ struct HttpEngine::Impl {
         int running = 0;
         // Fails only when curl is out of memory or its state is broken; each request's
         // timeout still ends what it leaves hanging.
-        [[maybe_unused]] CURLMcode acted = curl->multi_socket_action(multi, fd, flags, &running);
+        [[maybe_unused]] CURLMcode acted = curl_multi_socket_action(multi, fd, flags, &running);
         assert(acted == CURLM_OK);
         collectFinished();
     }
@@ -382,7 +393,7 @@ struct HttpEngine::Impl {
     void collectFinished() {
         std::weak_ptr<int> alive = lifetime;
         int pending = 0;
-        while (CURLMsg* message = curl->multi_info_read(multi, &pending)) {
+        while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             CURLcode result = message->data.result;
@@ -398,7 +409,7 @@ struct HttpEngine::Impl {
         if (entry.tooLarge) return HttpError::withCode(HttpError::DataLengthExceedsMaximum);
         if (result != CURLE_OK) return transportError(result);
         long status = 0;
-        if (curl->easy_getinfo(entry.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        if (curl_easy_getinfo(entry.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
             return HttpError::withCode(HttpError::BadServerResponse);
         entry.operation->statusCode_ = int(status);
         return statusError(int(status));
@@ -472,21 +483,21 @@ struct HttpEngine::Impl {
     // of it (then the caller ends the transfer).
     std::optional<HttpError> start(Entry& entry) {
         const HttpOperation& operation = *entry.operation;
-        if (!setUpTransfers() || !(entry.easy = curl->easy_init())) return HttpError::withCode(HttpError::Unknown);
+        if (!setUpTransfers() || !(entry.easy = curl_easy_init())) return HttpError::withCode(HttpError::Unknown);
         CURL* easy = entry.easy;
         // The URL first: when curl refuses it (too long for it), that is the error to tell.
-        if (curl->easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)
+        if (curl_easy_setopt(easy, CURLOPT_URL, operation.url().c_str()) != CURLE_OK)
             return HttpError::withCode(HttpError::BadURL);
         entry.maxResponse = maxReplyBytes();
         Routing routes = routing();
 
         CURLcode result = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
-            if (result == CURLE_OK) result = curl->easy_setopt(easy, option, value);
+            if (result == CURLE_OK) result = curl_easy_setopt(easy, option, value);
         };
         bool listsBuilt = true;
         auto append = [&](curl_slist*& list, const std::string& line) {
-            curl_slist* longer = curl->slist_append(list, line.c_str());
+            curl_slist* longer = curl_slist_append(list, line.c_str());
             if (longer) list = longer;
             listsBuilt = listsBuilt && longer;
         };
@@ -523,21 +534,20 @@ struct HttpEngine::Impl {
 
         if (!listsBuilt) return HttpError::withCode(HttpError::Unknown);  // out of memory
         if (result != CURLE_OK) return transportError(result);
-        if (curl->multi_add_handle(multi, easy) != CURLM_OK) return HttpError::withCode(HttpError::Unknown);
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) return HttpError::withCode(HttpError::Unknown);
         return std::nullopt;
     }
 
     // Stops the entry's transfer, if any, and frees what it held.
     void endTransfer(Entry& entry) {
-        if (!curl) return;  // nothing of curl's was ever made
         if (entry.easy) {
             // A handle that never made it into the multi handle is fine to remove too.
-            [[maybe_unused]] CURLMcode removed = curl->multi_remove_handle(multi, entry.easy);
+            [[maybe_unused]] CURLMcode removed = curl_multi_remove_handle(multi, entry.easy);
             assert(removed == CURLM_OK);
-            curl->easy_cleanup(std::exchange(entry.easy, nullptr));
+            curl_easy_cleanup(std::exchange(entry.easy, nullptr));
         }
-        curl->slist_free_all(std::exchange(entry.headers, nullptr));
-        curl->slist_free_all(std::exchange(entry.connectTo, nullptr));
+        curl_slist_free_all(std::exchange(entry.headers, nullptr));
+        curl_slist_free_all(std::exchange(entry.connectTo, nullptr));
     }
 
     // Takes the entry out of the engine: no transfer, no timer, no cancel hook.
@@ -586,8 +596,6 @@ HttpEngine::Responder& HttpEngine::responder() {
     static Responder stub;
     return stub;
 }
-
-void HttpEngine::warmUp() { CurlLibrary::warmUp(); }
 
 void HttpEngine::setResponder(Responder responder) { HttpEngine::responder() = std::move(responder); }
 

@@ -129,9 +129,6 @@ public:
         std::string body;
     };
     using Responder = std::function<std::optional<StubResponse>(const HttpOperation&)>;
-    // Starts opening libcurl on a thread of its own, so that the first request waits
-    // only for what is left. Call it at process start, on the main thread.
-    static void warmUp();
     static void setResponder(Responder responder);
 
     // Whether any engine of the process has a request queued or running (main thread).
