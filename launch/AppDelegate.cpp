@@ -154,10 +154,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
     }
     tabBarController_->setViewControllers(stacks, false);
 
+    // The checks only start requests, whose answers come on later turns of the run loop,
+    // and may write a first run's device identifier to disk: started before the first
+    // screen loads its view, they go on while that screen waits for the fonts.
+    check();
+
     window_->setRootViewController(tabBarController_);
     window_->makeKeyAndVisible();
-
-    check();
 
     kit::services::PushClient::registerForRemoteNotificationTypes(kit::RemoteNotificationTypeBadge |
                                                                   kit::RemoteNotificationTypeSound |

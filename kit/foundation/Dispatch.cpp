@@ -17,7 +17,8 @@ namespace {
 
 // Worker threads shared by every global, serial and concurrent queue. Never
 // destroyed (a static object's destructor may still hand it work, which it then
-// drops); shutdown() stops the workers before the process's static objects go.
+// drops); shutdown() lets the running blocks finish before the process's static
+// objects go, and the workers then sleep until the process ends.
 class Pool {
 public:
     Pool() {
@@ -45,7 +46,9 @@ public:
 
     // Drops the jobs not started and waits for the running ones. While it waits, the
     // main thread goes on running what is posted to it, so a block that waits for the
-    // main thread still ends.
+    // main thread still ends. Idle workers are not woken: each would wake, give back
+    // its stack and be joined, one after another, on the way out of a process that
+    // ends them all at once.
     void shutdown() {
         std::array<std::deque<std::function<void()>>, 4> dropped;
         {
@@ -54,21 +57,18 @@ public:
             stopping_ = true;
             dropped.swap(jobs_);
         }
-        ready_.notify_all();
         dropped = {};
         const bool onMain = RunLoop::main().isMainThread();
         for (;;) {
             std::unique_lock lock(mutex_);
-            if (exited_ == workers_.size()) break;
+            if (running_ == 0) break;
             if (onMain) {
                 lock.unlock();
                 RunLoop::main().runOnce(0.005);
             } else {
-                exitedOne_.wait(lock);
+                finishedOne_.wait(lock);
             }
         }
-        for (auto& worker : workers_) worker.join();
-        workers_.clear();
     }
 
 private:
@@ -80,31 +80,38 @@ private:
                 ready_.wait(lock, [&] {
                     return stopping_ || std::any_of(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
                 });
-                if (stopping_) {
-                    const bool last = ++exited_ == workers_.size();
-                    exitedOne_.notify_all();
-                    lock.unlock();
-                    // shutdown() on the main thread waits in its run loop: the last
-                    // worker wakes it rather than leaving it to sleep out its wait.
-                    if (last) RunLoop::main().post([] {});
-                    return;
-                }
+                // Stopped: asleep for good (a spurious wake-up included), touching
+                // nothing while exit destroys the static objects.
+                if (stopping_) stopped_.wait(lock, [] { return false; });
                 // Jobs are kept by priority, highest first.
                 auto& queue = *std::find_if(jobs_.begin(), jobs_.end(), [](auto& q) { return !q.empty(); });
                 job = std::move(queue.front());
                 queue.pop_front();
+                ++running_;
             }
             job();
+            // What the block holds goes before it counts as finished.
+            job = nullptr;
+            bool last;
+            {
+                std::lock_guard lock(mutex_);
+                last = --running_ == 0 && stopping_;
+                finishedOne_.notify_all();
+            }
+            // shutdown() on the main thread waits in its run loop (never destroyed): the
+            // last block to finish wakes it rather than leaving it to sleep out its wait.
+            if (last) RunLoop::main().post([] {});
         }
     }
 
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::condition_variable exitedOne_;
+    std::condition_variable finishedOne_;
+    std::condition_variable stopped_;
     std::array<std::deque<std::function<void()>>, 4> jobs_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
-    size_t exited_ = 0;
+    size_t running_ = 0;
 };
 
 Pool& pool() {

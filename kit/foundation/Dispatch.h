@@ -40,7 +40,8 @@ void startWorkers();
 // such block waits for the main thread (mainQueue().sync), or both wait forever.
 void waitForBackgroundWork();
 // Before the process's static objects are destroyed: blocks already running finish,
-// those not started are dropped (and what they hold let go), and the workers end.
+// those not started are dropped (and what they hold let go), and the workers take no
+// more: they sleep until the process ends.
 // Blocks handed over afterwards are dropped, and a serial queue's sync runs its block
 // on the caller's thread. The process entry calls it as the application ends, so no
 // worker reads an object that exit is destroying.

@@ -23,6 +23,15 @@ namespace {
 
 std::mutex rootMutex;
 std::string cachedRoot;
+// The root as leadsOutOfSandbox compares against it: absolute, and with its links
+// resolved. Resolving it walks every folder above it, and every write, folder made and
+// removal asks again; it is worked out once for the root it was made from.
+struct RootForms {
+    std::string root;
+    fs::path absolute;
+    fs::path real;
+};
+std::optional<RootForms> cachedRootForms;
 
 // writeFileAtomically's temporary files are "<target>.tmp-" and six characters of mkstemp.
 constexpr std::string_view kTemporaryMark = ".tmp-";
@@ -108,15 +117,60 @@ bool refuseOutside(bool leadsOut) {
     return leadsOut;
 }
 
+// The root's forms, worked out the first time they are asked for; nothing when its
+// links cannot be resolved (asked again next time).
+std::optional<RootForms> rootForms() {
+    const std::string root = sandboxRoot();
+    {
+        std::lock_guard lock(rootMutex);
+        if (cachedRootForms && cachedRootForms->root == root) return cachedRootForms;
+    }
+    std::error_code ec;
+    fs::path absolute = fs::absolute(normal(root), ec);
+    const std::optional<fs::path> real = resolved(root);
+    if (ec || !real) return std::nullopt;
+    RootForms forms{root, std::move(absolute), *real};
+    std::lock_guard lock(rootMutex);
+    // A reset in between made another root current: these forms are not kept.
+    if (cachedRoot == root) cachedRootForms = forms;
+    return forms;
+}
+
+// `relative` (no "." or "..") resolved from the root's real form down: one look at each
+// part below the root, none at the folders above it. What does not exist from some part
+// on is joined as it is written; from the first link on, the rest is resolved whole.
+std::optional<fs::path> resolvedBelow(const fs::path& realRoot, const fs::path& relative) {
+    fs::path real = realRoot;
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        fs::path next = real / *part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) {
+            // Anything but absence (no permission to look) is not known to stay inside.
+            if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+            for (; part != relative.end(); ++part) real /= *part;
+            return real;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            for (++part; part != relative.end(); ++part) next /= *part;
+            return resolved(next.string());
+        }
+        real = std::move(next);
+    }
+    return real;
+}
+
 }  // namespace
 
 bool leadsOutOfSandbox(const std::string& path) {
-    const std::string root = sandboxRoot();
     std::error_code ec;
-    if (!isWithin(fs::absolute(normal(path), ec), fs::absolute(normal(root), ec))) return false;
-    const std::optional<fs::path> real = resolved(path);
-    const std::optional<fs::path> realRoot = resolved(root);
-    return !real || !realRoot || !isWithin(*real, *realRoot);
+    const fs::path absolute = fs::absolute(normal(path), ec);
+    const std::optional<RootForms> root = rootForms();
+    // A root whose links cannot be resolved: nothing inside it is known to stay there.
+    if (!root) return isWithin(absolute, fs::absolute(normal(sandboxRoot()), ec));
+    if (!isWithin(absolute, root->absolute)) return false;
+    const fs::path relative = absolute == root->absolute ? fs::path() : absolute.lexically_relative(root->absolute);
+    const std::optional<fs::path> real = resolvedBelow(root->real, relative);
+    return !real || !isWithin(*real, root->real);
 }
 
 bool liesWithin(const std::string& path, const std::string& folder) {
@@ -304,6 +358,7 @@ std::vector<std::string> contentsOfDirectory(const std::string& path) {
 void resetForTests() {
     std::lock_guard lock(rootMutex);
     cachedRoot.clear();
+    cachedRootForms.reset();
 }
 
 }  // namespace kit::paths

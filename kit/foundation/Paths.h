@@ -21,7 +21,8 @@ std::string temporary();
 std::string join(std::string_view base, std::string_view name);
 
 // True when the path names a place inside the sandbox but a link on its way (a folder
-// replaced by a symbolic link) leads out of it; what exists of the path is resolved.
+// replaced by a symbolic link) leads out of it; what exists of the path below the root
+// is resolved each time, the links on the way to the root once (a reset forgets them).
 // Paths outside the sandbox by name are the caller's own business: false. What follows
 // refuses to write, create or remove through such a path (errno EACCES), so that
 // nothing the application writes, trims or deletes reaches outside its sandbox.

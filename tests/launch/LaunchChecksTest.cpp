@@ -1,4 +1,4 @@
-// The checks at the end of every launch against the simulated services: the store's
+// The checks every launch starts, against the simulated services: the store's
 // version, new notices and feedback replies set their flags, and the more tab's
 // marker follows all three.
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "kit/foundation/Dispatch.h"
@@ -145,4 +146,32 @@ TEST(DispatchExitDeathTest, ShutdownBeforeExitStopsWorkersReadingStaticObjects) 
         std::exit(0);
     };
     EXPECT_EXIT(exitWhileBusy(), ::testing::ExitedWithCode(0), "");
+}
+
+// Shutdown waits for a running block even when it waits for the main thread, which goes
+// on serving it meanwhile; the idle workers are not woken to end one by one, as the
+// process's end takes them all.
+TEST(DispatchExitDeathTest, ShutdownServesTheMainThreadWhileABlockRunsAndLeavesIdleWorkersAsleep) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exitAfterABlockThatWaitsForMain = [] {
+        RunLoop::main().adoptCurrentThread();
+        dispatch::startWorkers();
+        auto threads = [] {
+            size_t count = 0;
+            for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+            return count;
+        };
+        const size_t before = threads();
+        static std::atomic<bool> started{false}, servedByMain{false};
+        dispatch::async(dispatch::Priority::Default, [] {
+            started = true;
+            dispatch::mainQueue().sync([] { servedByMain = true; });
+        });
+        while (!started) std::this_thread::yield();
+        dispatch::shutdown();
+        if (!servedByMain) std::_Exit(3);
+        if (threads() != before) std::_Exit(4);
+        std::exit(0);
+    };
+    EXPECT_EXIT(exitAfterABlockThatWaitsForMain(), ::testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/foundation/Paths.h"
+#include "support/Environment.h"
 #include "support/FileAccess.h"
 #include "support/Patience.h"
 #include "support/TestWorld.h"
@@ -264,4 +265,74 @@ TEST_F(PathsTest, NothingIsWrittenOrRemovedThroughALinkOutOfTheSandbox) {
     EXPECT_TRUE(paths::writeFileAtomically(paths::join(inside, "x"), "x"));
     EXPECT_TRUE(paths::liesWithin(paths::join(inside, "x"), paths::join(dir, "real")));
     std::filesystem::remove_all(outside);
+}
+
+// Links below the root, whatever form they take, are followed to where they lead.
+TEST_F(PathsTest, LinksInTheSandboxAreJudgedByWhereTheyLead) {
+    const std::string outside = paths::join(::testing::TempDir(), "outside-links-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(outside);
+    ASSERT_TRUE(std::filesystem::create_directories(outside));
+    ASSERT_TRUE(paths::createDirectories(paths::join(dir, "real")));
+    ASSERT_TRUE(paths::writeFileAtomically(paths::join(dir, "file"), "x"));
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    struct Link {
+        const char* name;
+        std::string target;
+    } links[] = {
+        {"out", outside},
+        // dir is <root>/tmp/<test>: three steps up is the root's parent.
+        {"up-and-out", "../../.."},
+        {"up-and-back", "../" + test + "/real"},
+        {"to-a-link-out", "out"},
+        {"to-a-link-inside", "up-and-back"},
+    };
+    for (const Link& link : links)
+        ASSERT_EQ(::symlink(link.target.c_str(), paths::join(dir, link.name).c_str()), 0) << link.name;
+
+    struct Case {
+        const char* path;
+        bool leadsOut;
+    } cases[] = {
+        {"out/x", true},
+        {"up-and-out/x", true},
+        {"up-and-back/x", false},
+        {"to-a-link-out/x", true},
+        {"to-a-link-out", true},
+        {"to-a-link-inside/new/x", false},
+        {"real/new/deeper", false},
+        {"file/x", false},
+        {"real/../up-and-out/x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(paths::leadsOutOfSandbox(paths::join(dir, c.path)), c.leadsOut);
+    }
+    std::filesystem::remove_all(outside);
+}
+
+// A sandbox root given as a link is where it leads: what lies inside that is inside.
+TEST_F(PathsTest, ARootGivenThroughALinkHoldsWhatLiesInItsTarget) {
+    const std::string target = paths::join(dir, "target");
+    const std::string link = paths::join(dir, "root-link");
+    ASSERT_TRUE(paths::createDirectories(target));
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const std::string outside = paths::join(dir, "beside");
+    ASSERT_TRUE(paths::createDirectories(outside));
+    {
+        testing_support::Environment env;
+        env.set("BUS_SANDBOX", link);
+        paths::resetForTests();
+        EXPECT_FALSE(paths::leadsOutOfSandbox(paths::join(link, "Documents/x")));
+        EXPECT_TRUE(paths::writeFileAtomically(paths::join(paths::documents(), "x"), "x"));
+        EXPECT_EQ(paths::readFile(paths::join(target, "Documents/x")), "x");
+        // A link inside to a folder beside the target leads out.
+        ASSERT_EQ(::symlink(outside.c_str(), paths::join(target, "beside").c_str()), 0);
+        EXPECT_TRUE(paths::leadsOutOfSandbox(paths::join(link, "beside/x")));
+        EXPECT_FALSE(paths::writeFileAtomically(paths::join(link, "beside/x"), "x"));
+        // Linking back into the target through the root's link stays inside.
+        ASSERT_EQ(::symlink(paths::join(link, "Documents").c_str(), paths::join(target, "docs").c_str()), 0);
+        EXPECT_FALSE(paths::leadsOutOfSandbox(paths::join(link, "docs/y")));
+    }
+    paths::resetForTests();
+    EXPECT_TRUE(paths::contentsOfDirectory(outside).empty());
 }
