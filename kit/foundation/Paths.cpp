@@ -100,17 +100,28 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
     return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
 }
 
-// The path with every link that exists on its way resolved; the part that does not exist
-// yet is joined as it is written (it holds no link, being absent).
+bool hasParentStep(const fs::path& path) {
+    return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+// The path with every link that exists on its way resolved, as the system resolves it: a
+// ".." after a link steps up from where the link leads, not back to the link's folder.
+// The part that does not exist yet is joined as it is written (it holds no link, being
+// absent).
 std::optional<fs::path> resolved(const std::string& path) {
     std::error_code ec;
-    fs::path real = fs::weakly_canonical(fs::absolute(normal(path), ec), ec);
+    fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
     if (ec) return std::nullopt;
     return real;
 }
 
-// For file operations: the folder that holds the path.
-bool folderLeadsOut(const std::string& path) { return leadsOutOfSandbox(normal(path).parent_path().string()); }
+// For file operations: the folder that holds the path, with its ".." steps kept for
+// leadsOutOfSandbox to follow as the system will.
+bool folderLeadsOut(const std::string& path) {
+    fs::path folder = fs::path(path);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return leadsOutOfSandbox(folder.parent_path().string());
+}
 
 bool refuseOutside(bool leadsOut) {
     if (leadsOut) errno = EACCES;
@@ -168,8 +179,10 @@ bool leadsOutOfSandbox(const std::string& path) {
     // A root whose links cannot be resolved: nothing inside it is known to stay there.
     if (!root) return isWithin(absolute, fs::absolute(normal(sandboxRoot()), ec));
     if (!isWithin(absolute, root->absolute)) return false;
+    // A ".." after a link leaves from where the link leads: such a path is resolved whole.
     const fs::path relative = absolute == root->absolute ? fs::path() : absolute.lexically_relative(root->absolute);
-    const std::optional<fs::path> real = resolvedBelow(root->real, relative);
+    const std::optional<fs::path> real =
+        hasParentStep(fs::path(path)) ? resolved(path) : resolvedBelow(root->real, relative);
     return !real || !isWithin(*real, root->real);
 }
 

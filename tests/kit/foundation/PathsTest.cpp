@@ -222,6 +222,9 @@ TEST_F(PathsTest, NothingIsWrittenOrRemovedThroughALinkOutOfTheSandbox) {
         std::ofstream(paths::join(outside, name)) << name;
     const std::string linked = paths::join(dir, "linked");
     ASSERT_EQ(::symlink(outside.c_str(), linked.c_str()), 0);
+    const std::string besideName = "beside-" + std::to_string(::getpid());
+    const std::string beside = paths::join(::testing::TempDir(), besideName);
+    std::filesystem::remove_all(beside);
     // A link that stays inside the sandbox is no way out.
     const std::string inside = paths::join(dir, "inside");
     ASSERT_TRUE(paths::createDirectories(paths::join(dir, "real")));
@@ -244,6 +247,9 @@ TEST_F(PathsTest, NothingIsWrittenOrRemovedThroughALinkOutOfTheSandbox) {
         {"remove a folder", [&] { return paths::removeItem(paths::join(linked, "sub")); }},
         {"create a folder", [&] { return paths::createDirectories(paths::join(linked, "new/deeper")); }},
         {"move a file aside", [&] { return paths::moveAside(paths::join(linked, "a.jpg"), "corrupt").has_value(); }},
+        // Up from the link is up from its target: beside the outside folder.
+        {"write beside the target", [&] { return paths::writeFileAtomically(linked + "/../" + besideName, "new"); }},
+        {"create a folder beside the target", [&] { return paths::createDirectories(linked + "/../" + besideName); }},
         {"remove leftovers", [&] {
              paths::removeTemporaryFiles(linked);
              return false;
@@ -257,6 +263,7 @@ TEST_F(PathsTest, NothingIsWrittenOrRemovedThroughALinkOutOfTheSandbox) {
     EXPECT_EQ(paths::contentsOfDirectory(outside), (std::vector<std::string>{"a.jpg", "b.jpg", "d.json.tmp-abc123", "sub"}));
     EXPECT_EQ(paths::readFile(paths::join(outside, "a.jpg")), "a.jpg");
     EXPECT_EQ(paths::contentsOfDirectory(paths::join(outside, "sub")), std::vector<std::string>{"c.jpg"});
+    EXPECT_FALSE(std::filesystem::exists(beside));
 
     // Removing the link itself removes the link only.
     EXPECT_TRUE(paths::removeItem(linked));
@@ -302,6 +309,11 @@ TEST_F(PathsTest, LinksInTheSandboxAreJudgedByWhereTheyLead) {
         {"real/new/deeper", false},
         {"file/x", false},
         {"real/../up-and-out/x", true},
+        // ".." after a link steps up from where the link leads, as the system does.
+        {"out/../x", true},
+        {"up-and-out/../x", true},
+        {"up-and-back/../x", false},
+        {"real/../x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
