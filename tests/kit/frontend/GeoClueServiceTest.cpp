@@ -6,9 +6,6 @@
 #include "kit/frontend/GeoClueService.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -19,10 +16,12 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/location/LocationSource.h"
 #include "kit/location/LocationTracker.h"
+#include "support/DesktopServices.h"
 #include "support/LocationState.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
+using testing_support::SessionBus;
 
 namespace {
 
@@ -55,6 +54,11 @@ protected:
         return heard->fixes.front();
     }
 
+    const std::string folder = [] {
+        std::string path = paths::join(paths::temporary(), "geoclue");
+        paths::createDirectories(path);
+        return path;
+    }();
     std::shared_ptr<GeoClueHeard> heard = std::make_shared<GeoClueHeard>();
     std::vector<std::shared_ptr<LocationTracker>> trackers;
 };
@@ -67,30 +71,9 @@ TEST_F(GeoClueTest, WithoutASystemBusTheDeviceFallsThrough) {
 // A bus of the test's own, where no GeoClue runs: the client hears that nobody has the
 // service's name and the device goes on to the set position.
 TEST_F(GeoClueTest, AbsentFromTheBusTheDeviceFallsThrough) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const std::string socket = paths::join(paths::sandboxRoot(), "bus");
-    const pid_t daemon = fork();
-    ASSERT_GE(daemon, 0);
-    if (daemon == 0) {
-        dup2(out[1], 1);
-        const std::string address = "--address=unix:path=" + socket;
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", address.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    // The daemon prints its address once it listens.
-    std::string address;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') address += c;
-    close(out[0]);
-    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
-
-    const auto heard = firstHeard(makeGeoClueService(address, "busrider"));
-    kill(daemon, SIGTERM);
-    waitpid(daemon, nullptr, 0);
-    EXPECT_EQ(heard, kGeoClueFallback);
+    SessionBus bus(folder);
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    EXPECT_EQ(firstHeard(makeGeoClueService(bus.address(), "busrider")), kGeoClueFallback);
 }
 
 // A window whose library of the desktop's services is missing goes on without the
