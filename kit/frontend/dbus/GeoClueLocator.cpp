@@ -121,7 +121,9 @@ private:
         if (!reply || !dbus_message_get_args(reply.m, &error.e, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID))
             return "GeoClue 2 does not answer (" + error.text() + ")";
         client_ = path;
-        if (!setProperty("DesktopId", DBUS_TYPE_STRING, desktopId_.c_str()) ||
+        // A string goes to libdbus as the address of its pointer, as every value does.
+        const char* desktopId = desktopId_.c_str();
+        if (!setProperty("DesktopId", DBUS_TYPE_STRING, &desktopId) ||
             !setProperty("RequestedAccuracyLevel", DBUS_TYPE_UINT32, &kStreetLevel))
             return "GeoClue 2 refused the client's settings";
         const std::string rule = std::string("type='signal',interface='") + kClientInterface +

@@ -14,13 +14,18 @@
 
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/frontend/DesktopLibrary.h"
+#include "kit/frontend/DesktopLocator.h"
+#include "kit/frontend/DesktopNotifier.h"
 #include "kit/location/LocationSource.h"
 #include "kit/location/LocationTracker.h"
 #include "support/DesktopServices.h"
 #include "support/LocationState.h"
+#include "support/Patience.h"
 #include "support/TestWorld.h"
 
 using namespace kit;
+using testing_support::DesktopServices;
 using testing_support::SessionBus;
 
 namespace {
@@ -76,6 +81,48 @@ TEST_F(GeoClueTest, AbsentFromTheBusTheDeviceFallsThrough) {
     EXPECT_EQ(firstHeard(makeGeoClueService(bus.address(), "busrider")), kGeoClueFallback);
 }
 
+// GeoClue as tests play it: what it measured reaches the main run loop as the phone
+// reports a position, -1 for what it does not know.
+TEST_F(GeoClueTest, OnTheBusItGivesWhatTheServiceMeasured) {
+    SessionBus bus(folder);
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    DesktopServices services(bus.address());
+    ASSERT_TRUE(services.ready());
+    const TimeInterval now = world.sharedClock()->now();
+    struct Case {
+        const char* name;
+        const char* measured;  // latitude, longitude, accuracy, altitude, speed, heading
+        Location heard;
+    } cases[] = {
+        {"all it knows", "22.55 114.07 20 35.5 2.5 90", Location({22.55, 114.07}, 35.5, 20, 0, 90, 2.5, now)},
+        {"no altitude, speed or heading", "-33.86 151.2 1000 -1.7976931348623157e308 -1 -1",
+         Location({-33.86, 151.2}, 0, 1000, -1, -1, -1, now)},
+    };
+    auto service = makeGeoClueService(bus.address(), "busrider");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.tell(std::string("position ") + c.measured);
+        std::vector<Location> fixes;
+        std::vector<std::string> failures;
+        service->start([&](const Location& fix) { fixes.push_back(fix); },
+                       [&](const std::string& why) { failures.push_back(why); });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !fixes.empty() || !failures.empty(); },
+                                             testing_support::kPatience));
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(fixes.front(), c.heard);
+        service->stop();
+    }
+    // The application asked as GeoClue lets it: by its desktop id, for streets; and each
+    // stop let the service stop looking.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return services.said("geoclue").size() == 8; },
+                                         testing_support::kPatience));
+    using Said = std::vector<std::vector<std::string>>;
+    const Said client{{"set", "DesktopId", "busrider"}, {"set", "RequestedAccuracyLevel", "6"}, {"start"}, {"stop"}};
+    Said twice = client;
+    twice.insert(twice.end(), client.begin(), client.end());
+    EXPECT_EQ(services.said("geoclue"), twice);
+}
+
 // A window whose library of the desktop's services is missing goes on without the
 // desktop's position, and says why once.
 TEST_F(GeoClueTest, WithoutItsLibraryTheDeviceFallsThroughAndTheReasonIsSaidOnce) {
@@ -91,6 +138,17 @@ TEST_F(GeoClueTest, WithoutItsLibraryTheDeviceFallsThroughAndTheReasonIsSaidOnce
     ASSERT_NE(said.find(line), std::string::npos) << said;
     EXPECT_NE(said.find("libbus-missing.so"), std::string::npos) << said;
     EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+}
+
+// The window asks both services of the one library: each its own entry.
+TEST(DesktopBusLibrary, EachServiceHasItsOwnEntry) {
+    std::string error;
+    void* notifier = render::desktopLibraryEntry(render::kDesktopBusLibrary, render::kOpenDesktopNotifierSymbol, error);
+    void* locator = render::desktopLibraryEntry(render::kDesktopBusLibrary, render::kStartDesktopLocatorSymbol, error);
+    ASSERT_TRUE(notifier && locator) << error;
+    EXPECT_NE(notifier, locator);
+    EXPECT_EQ(render::desktopLibraryEntry(render::kDesktopBusLibrary, "busNoSuchEntry", error), nullptr);
+    EXPECT_NE(error.find("busNoSuchEntry"), std::string::npos) << error;
 }
 
 }  // namespace
