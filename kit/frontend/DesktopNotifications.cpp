@@ -40,7 +40,7 @@ std::unique_ptr<DesktopNotifications> DesktopNotifications::open(BringBack bring
         return nullptr;
     }
     auto openNotifier = reinterpret_cast<OpenDesktopNotifier>(
-        desktopLibraryEntry(kDesktopNotifierLibrary, kOpenDesktopNotifierSymbol, error));
+        desktopLibraryEntry(kDesktopBusLibrary, kOpenDesktopNotifierSymbol, error));
     if (!openNotifier) return nullptr;
     std::unique_ptr<DesktopNotifier> notifier(openNotifier(address.c_str(), &error));
     if (!notifier) return nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 // What the window front end needs of the desktop's notification service: show a
 // notification over whatever the user is doing, take it away, and hear when the user
-// clicked one. It is made by a library of its own (libdbus behind it, the freedesktop
-// notification service on the session bus), loaded only when a window opens, so that
-// the console and the tests of other things never load D-Bus. Plain types only: the
-// library links nothing of kit.
+// clicked one. It is made by the library of the desktop's D-Bus services (libdbus behind
+// it, the freedesktop notification service on the session bus), loaded only when a
+// window opens, so that the console and the tests of other things never load D-Bus.
+// Plain types only: the library links nothing of kit.
 
 #include <cstdint>
 #include <string>
@@ -37,7 +37,5 @@ public:
 // address, or nullptr with the reason in error (no bus listens there).
 using OpenDesktopNotifier = DesktopNotifier* (*)(const char* busAddress, std::string* error);
 inline constexpr const char* kOpenDesktopNotifierSymbol = "busOpenDesktopNotifier";
-// Beside the executable.
-inline constexpr const char* kDesktopNotifierLibrary = "libbus-notify.so";
 
 }  // namespace kit::render

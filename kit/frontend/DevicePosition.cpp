@@ -6,6 +6,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
+#include "kit/frontend/GeoClueService.h"
 #include "kit/location/LocationSource.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/TextField.h"

@@ -48,11 +48,13 @@ row() { screen "$1" | grep -o "\"$2\\.[^\"]*\"" | head -1 | tr -d '"' || true; }
 say 'tap 换乘' 'tap @startTextField' 'type 中学\n' 'tap @endTextField' 'type 公园\n' 'tap 查询' 'wait 1'
 look 1
 # The console, launched and on the network, has loaded no windowing library (SDL2
-# and what it brings load only with a window), and its HTTP brought no library for a
-# protocol it does not speak.
+# and what it brings load only with a window), nor D-Bus (the desktop's notification
+# and location services, libdbus and libsystemd behind them, are the window's too),
+# and its HTTP brought no library for a protocol it does not speak.
 maps=$(cat "/proc/$session_pid/maps") || fail "cannot read the console's memory map"
 grep -q 'libpango' <<<"$maps" || fail "the memory map does not look like the console's"
 ! grep -Eiq 'libSDL2|libbus-window' <<<"$maps" || fail "the console has loaded a windowing library"
+! grep -Eiq 'libdbus|libbus-dbus|libsystemd' <<<"$maps" || fail "the console has loaded D-Bus"
 ! grep -Eiq 'libcurl|libldap|libkrb5|librtmp|libssh2|libgnutls' <<<"$maps" ||
   fail "the console has loaded a library for a protocol it does not speak"
 shows 1 '"选择起点"' || fail "the start's candidates do not come first"

@@ -1,74 +1,37 @@
 // Local notifications on the desktop, through a real session bus that the test starts
-// (dbus-daemon on a private address) and a small notification service of its own on it.
+// (dbus-daemon on a private address) and a small notification service of its own on it
+// (tests/support/DesktopServices.h).
 
 #include "kit/frontend/DesktopNotifications.h"
 
-#include <dbus/dbus.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
-#include "support/Patience.h"
+#include "support/DesktopServices.h"
 #include "support/Environment.h"
+#include "support/Patience.h"
 #include "support/TestWorld.h"
 #include "support/UiState.h"
 
 using namespace kit;
 using kit::render::DesktopNotifications;
+using testing_support::SessionBus;
 
 namespace {
-
-// A session bus of the test's own: dbus-daemon, which says its address once it listens.
-class SessionBus {
-public:
-    explicit SessionBus(const std::string& folder) {
-        int pipe[2];
-        if (::pipe(pipe) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::dup2(pipe[1], 3);
-            const std::string listen = "--address=unix:path=" + folder + "/bus";
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3",
-                   listen.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(pipe[1]);
-        // The first line, once it listens; nothing when it could not start.
-        char c;
-        while (::read(pipe[0], &c, 1) == 1 && c != '\n') address_ += c;
-        ::close(pipe[0]);
-    }
-    ~SessionBus() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
 
 // The desktop's notification service as far as the application uses it: it keeps what
 // it was asked to show, and the test clicks or closes on its behalf.
@@ -80,133 +43,31 @@ public:
         std::vector<std::string> actions;
     };
 
-    explicit FakeNotificationService(const std::string& address) {
-        DBusError error;
-        dbus_error_init(&error);
-        connection_ = dbus_connection_open_private(address.c_str(), &error);
-        if (connection_ && dbus_bus_register(connection_, &error))
-            dbus_bus_request_name(connection_, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
-        ready_ = connection_ && !dbus_error_is_set(&error);
-        dbus_error_free(&error);
-        if (ready_) thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeNotificationService() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (connection_) {
-            dbus_connection_close(connection_);
-            dbus_connection_unref(connection_);
-        }
-    }
-    bool ready() const { return ready_; }
+    explicit FakeNotificationService(const std::string& address) : services_(address) {}
+    bool ready() const { return services_.ready(); }
 
     std::vector<Shown> shown() const {
-        std::lock_guard lock(mutex_);
-        return shown_;
+        std::vector<Shown> shown;
+        for (const auto& fields : services_.said("shown")) {
+            if (fields.size() < 4) continue;
+            shown.push_back({uint32_t(std::stoul(fields[0])), fields[1], fields[2], fields[3],
+                             std::vector<std::string>(fields.begin() + 4, fields.end())});
+        }
+        return shown;
     }
     std::vector<uint32_t> closedByTheApplication() const {
-        std::lock_guard lock(mutex_);
-        return closed_;
+        std::vector<uint32_t> closed;
+        for (const auto& fields : services_.said("closed")) closed.push_back(uint32_t(std::stoul(fields.at(0))));
+        return closed;
     }
     // The user clicks the notification (ActionInvoked with the action's key); the
     // service then takes it away, as services do after an action, unless told not to.
     void click(uint32_t id, const std::string& action, bool closes = true) {
-        std::lock_guard lock(mutex_);
-        clicks_.push_back({id, action, closes});
+        services_.tell("click " + std::to_string(id) + " " + action + (closes ? " 1" : " 0"));
     }
 
 private:
-    void serve() {
-        while (!stop_) {
-            // Short turns only so that the destructor is heard.
-            dbus_connection_read_write(connection_, 20);
-            while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
-                answer(message);
-                dbus_message_unref(message);
-            }
-            std::deque<Click> clicks;
-            {
-                std::lock_guard lock(mutex_);
-                clicks.swap(clicks_);
-            }
-            for (const auto& click : clicks) {
-                signal("ActionInvoked", click.id, click.action.c_str());
-                if (click.closes) signal("NotificationClosed", click.id, nullptr, 2);
-            }
-            dbus_connection_flush(connection_);
-        }
-    }
-
-    void signal(const char* name, uint32_t id, const char* action, uint32_t reason = 0) {
-        DBusMessage* message =
-            dbus_message_new_signal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", name);
-        if (action)
-            dbus_message_append_args(message, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &action, DBUS_TYPE_INVALID);
-        else
-            dbus_message_append_args(message, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &reason, DBUS_TYPE_INVALID);
-        dbus_connection_send(connection_, message, nullptr);
-        dbus_message_unref(message);
-    }
-
-    void answer(DBusMessage* message) {
-        if (dbus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify")) {
-            Shown shown{};
-            DBusMessageIter args, actions;
-            dbus_message_iter_init(message, &args);
-            const char* text = nullptr;
-            dbus_message_iter_get_basic(&args, &text);
-            shown.application = text;
-            dbus_message_iter_next(&args);  // replaces_id
-            dbus_message_iter_next(&args);
-            dbus_message_iter_next(&args);  // icon
-            dbus_message_iter_get_basic(&args, &text);
-            shown.summary = text;
-            dbus_message_iter_next(&args);
-            dbus_message_iter_get_basic(&args, &text);
-            shown.body = text;
-            dbus_message_iter_next(&args);
-            for (dbus_message_iter_recurse(&args, &actions); dbus_message_iter_get_arg_type(&actions) == DBUS_TYPE_STRING;
-                 dbus_message_iter_next(&actions)) {
-                dbus_message_iter_get_basic(&actions, &text);
-                shown.actions.push_back(text);
-            }
-            {
-                std::lock_guard lock(mutex_);
-                shown.id = nextId_++;
-                shown_.push_back(shown);
-            }
-            DBusMessage* reply = dbus_message_new_method_return(message);
-            dbus_message_append_args(reply, DBUS_TYPE_UINT32, &shown.id, DBUS_TYPE_INVALID);
-            dbus_connection_send(connection_, reply, nullptr);
-            dbus_message_unref(reply);
-        } else if (dbus_message_is_method_call(message, "org.freedesktop.Notifications", "CloseNotification")) {
-            uint32_t id = 0;
-            dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
-            {
-                std::lock_guard lock(mutex_);
-                closed_.push_back(id);
-            }
-            DBusMessage* reply = dbus_message_new_method_return(message);
-            dbus_connection_send(connection_, reply, nullptr);
-            dbus_message_unref(reply);
-            signal("NotificationClosed", id, nullptr, 3);
-        }
-    }
-
-    DBusConnection* connection_ = nullptr;
-    bool ready_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<Shown> shown_;
-    std::vector<uint32_t> closed_;
-    struct Click {
-        uint32_t id;
-        std::string action;
-        bool closes;
-    };
-    std::deque<Click> clicks_;
-    uint32_t nextId_ = 41;
+    testing_support::DesktopServices services_;
 };
 
 class Hearing : public ApplicationDelegate {

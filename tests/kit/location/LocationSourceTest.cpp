@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +7,6 @@
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Paths.h"
 #include "kit/location/CoordinateConversion.h"
 #include "kit/location/DesktopLocationService.h"
 #include "kit/location/LocationSource.h"
@@ -289,56 +285,6 @@ TEST_F(LocationChainTest, PositionsAreReadAsTheCommandLineAndTheSettingsWriteThe
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCoordinate(c.text), c.read) << '"' << c.text << '"';
-}
-
-// The real client of the desktop's service, where no system bus listens: it says so at
-// once, and the device goes on to the set position.
-TEST_F(LocationChainTest, GeoClueWithoutASystemBusFallsThrough) {
-    const std::string nowhere = "unix:path=" + paths::join(paths::sandboxRoot(), "no-system-bus");
-    LocationSource::setDesktopService(makeGeoClueService(nowhere, "busrider"));
-    LocationSource::setFallbackPosition(kHome);
-    auto tracker = runningTracker();
-    // The answer comes from the client's thread; the clock stands still, so the set
-    // position can only come from the desktop's refusal.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !recorder->heard.empty(); }));
-    EXPECT_EQ(recorder->take().back(), fixAt(kHome, clock->now()));
-}
-
-}  // namespace
-
-namespace {
-
-// A bus of the test's own, where no GeoClue runs: the client hears that nobody has the
-// service's name and the device goes on to the set position.
-TEST_F(LocationChainTest, GeoClueAbsentFromTheBusFallsThrough) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const std::string socket = paths::join(paths::sandboxRoot(), "bus");
-    const pid_t daemon = fork();
-    ASSERT_GE(daemon, 0);
-    if (daemon == 0) {
-        dup2(out[1], 1);
-        const std::string address = "--address=unix:path=" + socket;
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", address.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    // The daemon prints its address once it listens.
-    std::string address;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') address += c;
-    close(out[0]);
-    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
-
-    LocationSource::setDesktopService(makeGeoClueService(address, "busrider"));
-    LocationSource::setFallbackPosition(kHome);
-    auto tracker = runningTracker();
-    const bool heard = RunLoop::main().runUntil([&] { return !recorder->heard.empty(); });
-    kill(daemon, SIGTERM);
-    waitpid(daemon, nullptr, 0);
-    ASSERT_TRUE(heard);
-    EXPECT_EQ(recorder->take().back(), fixAt(kHome, clock->now()));
 }
 
 }  // namespace

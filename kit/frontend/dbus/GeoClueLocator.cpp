@@ -1,25 +1,25 @@
-// The desktop's location service through GeoClue 2 on the system bus. libdbus's calls
-// block, so one worker thread a start talks to the bus, with a bound on every call, and
-// hands what it learns to the main run loop. The worker is never joined: a stop only
-// tells it to end, so that no call waiting on a slow bus holds up the interface or the
-// end of the process; after the stop it posts nothing.
+// The desktop's location service through GeoClue 2 on the system bus, in the library of
+// the desktop's D-Bus services. libdbus's calls block, so one worker thread a client
+// talks to the bus, with a bound on every call, and hands what it learns to the
+// handlers. The worker is never joined: the client's end only tells it to end, so that
+// no call waiting on a slow bus holds up the interface or the end of the process; after
+// that it calls nothing. The library stays loaded while the worker ends.
 
 #include <dbus/dbus.h>
 
-#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "kit/foundation/Clock.h"
-#include "kit/foundation/RunLoop.h"
-#include "kit/location/DesktopLocationService.h"
-
-namespace kit {
+#include "kit/frontend/DesktopLocator.h"
 
 namespace {
+
+using kit::render::DesktopFix;
+using kit::render::DesktopLocatorHandlers;
 
 constexpr const char* kService = "org.freedesktop.GeoClue2";
 constexpr const char* kManagerPath = "/org/freedesktop/GeoClue2/Manager";
@@ -27,7 +27,6 @@ constexpr const char* kManagerInterface = "org.freedesktop.GeoClue2.Manager";
 constexpr const char* kClientInterface = "org.freedesktop.GeoClue2.Client";
 constexpr const char* kLocationInterface = "org.freedesktop.GeoClue2.Location";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kStandardSystemBus = "unix:path=/run/dbus/system_bus_socket";
 // GeoClue's accuracy levels: 4 city, 5 neighbourhood, 6 street, 8 exact.
 constexpr dbus_uint32_t kStreetLevel = 6;
 constexpr int kCallTimeoutMs = 5000;
@@ -54,22 +53,29 @@ struct MessageRef {
     explicit operator bool() const { return m; }
 };
 
-// What the main thread and the worker share. The handlers are touched on the main
-// thread only; `stopped` is set there and read by both.
+// What the client's owner and the worker share. `stopped` is set by the owner and read
+// by both; the handlers are called by the worker alone.
 struct Shared {
     std::mutex mutex;
     bool stopped = false;
-    DesktopLocationService::FixHandler onFix;
-    DesktopLocationService::UnavailableHandler onUnavailable;
+    DesktopLocatorHandlers handlers;
 
     bool isStopped() {
         std::lock_guard lock(mutex);
         return stopped;
     }
-    // Under the lock, so that nothing is posted once stop() has returned.
-    void post(std::function<void()> fn) {
+    void stop() {
         std::lock_guard lock(mutex);
-        if (!stopped) RunLoop::main().post(std::move(fn));
+        stopped = true;
+    }
+    // Under the lock, so that nothing is called once the owner has stopped the client.
+    void tell(const DesktopFix& fix) {
+        std::lock_guard lock(mutex);
+        if (!stopped && handlers.fix) handlers.fix(fix);
+    }
+    void tellUnavailable(const std::string& why) {
+        std::lock_guard lock(mutex);
+        if (!stopped && handlers.unavailable) handlers.unavailable(why);
     }
 };
 
@@ -115,7 +121,9 @@ private:
         if (!reply || !dbus_message_get_args(reply.m, &error.e, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID))
             return "GeoClue 2 does not answer (" + error.text() + ")";
         client_ = path;
-        if (!setProperty("DesktopId", DBUS_TYPE_STRING, desktopId_.c_str()) ||
+        // A string goes to libdbus as the address of its pointer, as every value does.
+        const char* desktopId = desktopId_.c_str();
+        if (!setProperty("DesktopId", DBUS_TYPE_STRING, &desktopId) ||
             !setProperty("RequestedAccuracyLevel", DBUS_TYPE_UINT32, &kStreetLevel))
             return "GeoClue 2 refused the client's settings";
         const std::string rule = std::string("type='signal',interface='") + kClientInterface +
@@ -140,16 +148,12 @@ private:
                 if (!dbus_message_get_args(message.m, &error.e, DBUS_TYPE_OBJECT_PATH, &from, DBUS_TYPE_OBJECT_PATH,
                                            &to, DBUS_TYPE_INVALID))
                     continue;
-                if (auto fix = readLocation(to)) {
-                    shared_->post([shared = shared_, fix = *fix] {
-                        if (!shared->isStopped() && shared->onFix) shared->onFix(fix);
-                    });
-                }
+                if (auto fix = readLocation(to)) shared_->tell(*fix);
             }
         }
     }
 
-    std::optional<Location> readLocation(const std::string& path) {
+    std::optional<DesktopFix> readLocation(const std::string& path) {
         MessageRef get(dbus_message_new_method_call(kService, path.c_str(), kProperties, "GetAll"));
         const char* interface = kLocationInterface;
         dbus_message_append_args(get.m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
@@ -179,13 +183,21 @@ private:
             auto it = numbers.find(key);
             return it == numbers.end() ? def : it->second;
         };
-        // GeoClue marks what it does not know with its own values; the phone's is -1.
-        const double speed = number("Speed", -1);
-        const double heading = number("Heading", -1);
-        const double altitude = number("Altitude", -1.7976931348623157e308);
-        return Location({numbers["Latitude"], numbers["Longitude"]}, altitude < -1e300 ? 0 : altitude,
-                        number("Accuracy", 0), altitude < -1e300 ? -1 : 0, heading < 0 ? -1 : heading,
-                        speed < 0 ? -1 : speed, Clock::currentTime());
+        // GeoClue marks what it does not know with values of its own: a negative speed
+        // or heading, the lowest double for the altitude.
+        auto known = [&](const char* key, bool (*unknown)(double)) -> std::optional<double> {
+            auto it = numbers.find(key);
+            if (it == numbers.end() || unknown(it->second)) return std::nullopt;
+            return it->second;
+        };
+        DesktopFix fix;
+        fix.latitude = numbers["Latitude"];
+        fix.longitude = numbers["Longitude"];
+        fix.accuracy = number("Accuracy", 0);
+        fix.altitude = known("Altitude", [](double v) { return v < -1e300; });
+        fix.heading = known("Heading", [](double v) { return v < 0; });
+        fix.speed = known("Speed", [](double v) { return v < 0; });
+        return fix;
     }
 
     template <class T>
@@ -212,11 +224,7 @@ private:
         return dbus_connection_send_with_reply_and_block(connection_, message, kCallTimeoutMs, &error.e);
     }
 
-    void unavailable(const std::string& why) {
-        shared_->post([shared = shared_, why] {
-            if (!shared->isStopped() && shared->onUnavailable) shared->onUnavailable(why);
-        });
-    }
+    void unavailable(const std::string& why) { shared_->tellUnavailable(why); }
 
     void close() {
         if (!connection_) return;
@@ -232,45 +240,26 @@ private:
     std::string client_;
 };
 
-class GeoClueService : public DesktopLocationService {
+class GeoClueLocator final : public kit::render::DesktopLocator {
 public:
-    GeoClueService(std::string address, std::string desktopId)
-        : address_(std::move(address)), desktopId_(std::move(desktopId)) {}
-    ~GeoClueService() override { stop(); }
-
-    void start(FixHandler onFix, UnavailableHandler onUnavailable) override {
-        stop();
-        dbus_threads_init_default();
-        shared_ = std::make_shared<Shared>();
-        shared_->onFix = std::move(onFix);
-        shared_->onUnavailable = std::move(onUnavailable);
-        std::thread([worker = Worker(shared_, address_, desktopId_)]() mutable { worker.run(); }).detach();
+    GeoClueLocator(std::string address, std::string desktopId, DesktopLocatorHandlers handlers)
+        : shared_(std::make_shared<Shared>()) {
+        shared_->handlers = std::move(handlers);
+        std::thread([worker = Worker(shared_, std::move(address), std::move(desktopId))]() mutable {
+            worker.run();
+        }).detach();
     }
-
-    void stop() override {
-        if (!shared_) return;
-        {
-            std::lock_guard lock(shared_->mutex);
-            shared_->stopped = true;
-        }
-        shared_.reset();
-    }
+    ~GeoClueLocator() override { shared_->stop(); }
 
 private:
-    std::string address_;
-    std::string desktopId_;
     std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace
 
-std::shared_ptr<DesktopLocationService> makeGeoClueService(std::string busAddress, std::string desktopId) {
-    return std::make_shared<GeoClueService>(std::move(busAddress), std::move(desktopId));
+extern "C" __attribute__((visibility("default"))) kit::render::DesktopLocator* busStartDesktopLocator(
+    const char* busAddress, const char* desktopId, DesktopLocatorHandlers handlers) {
+    // The notification service may use libdbus on the main thread meanwhile.
+    dbus_threads_init_default();
+    return new GeoClueLocator(busAddress, desktopId, std::move(handlers));
 }
-
-std::string systemBusAddress() {
-    const char* env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    return env && *env ? env : kStandardSystemBus;
-}
-
-}  // namespace kit
