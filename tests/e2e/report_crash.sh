@@ -17,6 +17,8 @@ echo "seed ${SEED:-$$}, $kills_wanted kills"
 
 # How many photos the platform holds complete, and how many it has started.
 complete_photos() { sim_get /_sim/photos | grep -o '"complete":true' | wc -l; }
+# The bytes the platform holds of every photo, together: they grow while uploads move.
+held_bytes() { sim_get /_sim/photos | grep -o '"held":[0-9]*' | awk -F: '{sum += $2} END {print sum + 0}'; }
 
 # Five photos of different sizes, one held sideways.
 sizes=("1600 1200" "900 700" "2000 3000" "640 480" "1200 1200")
@@ -87,12 +89,14 @@ while [ "$during" -lt "$kills_wanted" ] && [ "$(complete_photos)" -lt 5 ]; do
 done
 ended=$(date +%s.%N)
 
-# A last run to the end of the uploads. The bound is reached only when they stop
-# moving: a loaded machine takes far longer than the half minute they usually need.
+# A last run to the end of the uploads, however long a loaded machine takes: it gives
+# up only when no byte has arrived for a minute's worth of turns.
 start_console final
-for _ in $(seq 1 480); do
+last_held=-1 still=0
+while [ "$(complete_photos)" -lt 5 ] && [ "$still" -lt 120 ]; do
   say 'wait 0'
-  [ "$(complete_photos)" -ge 5 ] && break
+  held=$(held_bytes)
+  if [ "$held" = "$last_held" ]; then still=$((still + 1)); else still=0 last_held=$held; fi
   sleep 0.5
 done
 end_console
