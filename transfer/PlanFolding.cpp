@@ -1,7 +1,9 @@
 #include "transfer/PlanFolding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +78,35 @@ void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered,
         name += '/';
         name += other->title();
     }
+}
+
+// The row texts are made for every row the list measures and every tip, so each is
+// put together in one allocation of the size it needs rather than printed twice (once
+// to learn its length).
+
+// A name as a C string reads it: up to its first NUL, if any.
+std::string_view cString(const std::string& text) {
+    return std::string_view(text.data(), std::min(text.size(), text.find('\0')));
+}
+
+// The decimal digits of a number, valid until the next number asked of the same Digits.
+class Digits {
+public:
+    std::string_view operator()(int n) {
+        return std::string_view(buffer_, size_t(std::to_chars(buffer_, buffer_ + sizeof buffer_, n).ptr - buffer_));
+    }
+
+private:
+    char buffer_[16];
+};
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (auto part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (auto part : parts) text += part;
+    return text;
 }
 
 }  // namespace
@@ -166,19 +197,29 @@ bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && 
 
 std::string PlanFolding::Entry::title() const {
     if (names.empty()) return "步行直达";
+    constexpr std::string_view change = " 换乘 ", direct = " 直达";
+    size_t size = names.size() == 1 ? direct.size() : (names.size() - 1) * change.size();
+    for (const auto& name : names) size += name.size();
     std::string text;
-    for (size_t i = 0; i < names.size(); ++i) text += (i ? " 换乘 " : "") + names[i];
-    return names.size() == 1 ? text + " 直达" : text;
+    text.reserve(size);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) text += change;
+        text += names[i];
+    }
+    if (names.size() == 1) text += direct;
+    return text;
 }
 
 std::string PlanFolding::Entry::stepText(size_t position) const {
     if (position >= chain.size()) return {};
     const PlanStep& step = chain[position];
+    Digits number;
     if (step.isRide())
-        return kit::text::format("乘%s,经过%d站,到达%s", names[position / 2].c_str(), step.ride->stopCount(),
-                                 step.ride->alighting().name.c_str());
-    std::string to = position + 1 < chain.size() ? chain[position + 1].ride->boarding().name : "终点站";
-    return kit::text::format("步行%d米,到%s", step.walk->distance(), to.c_str());
+        return joined({"乘", cString(names[position / 2]), ",经过", number(step.ride->stopCount()), "站,到达",
+                       cString(step.ride->alighting().name)});
+    const std::string_view to = position + 1 < chain.size() ? cString(chain[position + 1].ride->boarding().name)
+                                                             : std::string_view("终点站");
+    return joined({"步行", number(step.walk->distance()), "米,到", to});
 }
 
 std::string PlanFolding::infoText(const kit::TransitPlan& plan) {
