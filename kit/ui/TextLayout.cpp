@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <future>
 #include <list>
@@ -60,17 +61,42 @@ struct LayoutKey {
     }
 };
 
-struct LayoutKeyHash {
-    size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+// A key without runs as a lookup sees it: its texts viewed where they are, so that
+// finding a text measured or laid out before copies nothing.
+struct LayoutKeyView {
+    std::string_view text, font;
+    int width;
+    LineBreakMode mode;
+    int maxLines;
+    TextAlignment alignment;
+    size_t hash;
+    bool operator==(const LayoutKey& k) const {
+        return hash == k.hash && text == k.text && font == k.font && width == k.width && mode == k.mode &&
+               maxLines == k.maxLines && alignment == k.alignment && k.runs.empty();
+    }
 };
 
-size_t hashOf(const LayoutKey& k) {
-    size_t h = std::hash<std::string_view>()(k.text);
+struct LayoutKeyHash {
+    using is_transparent = void;
+    size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+    size_t operator()(const LayoutKeyView& k) const noexcept { return k.hash; }
+};
+
+struct LayoutKeyEqual {
+    using is_transparent = void;
+    bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a == b; }
+    bool operator()(const LayoutKeyView& a, const LayoutKey& b) const { return a == b; }
+    bool operator()(const LayoutKey& a, const LayoutKeyView& b) const { return b == a; }
+};
+
+size_t hashOf(std::string_view text, std::string_view font, int width, LineBreakMode mode, int maxLines,
+              TextAlignment alignment, const std::vector<LayoutKey::Run>& runs) {
+    size_t h = std::hash<std::string_view>()(text);
     auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string_view>()(k.font));
-    mix(size_t(k.width));
-    mix(size_t(k.mode) | size_t(k.maxLines) << 8 | size_t(k.alignment) << 40);
-    for (const auto& run : k.runs) mix(run.begin * 31 + run.end);
+    mix(std::hash<std::string_view>()(font));
+    mix(size_t(width));
+    mix(size_t(mode) | size_t(maxLines) << 8 | size_t(alignment) << 40);
+    for (const auto& run : runs) mix(run.begin * 31 + run.end);
     return h;
 }
 
@@ -80,10 +106,10 @@ struct Shared {
     std::unordered_map<std::string, TextLayout::Metrics> metrics;
     // Most recently used first.
     std::list<std::pair<LayoutKey, PangoLayout*>> kept;
-    std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash> keptByKey;
+    std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash, LayoutKeyEqual> keptByKey;
     size_t keptBytes = 0;
     std::list<std::pair<LayoutKey, Size>> measured;
-    std::unordered_map<LayoutKey, decltype(measured)::iterator, LayoutKeyHash> measuredByKey;
+    std::unordered_map<LayoutKey, decltype(measured)::iterator, LayoutKeyHash, LayoutKeyEqual> measuredByKey;
     size_t measuredBytes = 0;
     uint64_t layoutsSetUp = 0;
 };
@@ -139,8 +165,21 @@ Shared& shared() {
     return *s;
 }
 
+// A font's key, written into the string given: "family|b|14.000000".
+std::string_view writeKey(const Font& font, std::string& into) {
+    char size[64];
+    // The size as "%f" writes it, without printf's machinery.
+    const auto written = std::to_chars(size, size + sizeof size, font.pointSize(), std::chars_format::fixed, 6);
+    into.assign(font.family());
+    into += font.isBold() ? "|b|" : "|r|";
+    into.append(size, written.ptr);
+    return into;
+}
+
 std::string key(const Font& font) {
-    return font.family() + (font.isBold() ? "|b|" : "|r|") + std::to_string(font.pointSize());
+    std::string k;
+    writeKey(font, k);
+    return k;
 }
 
 PangoFontDescription* description(const Font& font) {
@@ -190,8 +229,21 @@ LayoutKey keyFor(const Font& font, std::string_view text, int width, LineBreakMo
     LayoutKey k{std::string(text), key(font), width, mode, maxLines, alignment, {}};
     k.runs.reserve(runs.size());
     for (const auto& run : runs) k.runs.push_back({run.begin, run.end, run.color, run.font ? key(*run.font) : ""});
-    k.hash = hashOf(k);
+    k.hash = hashOf(k.text, k.font, width, mode, maxLines, alignment, k.runs);
     return k;
+}
+
+// The view of the key keyFor would make for a text without runs, its font key written
+// into the string given, which must outlive the view.
+LayoutKeyView viewFor(const Font& font, std::string& fontKey, std::string_view text, int width, LineBreakMode mode,
+                      int maxLines, TextAlignment alignment) {
+    const std::string_view f = writeKey(font, fontKey);
+    return {text, f, width, mode, maxLines, alignment, hashOf(text, f, width, mode, maxLines, alignment, {})};
+}
+
+LayoutKey keyFor(const LayoutKeyView& view) {
+    return {std::string(view.text), std::string(view.font), view.width, view.mode, view.maxLines, view.alignment, {},
+            view.hash};
 }
 
 // Sets the layout up for the text from scratch; Pango shapes it at the first question.
@@ -237,7 +289,13 @@ namespace {
 
 size_t keyBytes(const LayoutKey& k) { return sizeof(LayoutKey) + k.text.size() + k.runs.size() * sizeof(LayoutKey::Run); }
 
-PangoLayout* prepareKeyed(LayoutKey&& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
+// The key to keep, made only once a lookup found nothing.
+LayoutKey owned(const LayoutKey& k) { return k; }
+LayoutKey owned(const LayoutKeyView& k) { return keyFor(k); }
+
+// Key: a LayoutKey, or a LayoutKeyView for a text without runs.
+template <typename Key>
+PangoLayout* prepareKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
                           const TextRuns& runs, TextAlignment alignment) {
     Shared& s = shared();
     if (auto found = s.keptByKey.find(k); found != s.keptByKey.end()) {
@@ -260,9 +318,32 @@ PangoLayout* prepareKeyed(LayoutKey&& k, const Font& font, std::string_view text
     setUp(layout, font, text, k.width, mode, maxLines, runs, alignment);
     ++s.layoutsSetUp;
     s.keptBytes += bytes;
-    s.kept.emplace_front(std::move(k), layout);
+    s.kept.emplace_front(owned(k), layout);
     s.keptByKey.emplace(s.kept.front().first, s.kept.begin());
     return layout;
+}
+
+template <typename Key>
+Size measureKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
+                  const TextRuns& runs) {
+    Shared& s = shared();
+    if (auto found = s.measuredByKey.find(k); found != s.measuredByKey.end()) {
+        s.measured.splice(s.measured.begin(), s.measured, found->second);
+        return found->second->second;
+    }
+    const Size size =
+        TextLayout::extent(prepareKeyed(k, font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
+    LayoutKey kept = owned(k);
+    s.measuredBytes += keyBytes(kept);
+    s.measured.emplace_front(std::move(kept), size);
+    s.measuredByKey.emplace(s.measured.front().first, s.measured.begin());
+    while (s.measuredBytes > kMeasuredBytes) {
+        auto last = std::prev(s.measured.end());
+        s.measuredBytes -= keyBytes(last->first);
+        s.measuredByKey.erase(last->first);
+        s.measured.erase(last);
+    }
+    return size;
 }
 
 int pangoWidthFor(double width) {
@@ -272,31 +353,29 @@ int pangoWidthFor(double width) {
 
 }  // namespace
 
+// A text without runs, by far the most common, is looked up by a view of its key. Each
+// entry point keeps the string its views' font key is written into, so that one's
+// lookup never sees the other's write.
 PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
                                  int maxLines, const TextRuns& runs, TextAlignment alignment) {
-    return prepareKeyed(keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, alignment), font, text, mode,
-                        maxLines, runs, alignment);
+    const int w = pangoWidthFor(width);
+    if (!runs.empty())
+        return prepareKeyed(keyFor(font, text, w, mode, maxLines, runs, alignment), font, text, mode, maxLines, runs,
+                            alignment);
+    static std::string fontKey;
+    return prepareKeyed(viewFor(font, fontKey, text, w, mode, maxLines, alignment), font, text, mode, maxLines, runs,
+                        alignment);
 }
 
 Size TextLayout::measure(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines,
                          const TextRuns& runs) {
-    Shared& s = shared();
-    LayoutKey k = keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, TextAlignment::Left);
-    if (auto found = s.measuredByKey.find(k); found != s.measuredByKey.end()) {
-        s.measured.splice(s.measured.begin(), s.measured, found->second);
-        return found->second->second;
-    }
-    const Size size = extent(prepareKeyed(LayoutKey(k), font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
-    s.measuredBytes += keyBytes(k);
-    s.measured.emplace_front(std::move(k), size);
-    s.measuredByKey.emplace(s.measured.front().first, s.measured.begin());
-    while (s.measuredBytes > kMeasuredBytes) {
-        auto last = std::prev(s.measured.end());
-        s.measuredBytes -= keyBytes(last->first);
-        s.measuredByKey.erase(last->first);
-        s.measured.erase(last);
-    }
-    return size;
+    const int w = pangoWidthFor(width);
+    if (!runs.empty())
+        return measureKeyed(keyFor(font, text, w, mode, maxLines, runs, TextAlignment::Left), font, text, mode,
+                            maxLines, runs);
+    static std::string fontKey;
+    return measureKeyed(viewFor(font, fontKey, text, w, mode, maxLines, TextAlignment::Left), font, text, mode,
+                        maxLines, runs);
 }
 
 uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }
