@@ -49,14 +49,21 @@ bool hasRideWithoutPoints(const kit::TransitPlan& plan) {
 // position, so that folding many plans into one stays linear. The titles are those of
 // the plans' rides, which outlive the folding.
 struct Offer {
+    Offer(size_t entry, size_t ride, std::string_view title)
+        : entry(entry), ride(ride), title(title),
+          hash(std::hash<std::string_view>()(title) ^ (entry * 0x9e3779b97f4a7c15ULL + ride)) {}
     size_t entry, ride;
     std::string_view title;
-    bool operator==(const Offer&) const = default;
+    // Of the three, computed once: the table keeps no hash of its nodes, so it would
+    // otherwise hash the title of every node it walks past, a title of another plan
+    // long out of the cache, and compare titles whose hashes differ.
+    size_t hash;
+    bool operator==(const Offer& o) const {
+        return hash == o.hash && entry == o.entry && ride == o.ride && title == o.title;
+    }
 };
 struct OfferHash {
-    size_t operator()(const Offer& o) const noexcept {
-        return std::hash<std::string_view>()(o.title) ^ (o.entry * 0x9e3779b97f4a7c15ULL + o.ride);
-    }
+    size_t operator()(const Offer& o) const noexcept { return o.hash; }
 };
 using Offered = std::unordered_set<Offer, OfferHash>;
 
