@@ -67,15 +67,16 @@ struct OfferHash {
 };
 using Offered = std::unordered_set<Offer, OfferHash>;
 
+size_t stepsOf(const kit::TransitPlan& plan) { return chains(plan) ? 2 * plan.rides().size() + 1 : 0; }
+
 // Adds the other plan's lines to the target's rides, position by position, when their
 // chains are as long; a line the ride already offers is not offered twice. The other
 // plan's steps are read where they are: a plan folded away needs no chain of its own.
 void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const kit::TransitPlan& plan) {
-    const size_t steps = chains(plan) ? 2 * plan.rides().size() + 1 : 0;
-    if (steps == 0 || target.chain.size() != steps) return;
-    // In a chain the rides are the odd steps, ride k at step 2k + 1.
+    const size_t steps = stepsOf(plan);
+    if (steps == 0 || target.steps() != steps) return;
     for (size_t k = 0; k < plan.rides().size(); ++k) {
-        const auto& own = target.chain[2 * k + 1].ride;
+        const auto& own = target.plan->rides()[k];
         const auto& other = plan.rides()[k];
         if (own->title() == other->title()) continue;
         if (!offered.insert({index, k, other->title()}).second) continue;
@@ -166,41 +167,45 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             addAlternatives(listed[*target], *target, offered, *plan);
             continue;
         }
-        PlanSteps chain = chainOf(*plan);
         nextByStops.push_back(kNone);
         if (auto [same, added] = byStops.try_emplace(hash, Listed{listed.size(), listed.size()}); !added) {
             nextByStops[same->second.last] = listed.size();
             same->second.last = listed.size();
         }
+        const auto& walks = plan->walks();
+        const auto& rides = plan->rides();
+        const size_t steps = stepsOf(*plan);
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
-        for (const auto& step : chain) distance += std::max(step.distance(), 0);
+        if (steps > 0) {
+            for (const auto& walk : walks) distance += std::max(walk->distance(), 0);
+            for (const auto& ride : rides) distance += std::max(ride->distance(), 0);
+        }
         plan->setDistance(distance);
         Entry entry;
         entry.plan = plan;
-        entry.chain = std::move(chain);
-        entry.sublines.resize(plan->rides().size());
+        entry.sublines.resize(rides.size());
         // What can be read of the plan is read now, while its steps are at hand: its
         // names gain the lines of plans folded into it later, and a second pass over
         // every plan's steps would fetch them all again once they are many.
-        entry.names.reserve(plan->rides().size());
-        for (const auto& ride : plan->rides()) entry.names.push_back(ride->title());
-        entry.rows.reserve(entry.chain.size());
-        for (size_t j = 0; j < entry.chain.size(); ++j)
-            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
+        entry.names.reserve(rides.size());
+        for (const auto& ride : rides) entry.names.push_back(ride->title());
+        entry.rows.reserve(steps);
+        for (size_t j = 0; j < steps; ++j)
+            if (isRideAt(j) || !walksNowhere(*walks[j / 2])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
     }
     // The tips say a ride's alternatives, known only once every plan is folded. The plans
     // listed last are the ones still in the cache, so they go first.
     for (size_t at = listed.size(); at-- > 0;) {
         const Entry& entry = listed[at];
-        for (size_t j = 1; j < entry.chain.size(); j += 2) entry.chain[j].ride->setTip(entry.stepText(j));
+        for (size_t j = 1; j < entry.steps(); j += 2) entry.plan->rides()[j / 2]->setTip(entry.stepText(j));
     }
     return listed;
 }
 
-bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && step.walk->distance() <= 0; }
+bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && walksNowhere(*step.walk); }
 
 std::string PlanFolding::Entry::title() const {
     if (names.empty()) return "步行直达";
@@ -217,16 +222,21 @@ std::string PlanFolding::Entry::title() const {
     return text;
 }
 
+size_t PlanFolding::Entry::steps() const { return stepsOf(*plan); }
+
 std::string PlanFolding::Entry::stepText(size_t position) const {
-    if (position >= chain.size()) return {};
-    const PlanStep& step = chain[position];
+    if (position >= steps()) return {};
+    const auto& rides = plan->rides();
     Digits number;
-    if (step.isRide())
-        return joined({"乘", cString(names[position / 2]), ",经过", number(step.ride->stopCount()), "站,到达",
-                       cString(step.ride->alighting().name)});
-    const std::string_view to = position + 1 < chain.size() ? cString(chain[position + 1].ride->boarding().name)
-                                                             : std::string_view("终点站");
-    return joined({"步行", number(step.walk->distance()), "米,到", to});
+    if (isRideAt(position)) {
+        const kit::TransitRide& ride = *rides[position / 2];
+        return joined({"乘", cString(names[position / 2]), ",经过", number(ride.stopCount()), "站,到达",
+                       cString(ride.alighting().name)});
+    }
+    // Walk k leads to ride k, the last walk to the end.
+    const size_t next = position / 2;
+    const std::string_view to = next < rides.size() ? cString(rides[next]->boarding().name) : "终点站";
+    return joined({"步行", number(plan->walks()[position / 2]->distance()), "米,到", to});
 }
 
 std::string PlanFolding::infoText(const kit::TransitPlan& plan) {

@@ -156,7 +156,7 @@ TEST(PlanFolding, AListedPlanMeasuresItsChain) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(plan->distance(), 3 * 150 + 2500 + 1200);
     EXPECT_EQ(unchained->distance(), 0);
-    EXPECT_TRUE(entries[1].chain.empty());
+    EXPECT_TRUE(entries[1].chain().empty());
     EXPECT_EQ(entries[1].title(), "C 直达") << "its names still come from its rides";
 }
 
@@ -202,7 +202,7 @@ TEST(PlanFolding, WalksOfNoLengthAreNotListed) {
     std::vector<std::string> texts;
     for (size_t position : e.rows) texts.push_back(e.stepText(position));
     EXPECT_EQ(texts, (std::vector<std::string>{"乘A,经过4站,到达乙", "步行80米,到乙", "乘B,经过4站,到达丙"}));
-    EXPECT_EQ(e.chain.size(), 5u) << "the chain keeps every step: folding compares chains";
+    EXPECT_EQ(e.chain().size(), 5u) << "the chain keeps every step: folding compares chains";
 
     // Without rides either there is no row, and the header still says how.
     auto here = PlanFolding::fold({makePlan({}, 0)});
@@ -224,7 +224,7 @@ TEST(PlanFolding, RowTexts) {
     auto walkOnly = PlanFolding::fold({makePlan({}, 900)});
     ASSERT_EQ(walkOnly.size(), 1u);
     EXPECT_EQ(walkOnly[0].title(), "步行直达");
-    ASSERT_EQ(walkOnly[0].chain.size(), 1u);
+    ASSERT_EQ(walkOnly[0].chain().size(), 1u);
     EXPECT_EQ(walkOnly[0].stepText(0), "步行900米,到终点站");
 }
 
@@ -328,7 +328,7 @@ TEST_F(PlanListScreen, EachPlanIsASectionWhoseHeaderNamesItsLinesAndHowLongAndFa
         EXPECT_EQ(texts[1].rfind(plan.rides()[0]->title(), 0), 0u) << texts[1];
         EXPECT_NE(texts[1].find(" 换乘 " + plan.rides()[1]->title()), std::string::npos) << texts[1];
         int metres = 0;
-        for (const auto& step : datas[s].chain) metres += step.distance();
+        for (const auto& step : datas[s].chain()) metres += step.distance();
         EXPECT_TRUE(std::regex_match(texts[2], std::regex(R"((\d+小时)?\d+分,\d+\.\d公里)"))) << texts[2];
         EXPECT_NE(texts[2].find(kit::text::format(",%.1f公里", metres / 1000.0)), std::string::npos) << texts[2];
     }
@@ -339,7 +339,7 @@ TEST_F(PlanListScreen, AHeaderOpensItsStepsAndTheMapButtonAndClosesThemAgain) {
     ASSERT_TRUE(driver->tap("01").ok);
     // A row a step, but for walks of no length (from a station, the journey starts and
     // ends at the stop itself).
-    const auto& chain = list->datas()[0].chain;
+    const PlanSteps chain = list->datas()[0].chain();
     auto texts = rows(0);
     size_t row = 0;
     for (size_t j = 0; j < chain.size(); ++j) {
@@ -558,9 +558,10 @@ TEST_F(PlanListScreen, AMapButtonOpensItsOwnSectionsPlan) {
     auto map = std::dynamic_pointer_cast<PlanMapViewController>(transferTab()->viewControllers().back());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->plan(), list->datas()[1].plan);
-    ASSERT_EQ(map->routes().size(), list->datas()[1].chain.size());
+    const PlanSteps chain = list->datas()[1].chain();
+    ASSERT_EQ(map->routes().size(), chain.size());
     for (size_t i = 0; i < map->routes().size(); ++i) {
-        EXPECT_EQ(map->routes()[i].walk, list->datas()[1].chain[i].walk);
-        EXPECT_EQ(map->routes()[i].ride, list->datas()[1].chain[i].ride);
+        EXPECT_EQ(map->routes()[i].walk, chain[i].walk);
+        EXPECT_EQ(map->routes()[i].ride, chain[i].ride);
     }
 }
