@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit {
@@ -36,6 +37,10 @@ constexpr size_t kMeasuredBytes = 2 << 20;
 
 // Everything a layout's lines depend on.
 struct LayoutKey {
+    // Of everything below, computed once by keyFor. The caches find a key by it without
+    // hashing the text again, and tell two keys apart by it before comparing their texts.
+    // First, so that it lies beside the text's size and address.
+    size_t hash = 0;
     std::string text;
     std::string font;
     int width;  // Pango units; -1 unwrapped
@@ -49,11 +54,6 @@ struct LayoutKey {
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
-    // Of everything above, computed once by keyFor. The tables find a key by it without
-    // hashing the text again, and tell two keys apart by it before comparing their texts:
-    // they take a hasher of their own for a fast one and keep no hash of their nodes, so
-    // hashing there would mean hashing each text met on the way, a whole title or row.
-    size_t hash = 0;
     bool operator==(const LayoutKey& other) const {
         return hash == other.hash && text == other.text && font == other.font && width == other.width &&
                mode == other.mode && maxLines == other.maxLines && alignment == other.alignment &&
@@ -76,17 +76,60 @@ struct LayoutKeyView {
     }
 };
 
-struct LayoutKeyHash {
-    using is_transparent = void;
-    size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
-    size_t operator()(const LayoutKeyView& k) const noexcept { return k.hash; }
-};
+// The values of the keys used lately, most recent first. Each key is kept once, in the
+// list; the index holds where in the list and the key's hash, so that walking a bucket
+// reads no key and only a key of the same hash is compared. The caller bounds its size.
+template <typename Value>
+class Recent {
+public:
+    using Items = std::list<std::pair<LayoutKey, Value>>;
 
-struct LayoutKeyEqual {
-    using is_transparent = void;
-    bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a == b; }
-    bool operator()(const LayoutKeyView& a, const LayoutKey& b) const { return a == b; }
-    bool operator()(const LayoutKey& a, const LayoutKeyView& b) const { return b == a; }
+    // The value of the key (a LayoutKey or a LayoutKeyView), now the most recent; nullptr
+    // when there is none.
+    template <typename Key>
+    Value* find(const Key& k) {
+        auto found = index_.find(k);
+        if (found == index_.end()) return nullptr;
+        items_.splice(items_.begin(), items_, found->item);
+        return &found->item->second;
+    }
+    void add(LayoutKey k, Value v) {
+        items_.emplace_front(std::move(k), std::move(v));
+        index_.insert({items_.front().first.hash, items_.begin()});
+    }
+    bool empty() const { return items_.empty(); }
+    const std::pair<LayoutKey, Value>& oldest() const { return items_.back(); }
+    void dropOldest() {
+        index_.erase(Indexed{items_.back().first.hash, std::prev(items_.end())});
+        items_.pop_back();
+    }
+
+private:
+    struct Indexed {
+        size_t hash;
+        typename Items::iterator item;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const Indexed& i) const noexcept { return i.hash; }
+        size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+        size_t operator()(const LayoutKeyView& k) const noexcept { return k.hash; }
+    };
+    struct Equal {
+        using is_transparent = void;
+        // Each key is added once, after a lookup found nothing: an entry is only itself.
+        bool operator()(const Indexed& a, const Indexed& b) const { return a.item == b.item; }
+        template <typename Key>
+        bool operator()(const Key& k, const Indexed& i) const {
+            return k.hash == i.hash && k == i.item->first;
+        }
+        template <typename Key>
+        bool operator()(const Indexed& i, const Key& k) const {
+            return (*this)(k, i);
+        }
+    };
+    Items items_;
+    std::unordered_set<Indexed, Hash, Equal> index_;
 };
 
 size_t hashOf(std::string_view text, std::string_view font, int width, LineBreakMode mode, int maxLines,
@@ -104,12 +147,9 @@ struct Shared {
     PangoContext* context;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
     std::unordered_map<std::string, TextLayout::Metrics> metrics;
-    // Most recently used first.
-    std::list<std::pair<LayoutKey, PangoLayout*>> kept;
-    std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash, LayoutKeyEqual> keptByKey;
+    Recent<PangoLayout*> kept;
     size_t keptBytes = 0;
-    std::list<std::pair<LayoutKey, Size>> measured;
-    std::unordered_map<LayoutKey, decltype(measured)::iterator, LayoutKeyHash, LayoutKeyEqual> measuredByKey;
+    Recent<Size> measured;
     size_t measuredBytes = 0;
     uint64_t layoutsSetUp = 0;
 };
@@ -226,7 +266,7 @@ namespace {
 
 LayoutKey keyFor(const Font& font, std::string_view text, int width, LineBreakMode mode, int maxLines,
                  const TextRuns& runs, TextAlignment alignment) {
-    LayoutKey k{std::string(text), key(font), width, mode, maxLines, alignment, {}};
+    LayoutKey k{0, std::string(text), key(font), width, mode, maxLines, alignment, {}};
     k.runs.reserve(runs.size());
     for (const auto& run : runs) k.runs.push_back({run.begin, run.end, run.color, run.font ? key(*run.font) : ""});
     k.hash = hashOf(k.text, k.font, width, mode, maxLines, alignment, k.runs);
@@ -242,8 +282,8 @@ LayoutKeyView viewFor(const Font& font, std::string& fontKey, std::string_view t
 }
 
 LayoutKey keyFor(const LayoutKeyView& view) {
-    return {std::string(view.text), std::string(view.font), view.width, view.mode, view.maxLines, view.alignment, {},
-            view.hash};
+    return {view.hash, std::string(view.text), std::string(view.font), view.width, view.mode, view.maxLines,
+            view.alignment, {}};
 }
 
 // Sets the layout up for the text from scratch; Pango shapes it at the first question.
@@ -298,28 +338,23 @@ template <typename Key>
 PangoLayout* prepareKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
                           const TextRuns& runs, TextAlignment alignment) {
     Shared& s = shared();
-    if (auto found = s.keptByKey.find(k); found != s.keptByKey.end()) {
-        s.kept.splice(s.kept.begin(), s.kept, found->second);
-        return found->second->second;
-    }
+    if (PangoLayout** found = s.kept.find(k)) return *found;
     const size_t bytes = layoutBytes(text);
     PangoLayout* layout = nullptr;
     // The least recently used layouts go until the new one fits; the last of them takes
     // the new text. The newest always stays, however large.
     while (!s.kept.empty() && s.keptBytes + bytes > kKeptLayoutBytes) {
-        auto last = std::prev(s.kept.end());
-        s.keptBytes -= layoutBytes(last->first.text);
-        s.keptByKey.erase(last->first);
+        const auto& last = s.kept.oldest();
+        s.keptBytes -= layoutBytes(last.first.text);
         if (layout) g_object_unref(layout);
-        layout = last->second;
-        s.kept.erase(last);
+        layout = last.second;
+        s.kept.dropOldest();
     }
     if (!layout) layout = pango_layout_new(s.context);
     setUp(layout, font, text, k.width, mode, maxLines, runs, alignment);
     ++s.layoutsSetUp;
     s.keptBytes += bytes;
-    s.kept.emplace_front(owned(k), layout);
-    s.keptByKey.emplace(s.kept.front().first, s.kept.begin());
+    s.kept.add(owned(k), layout);
     return layout;
 }
 
@@ -327,21 +362,15 @@ template <typename Key>
 Size measureKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
                   const TextRuns& runs) {
     Shared& s = shared();
-    if (auto found = s.measuredByKey.find(k); found != s.measuredByKey.end()) {
-        s.measured.splice(s.measured.begin(), s.measured, found->second);
-        return found->second->second;
-    }
+    if (const Size* found = s.measured.find(k)) return *found;
     const Size size =
         TextLayout::extent(prepareKeyed(k, font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
     LayoutKey kept = owned(k);
     s.measuredBytes += keyBytes(kept);
-    s.measured.emplace_front(std::move(kept), size);
-    s.measuredByKey.emplace(s.measured.front().first, s.measured.begin());
+    s.measured.add(std::move(kept), size);
     while (s.measuredBytes > kMeasuredBytes) {
-        auto last = std::prev(s.measured.end());
-        s.measuredBytes -= keyBytes(last->first);
-        s.measuredByKey.erase(last->first);
-        s.measured.erase(last);
+        s.measuredBytes -= keyBytes(s.measured.oldest().first);
+        s.measured.dropOldest();
     }
     return size;
 }

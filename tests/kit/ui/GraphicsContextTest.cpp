@@ -328,6 +328,27 @@ TEST(GraphicsContext, MeasuringALongListAgainShapesNothing) {
     }
 }
 
+// What is kept of texts measured is bounded: measuring ever more texts lets go of
+// those measured least lately, so one measured long ago is shaped again while one
+// measured again all along is still known.
+TEST(GraphicsContext, MeasuringKeepsTheTextsMeasuredLately) {
+    Font font(15);
+    const std::string seed = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string filler(750, 'a');
+    auto text = [&](int i) { return std::to_string(i) + " " + seed + " " + filler; };
+    font.measure(text(0));
+    const uint64_t setUp = TextLayout::layoutsSetUp();
+    // More than the two megabytes of texts that are kept.
+    const int texts = 3000;
+    for (int i = 1; i < texts; ++i) {
+        font.measure(text(i));
+        font.measure(text(1));
+    }
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp + texts - 1) << "the text measured all along was shaped once";
+    font.measure(text(0));
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp + texts) << "measured long ago";
+}
+
 TEST(GraphicsContext, EmptyImagesAreHarmless) {
     auto image = GraphicsContext::render({0, 0}, 2, [](GraphicsContext& g) {
         g.setFillColor(Color::red());
