@@ -46,8 +46,8 @@ bool hasRideWithoutPoints(const kit::TransitPlan& plan) {
 }
 
 // The lines each listed plan offers besides its own, by its index and the ride's
-// position, so that folding many plans into one stays linear. The titles are those of
-// the plans' rides, which outlive the folding.
+// position, for the rides that offer many, so that folding many plans into one stays
+// linear. The titles are those of the plans' rides, which outlive the folding.
 struct Offer {
     Offer(size_t entry, size_t ride, std::string_view title)
         : entry(entry), ride(ride), title(title),
@@ -69,6 +69,20 @@ using Offered = std::unordered_set<Offer, OfferHash>;
 
 size_t stepsOf(const kit::TransitPlan& plan) { return chains(plan) ? 2 * plan.rides().size() + 1 : 0; }
 
+// Whether a ride that offers these alternatives does not offer the line yet. A few are
+// looked through, which costs no table entry for each line of each ride; from that many
+// on, the table knows them all.
+constexpr size_t kFewOffers = 8;
+bool offersAnew(const std::vector<std::shared_ptr<kit::TransitRide>>& alternatives, std::string_view title,
+                size_t index, size_t ride, Offered& offered) {
+    if (alternatives.size() < kFewOffers)
+        return std::none_of(alternatives.begin(), alternatives.end(),
+                            [title](const auto& alternative) { return alternative->title() == title; });
+    if (alternatives.size() == kFewOffers)
+        for (const auto& alternative : alternatives) offered.insert({index, ride, alternative->title()});
+    return offered.insert({index, ride, title}).second;
+}
+
 // Adds the other plan's lines to the target's rides, position by position, when their
 // chains are as long; a line the ride already offers is not offered twice. The other
 // plan's steps are read where they are: a plan folded away needs no chain of its own.
@@ -79,7 +93,7 @@ void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered,
         const auto& own = target.plan->rides()[k];
         const auto& other = plan.rides()[k];
         if (own->title() == other->title()) continue;
-        if (!offered.insert({index, k, other->title()}).second) continue;
+        if (!offersAnew(target.sublines[k], other->title(), index, k, offered)) continue;
         target.sublines[k].push_back(other);
         std::string& name = target.names[k];
         name.reserve(name.size() + 1 + other->title().size());  // grown once, not per part

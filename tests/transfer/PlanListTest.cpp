@@ -106,6 +106,19 @@ TEST(PlanFolding, AlternativesComeOnlyFromEqualChainsWithOtherTitles) {
                                  makePlan({{"L4", "甲", "乙"}, {"L3", "乙", "丙"}})});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].names, (std::vector<std::string>{"L1/L4", "L2/L3"}));
+
+    // Nor among many, those offered first or last.
+    std::vector<std::shared_ptr<kit::TransitPlan>> many{makePlan({{"M0", "甲", "乙"}})};
+    std::string name = "M0";
+    for (int line = 1; line <= 12; ++line) {
+        many.push_back(makePlan({{"M" + std::to_string(line), "甲", "乙"}}));
+        name += "/M" + std::to_string(line);
+    }
+    for (const char* again : {"M1", "M8", "M9", "M12", "M0"}) many.push_back(makePlan({{again, "甲", "乙"}}));
+    entries = PlanFolding::fold(many);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].names, std::vector<std::string>{name});
+    EXPECT_EQ(entries[0].sublines[0].size(), 12u);
 }
 
 TEST(PlanFolding, ARideWithoutPointsAddsItsLinesToThePlanListedLast) {
