@@ -106,6 +106,7 @@ void list(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
     if (sections > 0) {
         // Drawn on its map, framed; the map stays off screen, where it asks for no tiles.
         const auto& first = screen->datas().front();
+        first.writeTips();
         auto map = kit::make<PlanMapViewController>();
         map->setPlan(first.plan);
         map->setRoutes(first.chain());

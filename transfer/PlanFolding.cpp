@@ -210,12 +210,6 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             if (isRideAt(j) || !walksNowhere(*walks[j / 2])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
     }
-    // The tips say a ride's alternatives, known only once every plan is folded. The plans
-    // listed last are the ones still in the cache, so they go first.
-    for (size_t at = listed.size(); at-- > 0;) {
-        const Entry& entry = listed[at];
-        for (size_t j = 1; j < entry.steps(); j += 2) entry.plan->rides()[j / 2]->setTip(entry.stepText(j));
-    }
     return listed;
 }
 
@@ -251,6 +245,10 @@ std::string PlanFolding::Entry::stepText(size_t position) const {
     const size_t next = position / 2;
     const std::string_view to = next < rides.size() ? cString(rides[next]->boarding().name) : "终点站";
     return joined({"步行", number(plan->walks()[position / 2]->distance()), "米,到", to});
+}
+
+void PlanFolding::Entry::writeTips() const {
+    for (size_t j = 1; j < steps(); j += 2) plan->rides()[j / 2]->setTip(stepText(j));
 }
 
 std::string PlanFolding::infoText(const kit::TransitPlan& plan) {

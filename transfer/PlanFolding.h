@@ -41,11 +41,14 @@ public:
         std::string title() const;
         // The row of a step of the chain: "步行%d米,到%@" or "乘%@,经过%d站,到达%@".
         std::string stepText(size_t position) const;
+        // Sets each of the plan's rides' tip to the ride's row text, which the plan map
+        // shows on the boarding marker. Written when the plan is put on the map, not
+        // when folding: a long list makes no tip for each plan the rider never opens.
+        void writeTips() const;
     };
 
     // The listed plans in the search's order. Sets each listed plan's distance to the
-    // sum of its chain's (a length below zero counts as none) and each of its rides'
-    // tip to the ride's row text, which the plan map shows.
+    // sum of its chain's (a length below zero counts as none).
     static std::vector<Entry> fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans);
     // Walk 0, ride 0, walk 1, ..., ride n-1, walk n when the plan has exactly one walk
     // more than rides; otherwise empty.

@@ -175,6 +175,7 @@ void PlanListViewController::goMap(kit::Button& button) {
     int section = button.tag();
     if (section < 0 || size_t(section) >= datas_.size()) return;
     const auto& entry = datas_[size_t(section)];
+    entry.writeTips();
     auto map = kit::make<PlanMapViewController>();
     map->setPlan(entry.plan);
     map->setRoutes(entry.chain());

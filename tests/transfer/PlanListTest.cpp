@@ -48,7 +48,10 @@ TEST(PlanFolding, PlansBetweenTheSameStopsFoldIntoTheFirstWithTheirLinesAsAltern
     EXPECT_EQ(entries[0].stepText(1), "乘M1/M2,经过4站,到达乙站");
     ASSERT_EQ(entries[0].sublines[0].size(), 1u);
     EXPECT_EQ(entries[0].sublines[0][0], m2->rides()[0]);
-    // The row's text is what the plan map's boarding marker shows.
+    // The row's text is what the plan map's boarding marker shows, once the plan is to
+    // be shown there.
+    EXPECT_EQ(m1->rides()[0]->tip(), "乘坐M1") << "folding writes no tip";
+    entries[0].writeTips();
     EXPECT_EQ(m1->rides()[0]->tip(), "乘M1/M2,经过4站,到达乙站");
     EXPECT_EQ(m2->rides()[0]->tip(), "乘坐M2") << "a folded plan keeps its own";
 }
