@@ -72,9 +72,10 @@ void fold(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
         if (entry.plan->distance() < 0) violated("a listed plan's length is below zero");
         requireUtf8(entry.title());
         requireUtf8(PlanFolding::infoText(*entry.plan));
+        const PlanSteps chain = entry.chain();
         for (size_t position : entry.rows) {
-            if (position >= entry.chain.size()) violated("a row beyond the plan's steps");
-            if (PlanFolding::walksNowhere(entry.chain[position])) violated("the list shows a walk of no length");
+            if (position >= chain.size()) violated("a row beyond the plan's steps");
+            if (PlanFolding::walksNowhere(chain[position])) violated("the list shows a walk of no length");
             requireUtf8(entry.stepText(position));
         }
     }
@@ -105,9 +106,10 @@ void list(const std::vector<std::shared_ptr<kit::TransitPlan>>& plans) {
     if (sections > 0) {
         // Drawn on its map, framed; the map stays off screen, where it asks for no tiles.
         const auto& first = screen->datas().front();
+        first.writeTips();
         auto map = kit::make<PlanMapViewController>();
         map->setPlan(first.plan);
-        map->setRoutes(first.chain);
+        map->setRoutes(first.chain());
         sink = map->view()->frame().width();
     }
     navigation->popToRootViewController(false);

@@ -1,7 +1,9 @@
 #include "transfer/PlanFolding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -44,38 +46,89 @@ bool hasRideWithoutPoints(const kit::TransitPlan& plan) {
 }
 
 // The lines each listed plan offers besides its own, by its index and the ride's
-// position, so that folding many plans into one stays linear. The titles are those of
-// the plans' rides, which outlive the folding.
+// position, for the rides that offer many, so that folding many plans into one stays
+// linear. The titles are those of the plans' rides, which outlive the folding.
 struct Offer {
+    Offer(size_t entry, size_t ride, std::string_view title)
+        : entry(entry), ride(ride), title(title),
+          hash(std::hash<std::string_view>()(title) ^ (entry * 0x9e3779b97f4a7c15ULL + ride)) {}
     size_t entry, ride;
     std::string_view title;
-    bool operator==(const Offer&) const = default;
-};
-struct OfferHash {
-    size_t operator()(const Offer& o) const noexcept {
-        return std::hash<std::string_view>()(o.title) ^ (o.entry * 0x9e3779b97f4a7c15ULL + o.ride);
+    // Of the three, computed once: the table keeps no hash of its nodes, so it would
+    // otherwise hash the title of every node it walks past, a title of another plan
+    // long out of the cache, and compare titles whose hashes differ.
+    size_t hash;
+    bool operator==(const Offer& o) const {
+        return hash == o.hash && entry == o.entry && ride == o.ride && title == o.title;
     }
 };
+struct OfferHash {
+    size_t operator()(const Offer& o) const noexcept { return o.hash; }
+};
 using Offered = std::unordered_set<Offer, OfferHash>;
+
+size_t stepsOf(const kit::TransitPlan& plan) { return chains(plan) ? 2 * plan.rides().size() + 1 : 0; }
+
+// Whether a ride that offers these alternatives does not offer the line yet. A few are
+// looked through, which costs no table entry for each line of each ride; from that many
+// on, the table knows them all.
+constexpr size_t kFewOffers = 8;
+bool offersAnew(const std::vector<std::shared_ptr<kit::TransitRide>>& alternatives, std::string_view title,
+                size_t index, size_t ride, Offered& offered) {
+    if (alternatives.size() < kFewOffers)
+        return std::none_of(alternatives.begin(), alternatives.end(),
+                            [title](const auto& alternative) { return alternative->title() == title; });
+    if (alternatives.size() == kFewOffers)
+        for (const auto& alternative : alternatives) offered.insert({index, ride, alternative->title()});
+    return offered.insert({index, ride, title}).second;
+}
 
 // Adds the other plan's lines to the target's rides, position by position, when their
 // chains are as long; a line the ride already offers is not offered twice. The other
 // plan's steps are read where they are: a plan folded away needs no chain of its own.
 void addAlternatives(PlanFolding::Entry& target, size_t index, Offered& offered, const kit::TransitPlan& plan) {
-    const size_t steps = chains(plan) ? 2 * plan.rides().size() + 1 : 0;
-    if (steps == 0 || target.chain.size() != steps) return;
-    // In a chain the rides are the odd steps, ride k at step 2k + 1.
+    const size_t steps = stepsOf(plan);
+    if (steps == 0 || target.steps() != steps) return;
     for (size_t k = 0; k < plan.rides().size(); ++k) {
-        const auto& own = target.chain[2 * k + 1].ride;
+        const auto& own = target.plan->rides()[k];
         const auto& other = plan.rides()[k];
         if (own->title() == other->title()) continue;
-        if (!offered.insert({index, k, other->title()}).second) continue;
+        if (!offersAnew(target.sublines[k], other->title(), index, k, offered)) continue;
         target.sublines[k].push_back(other);
         std::string& name = target.names[k];
         name.reserve(name.size() + 1 + other->title().size());  // grown once, not per part
         name += '/';
         name += other->title();
     }
+}
+
+// The row texts are made for every row the list measures and every tip, so each is
+// put together in one allocation of the size it needs rather than printed twice (once
+// to learn its length).
+
+// A name as a C string reads it: up to its first NUL, if any.
+std::string_view cString(const std::string& text) {
+    return std::string_view(text.data(), std::min(text.size(), text.find('\0')));
+}
+
+// The decimal digits of a number, valid until the next number asked of the same Digits.
+class Digits {
+public:
+    std::string_view operator()(int n) {
+        return std::string_view(buffer_, size_t(std::to_chars(buffer_, buffer_ + sizeof buffer_, n).ptr - buffer_));
+    }
+
+private:
+    char buffer_[16];
+};
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (auto part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (auto part : parts) text += part;
+    return text;
 }
 
 }  // namespace
@@ -128,57 +181,74 @@ std::vector<PlanFolding::Entry> PlanFolding::fold(const std::vector<std::shared_
             addAlternatives(listed[*target], *target, offered, *plan);
             continue;
         }
-        PlanSteps chain = chainOf(*plan);
         nextByStops.push_back(kNone);
         if (auto [same, added] = byStops.try_emplace(hash, Listed{listed.size(), listed.size()}); !added) {
             nextByStops[same->second.last] = listed.size();
             same->second.last = listed.size();
         }
+        const auto& walks = plan->walks();
+        const auto& rides = plan->rides();
+        const size_t steps = stepsOf(*plan);
         // In 64 bits a chain of any length of steps of at most INT_MAX metres each
         // cannot overflow.
         int64_t distance = 0;
-        for (const auto& step : chain) distance += std::max(step.distance(), 0);
+        if (steps > 0) {
+            for (const auto& walk : walks) distance += std::max(walk->distance(), 0);
+            for (const auto& ride : rides) distance += std::max(ride->distance(), 0);
+        }
         plan->setDistance(distance);
         Entry entry;
         entry.plan = plan;
-        entry.chain = std::move(chain);
-        entry.sublines.resize(plan->rides().size());
+        entry.sublines.resize(rides.size());
         // What can be read of the plan is read now, while its steps are at hand: its
         // names gain the lines of plans folded into it later, and a second pass over
         // every plan's steps would fetch them all again once they are many.
-        entry.names.reserve(plan->rides().size());
-        for (const auto& ride : plan->rides()) entry.names.push_back(ride->title());
-        entry.rows.reserve(entry.chain.size());
-        for (size_t j = 0; j < entry.chain.size(); ++j)
-            if (!walksNowhere(entry.chain[j])) entry.rows.push_back(j);
+        entry.names.reserve(rides.size());
+        for (const auto& ride : rides) entry.names.push_back(ride->title());
+        entry.rows.reserve(steps);
+        for (size_t j = 0; j < steps; ++j)
+            if (isRideAt(j) || !walksNowhere(*walks[j / 2])) entry.rows.push_back(j);
         listed.push_back(std::move(entry));
-    }
-    // The tips say a ride's alternatives, known only once every plan is folded. The plans
-    // listed last are the ones still in the cache, so they go first.
-    for (size_t at = listed.size(); at-- > 0;) {
-        const Entry& entry = listed[at];
-        for (size_t j = 1; j < entry.chain.size(); j += 2) entry.chain[j].ride->setTip(entry.stepText(j));
     }
     return listed;
 }
 
-bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && step.walk->distance() <= 0; }
+bool PlanFolding::walksNowhere(const PlanStep& step) { return !step.isRide() && walksNowhere(*step.walk); }
 
 std::string PlanFolding::Entry::title() const {
     if (names.empty()) return "步行直达";
+    constexpr std::string_view change = " 换乘 ", direct = " 直达";
+    size_t size = names.size() == 1 ? direct.size() : (names.size() - 1) * change.size();
+    for (const auto& name : names) size += name.size();
     std::string text;
-    for (size_t i = 0; i < names.size(); ++i) text += (i ? " 换乘 " : "") + names[i];
-    return names.size() == 1 ? text + " 直达" : text;
+    text.reserve(size);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) text += change;
+        text += names[i];
+    }
+    if (names.size() == 1) text += direct;
+    return text;
 }
 
+size_t PlanFolding::Entry::steps() const { return stepsOf(*plan); }
+
 std::string PlanFolding::Entry::stepText(size_t position) const {
-    if (position >= chain.size()) return {};
-    const PlanStep& step = chain[position];
-    if (step.isRide())
-        return kit::text::format("乘%s,经过%d站,到达%s", names[position / 2].c_str(), step.ride->stopCount(),
-                                 step.ride->alighting().name.c_str());
-    std::string to = position + 1 < chain.size() ? chain[position + 1].ride->boarding().name : "终点站";
-    return kit::text::format("步行%d米,到%s", step.walk->distance(), to.c_str());
+    if (position >= steps()) return {};
+    const auto& rides = plan->rides();
+    Digits number;
+    if (isRideAt(position)) {
+        const kit::TransitRide& ride = *rides[position / 2];
+        return joined({"乘", cString(names[position / 2]), ",经过", number(ride.stopCount()), "站,到达",
+                       cString(ride.alighting().name)});
+    }
+    // Walk k leads to ride k, the last walk to the end.
+    const size_t next = position / 2;
+    const std::string_view to = next < rides.size() ? cString(rides[next]->boarding().name) : "终点站";
+    return joined({"步行", number(plan->walks()[position / 2]->distance()), "米,到", to});
+}
+
+void PlanFolding::Entry::writeTips() const {
+    for (size_t j = 1; j < steps(); j += 2) plan->rides()[j / 2]->setTip(stepText(j));
 }
 
 std::string PlanFolding::infoText(const kit::TransitPlan& plan) {

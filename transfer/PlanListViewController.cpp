@@ -175,9 +175,10 @@ void PlanListViewController::goMap(kit::Button& button) {
     int section = button.tag();
     if (section < 0 || size_t(section) >= datas_.size()) return;
     const auto& entry = datas_[size_t(section)];
+    entry.writeTips();
     auto map = kit::make<PlanMapViewController>();
     map->setPlan(entry.plan);
-    map->setRoutes(entry.chain);
+    map->setRoutes(entry.chain());
     if (auto navigation = navigationController()) navigation->pushViewController(map, true);
 }
 
@@ -193,7 +194,7 @@ double PlanListViewController::heightForRowAtIndexPath(kit::TableView&, const ki
     size_t row = size_t(indexPath.row);
     if (row >= entry.rows.size()) return kMapRowHeight;
     const size_t position = entry.rows[row];
-    if (!entry.chain[position].isRide()) return kListStepRowHeight;
+    if (!PlanFolding::isRideAt(position)) return kListStepRowHeight;
     return std::max(kListStepRowHeight, heightWithFont(entry.stepText(position), textFont(), rideTextWidth()) + 14);
 }
 
@@ -212,9 +213,9 @@ std::shared_ptr<kit::TableViewCell> PlanListViewController::cellForRowAtIndexPat
         cell->textLabel()->setFont(textFont());
         cell->textLabel()->setNumberOfLines(0);
     }
-    const PlanStep& step = entry.chain[position];
     cell->textLabel()->setText(entry.stepText(position));
-    cell->imageView()->setImage(kit::Image::named(step.isRide() ? "plan_line.png" : "plan_route.png"));
+    const bool ride = PlanFolding::isRideAt(position);
+    cell->imageView()->setImage(kit::Image::named(ride ? "plan_line.png" : "plan_route.png"));
     return cell;
 }
 

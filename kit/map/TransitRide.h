@@ -52,14 +52,17 @@ public:
     void setPoints(std::vector<MapPoint> points) { points_ = std::move(points); }
 
 private:
-    std::string title_, lineName_;
-    int kind_ = kBus;
+    // What a list of many plans reads of each ride comes first, together, so that it
+    // lies on as few cache lines as it can.
+    std::string title_;
     TransitStop boarding_, alighting_;
     int stopCount_ = 0;
     int distance_ = 0;
-    int duration_ = 0;
-    std::string tip_;
     std::vector<MapPoint> points_;
+    std::string tip_;
+    std::string lineName_;
+    int kind_ = kBus;
+    int duration_ = 0;
 };
 
 }  // namespace kit

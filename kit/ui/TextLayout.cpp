@@ -3,12 +3,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <future>
 #include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit {
@@ -35,6 +37,10 @@ constexpr size_t kMeasuredBytes = 2 << 20;
 
 // Everything a layout's lines depend on.
 struct LayoutKey {
+    // Of everything below, computed once by keyFor. The caches find a key by it without
+    // hashing the text again, and tell two keys apart by it before comparing their texts.
+    // First, so that it lies beside the text's size and address.
+    size_t hash = 0;
     std::string text;
     std::string font;
     int width;  // Pango units; -1 unwrapped
@@ -48,11 +54,6 @@ struct LayoutKey {
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
-    // Of everything above, computed once by keyFor. The tables find a key by it without
-    // hashing the text again, and tell two keys apart by it before comparing their texts:
-    // they take a hasher of their own for a fast one and keep no hash of their nodes, so
-    // hashing there would mean hashing each text met on the way, a whole title or row.
-    size_t hash = 0;
     bool operator==(const LayoutKey& other) const {
         return hash == other.hash && text == other.text && font == other.font && width == other.width &&
                mode == other.mode && maxLines == other.maxLines && alignment == other.alignment &&
@@ -60,17 +61,85 @@ struct LayoutKey {
     }
 };
 
-struct LayoutKeyHash {
-    size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+// A key without runs as a lookup sees it: its texts viewed where they are, so that
+// finding a text measured or laid out before copies nothing.
+struct LayoutKeyView {
+    std::string_view text, font;
+    int width;
+    LineBreakMode mode;
+    int maxLines;
+    TextAlignment alignment;
+    size_t hash;
+    bool operator==(const LayoutKey& k) const {
+        return hash == k.hash && text == k.text && font == k.font && width == k.width && mode == k.mode &&
+               maxLines == k.maxLines && alignment == k.alignment && k.runs.empty();
+    }
 };
 
-size_t hashOf(const LayoutKey& k) {
-    size_t h = std::hash<std::string_view>()(k.text);
+// The values of the keys used lately, most recent first. Each key is kept once, in the
+// list; the index holds where in the list and the key's hash, so that walking a bucket
+// reads no key and only a key of the same hash is compared. The caller bounds its size.
+template <typename Value>
+class Recent {
+public:
+    using Items = std::list<std::pair<LayoutKey, Value>>;
+
+    // The value of the key (a LayoutKey or a LayoutKeyView), now the most recent; nullptr
+    // when there is none.
+    template <typename Key>
+    Value* find(const Key& k) {
+        auto found = index_.find(k);
+        if (found == index_.end()) return nullptr;
+        items_.splice(items_.begin(), items_, found->item);
+        return &found->item->second;
+    }
+    void add(LayoutKey k, Value v) {
+        items_.emplace_front(std::move(k), std::move(v));
+        index_.insert({items_.front().first.hash, items_.begin()});
+    }
+    bool empty() const { return items_.empty(); }
+    const std::pair<LayoutKey, Value>& oldest() const { return items_.back(); }
+    void dropOldest() {
+        index_.erase(Indexed{items_.back().first.hash, std::prev(items_.end())});
+        items_.pop_back();
+    }
+
+private:
+    struct Indexed {
+        size_t hash;
+        typename Items::iterator item;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const Indexed& i) const noexcept { return i.hash; }
+        size_t operator()(const LayoutKey& k) const noexcept { return k.hash; }
+        size_t operator()(const LayoutKeyView& k) const noexcept { return k.hash; }
+    };
+    struct Equal {
+        using is_transparent = void;
+        // Each key is added once, after a lookup found nothing: an entry is only itself.
+        bool operator()(const Indexed& a, const Indexed& b) const { return a.item == b.item; }
+        template <typename Key>
+        bool operator()(const Key& k, const Indexed& i) const {
+            return k.hash == i.hash && k == i.item->first;
+        }
+        template <typename Key>
+        bool operator()(const Indexed& i, const Key& k) const {
+            return (*this)(k, i);
+        }
+    };
+    Items items_;
+    std::unordered_set<Indexed, Hash, Equal> index_;
+};
+
+size_t hashOf(std::string_view text, std::string_view font, int width, LineBreakMode mode, int maxLines,
+              TextAlignment alignment, const std::vector<LayoutKey::Run>& runs) {
+    size_t h = std::hash<std::string_view>()(text);
     auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string_view>()(k.font));
-    mix(size_t(k.width));
-    mix(size_t(k.mode) | size_t(k.maxLines) << 8 | size_t(k.alignment) << 40);
-    for (const auto& run : k.runs) mix(run.begin * 31 + run.end);
+    mix(std::hash<std::string_view>()(font));
+    mix(size_t(width));
+    mix(size_t(mode) | size_t(maxLines) << 8 | size_t(alignment) << 40);
+    for (const auto& run : runs) mix(run.begin * 31 + run.end);
     return h;
 }
 
@@ -78,12 +147,9 @@ struct Shared {
     PangoContext* context;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
     std::unordered_map<std::string, TextLayout::Metrics> metrics;
-    // Most recently used first.
-    std::list<std::pair<LayoutKey, PangoLayout*>> kept;
-    std::unordered_map<LayoutKey, decltype(kept)::iterator, LayoutKeyHash> keptByKey;
+    Recent<PangoLayout*> kept;
     size_t keptBytes = 0;
-    std::list<std::pair<LayoutKey, Size>> measured;
-    std::unordered_map<LayoutKey, decltype(measured)::iterator, LayoutKeyHash> measuredByKey;
+    Recent<Size> measured;
     size_t measuredBytes = 0;
     uint64_t layoutsSetUp = 0;
 };
@@ -139,8 +205,21 @@ Shared& shared() {
     return *s;
 }
 
+// A font's key, written into the string given: "family|b|14.000000".
+std::string_view writeKey(const Font& font, std::string& into) {
+    char size[64];
+    // The size as "%f" writes it, without printf's machinery.
+    const auto written = std::to_chars(size, size + sizeof size, font.pointSize(), std::chars_format::fixed, 6);
+    into.assign(font.family());
+    into += font.isBold() ? "|b|" : "|r|";
+    into.append(size, written.ptr);
+    return into;
+}
+
 std::string key(const Font& font) {
-    return font.family() + (font.isBold() ? "|b|" : "|r|") + std::to_string(font.pointSize());
+    std::string k;
+    writeKey(font, k);
+    return k;
 }
 
 PangoFontDescription* description(const Font& font) {
@@ -187,11 +266,24 @@ namespace {
 
 LayoutKey keyFor(const Font& font, std::string_view text, int width, LineBreakMode mode, int maxLines,
                  const TextRuns& runs, TextAlignment alignment) {
-    LayoutKey k{std::string(text), key(font), width, mode, maxLines, alignment, {}};
+    LayoutKey k{0, std::string(text), key(font), width, mode, maxLines, alignment, {}};
     k.runs.reserve(runs.size());
     for (const auto& run : runs) k.runs.push_back({run.begin, run.end, run.color, run.font ? key(*run.font) : ""});
-    k.hash = hashOf(k);
+    k.hash = hashOf(k.text, k.font, width, mode, maxLines, alignment, k.runs);
     return k;
+}
+
+// The view of the key keyFor would make for a text without runs, its font key written
+// into the string given, which must outlive the view.
+LayoutKeyView viewFor(const Font& font, std::string& fontKey, std::string_view text, int width, LineBreakMode mode,
+                      int maxLines, TextAlignment alignment) {
+    const std::string_view f = writeKey(font, fontKey);
+    return {text, f, width, mode, maxLines, alignment, hashOf(text, f, width, mode, maxLines, alignment, {})};
+}
+
+LayoutKey keyFor(const LayoutKeyView& view) {
+    return {view.hash, std::string(view.text), std::string(view.font), view.width, view.mode, view.maxLines,
+            view.alignment, {}};
 }
 
 // Sets the layout up for the text from scratch; Pango shapes it at the first question.
@@ -237,32 +329,50 @@ namespace {
 
 size_t keyBytes(const LayoutKey& k) { return sizeof(LayoutKey) + k.text.size() + k.runs.size() * sizeof(LayoutKey::Run); }
 
-PangoLayout* prepareKeyed(LayoutKey&& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
+// The key to keep, made only once a lookup found nothing.
+LayoutKey owned(const LayoutKey& k) { return k; }
+LayoutKey owned(const LayoutKeyView& k) { return keyFor(k); }
+
+// Key: a LayoutKey, or a LayoutKeyView for a text without runs.
+template <typename Key>
+PangoLayout* prepareKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
                           const TextRuns& runs, TextAlignment alignment) {
     Shared& s = shared();
-    if (auto found = s.keptByKey.find(k); found != s.keptByKey.end()) {
-        s.kept.splice(s.kept.begin(), s.kept, found->second);
-        return found->second->second;
-    }
+    if (PangoLayout** found = s.kept.find(k)) return *found;
     const size_t bytes = layoutBytes(text);
     PangoLayout* layout = nullptr;
     // The least recently used layouts go until the new one fits; the last of them takes
     // the new text. The newest always stays, however large.
     while (!s.kept.empty() && s.keptBytes + bytes > kKeptLayoutBytes) {
-        auto last = std::prev(s.kept.end());
-        s.keptBytes -= layoutBytes(last->first.text);
-        s.keptByKey.erase(last->first);
+        const auto& last = s.kept.oldest();
+        s.keptBytes -= layoutBytes(last.first.text);
         if (layout) g_object_unref(layout);
-        layout = last->second;
-        s.kept.erase(last);
+        layout = last.second;
+        s.kept.dropOldest();
     }
     if (!layout) layout = pango_layout_new(s.context);
     setUp(layout, font, text, k.width, mode, maxLines, runs, alignment);
     ++s.layoutsSetUp;
     s.keptBytes += bytes;
-    s.kept.emplace_front(std::move(k), layout);
-    s.keptByKey.emplace(s.kept.front().first, s.kept.begin());
+    s.kept.add(owned(k), layout);
     return layout;
+}
+
+template <typename Key>
+Size measureKeyed(const Key& k, const Font& font, std::string_view text, LineBreakMode mode, int maxLines,
+                  const TextRuns& runs) {
+    Shared& s = shared();
+    if (const Size* found = s.measured.find(k)) return *found;
+    const Size size =
+        TextLayout::extent(prepareKeyed(k, font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
+    LayoutKey kept = owned(k);
+    s.measuredBytes += keyBytes(kept);
+    s.measured.add(std::move(kept), size);
+    while (s.measuredBytes > kMeasuredBytes) {
+        s.measuredBytes -= keyBytes(s.measured.oldest().first);
+        s.measured.dropOldest();
+    }
+    return size;
 }
 
 int pangoWidthFor(double width) {
@@ -272,31 +382,29 @@ int pangoWidthFor(double width) {
 
 }  // namespace
 
+// A text without runs, by far the most common, is looked up by a view of its key. Each
+// entry point keeps the string its views' font key is written into, so that one's
+// lookup never sees the other's write.
 PangoLayout* TextLayout::prepare(const Font& font, std::string_view text, double width, LineBreakMode mode,
                                  int maxLines, const TextRuns& runs, TextAlignment alignment) {
-    return prepareKeyed(keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, alignment), font, text, mode,
-                        maxLines, runs, alignment);
+    const int w = pangoWidthFor(width);
+    if (!runs.empty())
+        return prepareKeyed(keyFor(font, text, w, mode, maxLines, runs, alignment), font, text, mode, maxLines, runs,
+                            alignment);
+    static std::string fontKey;
+    return prepareKeyed(viewFor(font, fontKey, text, w, mode, maxLines, alignment), font, text, mode, maxLines, runs,
+                        alignment);
 }
 
 Size TextLayout::measure(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines,
                          const TextRuns& runs) {
-    Shared& s = shared();
-    LayoutKey k = keyFor(font, text, pangoWidthFor(width), mode, maxLines, runs, TextAlignment::Left);
-    if (auto found = s.measuredByKey.find(k); found != s.measuredByKey.end()) {
-        s.measured.splice(s.measured.begin(), s.measured, found->second);
-        return found->second->second;
-    }
-    const Size size = extent(prepareKeyed(LayoutKey(k), font, text, mode, maxLines, runs, TextAlignment::Left), maxLines);
-    s.measuredBytes += keyBytes(k);
-    s.measured.emplace_front(std::move(k), size);
-    s.measuredByKey.emplace(s.measured.front().first, s.measured.begin());
-    while (s.measuredBytes > kMeasuredBytes) {
-        auto last = std::prev(s.measured.end());
-        s.measuredBytes -= keyBytes(last->first);
-        s.measuredByKey.erase(last->first);
-        s.measured.erase(last);
-    }
-    return size;
+    const int w = pangoWidthFor(width);
+    if (!runs.empty())
+        return measureKeyed(keyFor(font, text, w, mode, maxLines, runs, TextAlignment::Left), font, text, mode,
+                            maxLines, runs);
+    static std::string fontKey;
+    return measureKeyed(viewFor(font, fontKey, text, w, mode, maxLines, TextAlignment::Left), font, text, mode,
+                        maxLines, runs);
 }
 
 uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }

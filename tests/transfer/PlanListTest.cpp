@@ -48,7 +48,10 @@ TEST(PlanFolding, PlansBetweenTheSameStopsFoldIntoTheFirstWithTheirLinesAsAltern
     EXPECT_EQ(entries[0].stepText(1), "乘M1/M2,经过4站,到达乙站");
     ASSERT_EQ(entries[0].sublines[0].size(), 1u);
     EXPECT_EQ(entries[0].sublines[0][0], m2->rides()[0]);
-    // The row's text is what the plan map's boarding marker shows.
+    // The row's text is what the plan map's boarding marker shows, once the plan is to
+    // be shown there.
+    EXPECT_EQ(m1->rides()[0]->tip(), "乘坐M1") << "folding writes no tip";
+    entries[0].writeTips();
     EXPECT_EQ(m1->rides()[0]->tip(), "乘M1/M2,经过4站,到达乙站");
     EXPECT_EQ(m2->rides()[0]->tip(), "乘坐M2") << "a folded plan keeps its own";
 }
@@ -106,6 +109,19 @@ TEST(PlanFolding, AlternativesComeOnlyFromEqualChainsWithOtherTitles) {
                                  makePlan({{"L4", "甲", "乙"}, {"L3", "乙", "丙"}})});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].names, (std::vector<std::string>{"L1/L4", "L2/L3"}));
+
+    // Nor among many, those offered first or last.
+    std::vector<std::shared_ptr<kit::TransitPlan>> many{makePlan({{"M0", "甲", "乙"}})};
+    std::string name = "M0";
+    for (int line = 1; line <= 12; ++line) {
+        many.push_back(makePlan({{"M" + std::to_string(line), "甲", "乙"}}));
+        name += "/M" + std::to_string(line);
+    }
+    for (const char* again : {"M1", "M8", "M9", "M12", "M0"}) many.push_back(makePlan({{again, "甲", "乙"}}));
+    entries = PlanFolding::fold(many);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].names, std::vector<std::string>{name});
+    EXPECT_EQ(entries[0].sublines[0].size(), 12u);
 }
 
 TEST(PlanFolding, ARideWithoutPointsAddsItsLinesToThePlanListedLast) {
@@ -156,7 +172,7 @@ TEST(PlanFolding, AListedPlanMeasuresItsChain) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(plan->distance(), 3 * 150 + 2500 + 1200);
     EXPECT_EQ(unchained->distance(), 0);
-    EXPECT_TRUE(entries[1].chain.empty());
+    EXPECT_TRUE(entries[1].chain().empty());
     EXPECT_EQ(entries[1].title(), "C 直达") << "its names still come from its rides";
 }
 
@@ -202,7 +218,7 @@ TEST(PlanFolding, WalksOfNoLengthAreNotListed) {
     std::vector<std::string> texts;
     for (size_t position : e.rows) texts.push_back(e.stepText(position));
     EXPECT_EQ(texts, (std::vector<std::string>{"乘A,经过4站,到达乙", "步行80米,到乙", "乘B,经过4站,到达丙"}));
-    EXPECT_EQ(e.chain.size(), 5u) << "the chain keeps every step: folding compares chains";
+    EXPECT_EQ(e.chain().size(), 5u) << "the chain keeps every step: folding compares chains";
 
     // Without rides either there is no row, and the header still says how.
     auto here = PlanFolding::fold({makePlan({}, 0)});
@@ -224,7 +240,7 @@ TEST(PlanFolding, RowTexts) {
     auto walkOnly = PlanFolding::fold({makePlan({}, 900)});
     ASSERT_EQ(walkOnly.size(), 1u);
     EXPECT_EQ(walkOnly[0].title(), "步行直达");
-    ASSERT_EQ(walkOnly[0].chain.size(), 1u);
+    ASSERT_EQ(walkOnly[0].chain().size(), 1u);
     EXPECT_EQ(walkOnly[0].stepText(0), "步行900米,到终点站");
 }
 
@@ -328,7 +344,7 @@ TEST_F(PlanListScreen, EachPlanIsASectionWhoseHeaderNamesItsLinesAndHowLongAndFa
         EXPECT_EQ(texts[1].rfind(plan.rides()[0]->title(), 0), 0u) << texts[1];
         EXPECT_NE(texts[1].find(" 换乘 " + plan.rides()[1]->title()), std::string::npos) << texts[1];
         int metres = 0;
-        for (const auto& step : datas[s].chain) metres += step.distance();
+        for (const auto& step : datas[s].chain()) metres += step.distance();
         EXPECT_TRUE(std::regex_match(texts[2], std::regex(R"((\d+小时)?\d+分,\d+\.\d公里)"))) << texts[2];
         EXPECT_NE(texts[2].find(kit::text::format(",%.1f公里", metres / 1000.0)), std::string::npos) << texts[2];
     }
@@ -339,7 +355,7 @@ TEST_F(PlanListScreen, AHeaderOpensItsStepsAndTheMapButtonAndClosesThemAgain) {
     ASSERT_TRUE(driver->tap("01").ok);
     // A row a step, but for walks of no length (from a station, the journey starts and
     // ends at the stop itself).
-    const auto& chain = list->datas()[0].chain;
+    const PlanSteps chain = list->datas()[0].chain();
     auto texts = rows(0);
     size_t row = 0;
     for (size_t j = 0; j < chain.size(); ++j) {
@@ -558,9 +574,10 @@ TEST_F(PlanListScreen, AMapButtonOpensItsOwnSectionsPlan) {
     auto map = std::dynamic_pointer_cast<PlanMapViewController>(transferTab()->viewControllers().back());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->plan(), list->datas()[1].plan);
-    ASSERT_EQ(map->routes().size(), list->datas()[1].chain.size());
+    const PlanSteps chain = list->datas()[1].chain();
+    ASSERT_EQ(map->routes().size(), chain.size());
     for (size_t i = 0; i < map->routes().size(); ++i) {
-        EXPECT_EQ(map->routes()[i].walk, list->datas()[1].chain[i].walk);
-        EXPECT_EQ(map->routes()[i].ride, list->datas()[1].chain[i].ride);
+        EXPECT_EQ(map->routes()[i].walk, chain[i].walk);
+        EXPECT_EQ(map->routes()[i].ride, chain[i].ride);
     }
 }

@@ -7,6 +7,7 @@
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/TextLayout.h"
+#include "kit/ui/TextRun.h"
 
 using namespace kit;
 
@@ -304,15 +305,48 @@ TEST(GraphicsContext, TextIsShapedOnceUntilWhatItDependsOnChanges) {
 }
 
 // A list measures all its rows to lay itself out: measuring them again (the next
-// layout, the rows coming into view) shapes none of them, however many the list has.
+// layout, the rows coming into view) shapes none of them, however many the list has;
+// nor does measuring again texts with ranges of their own colour and font.
 TEST(GraphicsContext, MeasuringALongListAgainShapesNothing) {
     Font font(15);
     const std::string seed = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     auto title = [&](int i) { return "M" + std::to_string(i) + "路 换乘 B" + std::to_string(i * 7) + "路 " + seed; };
-    for (int i = 0; i < 3000; ++i) font.measure(title(i), 250);
+    struct Case {
+        const char* name;
+        TextRuns runs;
+        int texts;
+    };
+    const Case cases[] = {
+        {"plain", {}, 3000},
+        {"with ranges", {{0, 4, Color::red(), Font(15, true)}}, 300},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.texts; ++i) font.measure(title(i), c.runs, 250, LineBreakMode::WordWrap, 0);
+        const uint64_t setUp = TextLayout::layoutsSetUp();
+        for (int i = 0; i < c.texts; ++i) font.measure(title(i), c.runs, 250, LineBreakMode::WordWrap, 0);
+        EXPECT_EQ(TextLayout::layoutsSetUp(), setUp) << c.name;
+    }
+}
+
+// What is kept of texts measured is bounded: measuring ever more texts lets go of
+// those measured least lately, so one measured long ago is shaped again while one
+// measured again all along is still known.
+TEST(GraphicsContext, MeasuringKeepsTheTextsMeasuredLately) {
+    Font font(15);
+    const std::string seed = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string filler(750, 'a');
+    auto text = [&](int i) { return std::to_string(i) + " " + seed + " " + filler; };
+    font.measure(text(0));
     const uint64_t setUp = TextLayout::layoutsSetUp();
-    for (int i = 0; i < 3000; ++i) font.measure(title(i), 250);
-    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp);
+    // More than the two megabytes of texts that are kept.
+    const int texts = 3000;
+    for (int i = 1; i < texts; ++i) {
+        font.measure(text(i));
+        font.measure(text(1));
+    }
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp + texts - 1) << "the text measured all along was shaped once";
+    font.measure(text(0));
+    EXPECT_EQ(TextLayout::layoutsSetUp(), setUp + texts) << "measured long ago";
 }
 
 TEST(GraphicsContext, EmptyImagesAreHarmless) {
