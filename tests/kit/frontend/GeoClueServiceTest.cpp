@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,8 @@ TEST_F(GeoClueTest, OnTheBusItGivesWhatTheServiceMeasured) {
          Location({-33.86, 151.2}, 0, 1000, -1, -1, -1, now)},
     };
     auto service = makeGeoClueService(bus.address(), "busrider");
+    using Said = std::vector<std::vector<std::string>>;
+    size_t stops = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         services.tell(std::string("position ") + c.measured);
@@ -111,12 +114,18 @@ TEST_F(GeoClueTest, OnTheBusItGivesWhatTheServiceMeasured) {
         ASSERT_TRUE(failures.empty()) << failures.front();
         EXPECT_EQ(fixes.front(), c.heard);
         service->stop();
+        // A stopped client ends on its own thread without waiting: its stop reaches the
+        // service before the next client is started, so that what each said is in order.
+        ++stops;
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] {
+                const Said said = services.said("geoclue");
+                return size_t(std::count(said.begin(), said.end(), std::vector<std::string>{"stop"})) == stops;
+            },
+            testing_support::kPatience));
     }
     // The application asked as GeoClue lets it: by its desktop id, for streets; and each
     // stop let the service stop looking.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return services.said("geoclue").size() == 8; },
-                                         testing_support::kPatience));
-    using Said = std::vector<std::vector<std::string>>;
     const Said client{{"set", "DesktopId", "busrider"}, {"set", "RequestedAccuracyLevel", "6"}, {"start"}, {"stop"}};
     Said twice = client;
     twice.insert(twice.end(), client.begin(), client.end());
