@@ -44,8 +44,17 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
 }
 
 void ScrollView::setContentSize(Size size) {
+    const Size old = contentSize_;
     contentSize_ = size;
     setNeedsDisplay();
+    // Content that shrinks under an offset past its new end (a table's section closed
+    // while scrolled down) brings the offset back to that end, as a phone's scroll view
+    // does; otherwise what lies before it could no longer be reached. A finger or a glide
+    // that is moving the content keeps it, and ends within the edges by itself.
+    if ((size.width >= old.width && size.height >= old.height) || fingerDragging_ || dragging_ || decelerating_) return;
+    const Point offset = contentOffset(), max = maximumContentOffset();
+    const Point within{std::min(offset.x, max.x), std::min(offset.y, max.y)};
+    if (within != offset) setContentOffset(within);
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {

@@ -73,6 +73,29 @@ TEST_F(Scrolling, ResizingDoesNotReportAScroll) {
     EXPECT_TRUE(delegate->log.empty());
 }
 
+// Content that shrinks under the offset (a list's section closed while scrolled down)
+// brings the offset back to its new end; content that shrinks past the offset, or grows,
+// leaves it where it is, and so does the pull past the top that a refresh holds.
+TEST_F(Scrolling, ContentThatShrinksUnderTheOffsetBringsItToTheNewEnd) {
+    struct Case {
+        const char* name;
+        double offset, height, expected;
+    } cases[] = {
+        {"shrinks under the offset", 500, 700, 300},
+        {"shrinks below the view", 500, 300, 0},
+        {"shrinks past the offset", 100, 700, 100},
+        {"grows", 500, 2000, 500},
+        {"pulled past the top", -60, 300, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentSize({320, 1000});
+        scroll->setContentOffset({0, c.offset});
+        scroll->setContentSize({320, c.height});
+        EXPECT_EQ(scroll->contentOffset().y, c.expected);
+    }
+}
+
 TEST_F(Scrolling, DraggingStaysWithinTheContentAndItsInsets) {
     scroll->setContentInset({64, 0, 49, 0});
     struct Case {
@@ -277,6 +300,22 @@ TEST_F(FingerScrolling, ADragTellsTheDelegateAsTheConsolesDoes) {
 // Let go at 1200 points a second, the list glides on and slows as the phone's does: the
 // speed falls to 0.998 of itself each millisecond, so the glide goes 1200 / (1000 *
 // -ln 0.998) = 599 points (less the last few points it stops short of at a crawl).
+// While a finger holds the content, shrinking it moves nothing under the finger: the
+// content goes back within its edges once the finger lets go.
+TEST_F(FingerScrolling, ContentThatShrinksUnderAFingerWaitsForItToLetGo) {
+    scroll->setContentOffset({0, 500});
+    ASSERT_TRUE(window->touchDown({160, 450}));
+    window->touchMove({160, 430});
+    window->touchMove({160, 410});
+    ASSERT_TRUE(scroll->isDragging());
+    const double held = scroll->contentOffset().y;
+    scroll->setContentSize({320, 700});
+    EXPECT_EQ(scroll->contentOffset().y, held);
+    window->touchUp({160, 410});
+    glideToTheEnd();
+    EXPECT_EQ(scroll->contentOffset().y, 300);
+}
+
 TEST_F(FingerScrolling, AGlideSlowsDownAndEnds) {
     scroll->setContentSize({320, 3000});
     swipe({160, 450}, {0, -20}, 10, 1.0 / 60);
