@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kit/ui/FontConfiguration.h"
+
 namespace kit {
 
 namespace {
@@ -154,10 +156,11 @@ struct Shared {
     uint64_t layoutsSetUp = 0;
 };
 
-// The font map and context. Making the map starts fontconfig's loading of its
-// configuration and caches on a thread of Pango's own.
+// The font map and context, over the application's font configuration (which leaves
+// Pango's own loading of the system's nothing to do) or else the system's.
 Shared* makeShared() {
     auto* s = new Shared;
+    useApplicationFontConfiguration();
     PangoFontMap* map = pango_cairo_font_map_new();
     s->context = pango_font_map_create_context(map);
     g_object_unref(map);
@@ -412,12 +415,8 @@ uint64_t TextLayout::layoutsSetUp() { return shared().layoutsSetUp; }
 void TextLayout::warmUp() {
     auto& pending = warming();
     if (pending.valid()) return;
-    // The map is made here and now, so that Pango's loading thread is made at once: made
-    // later, it could wait for the dynamic loader's lock, which a library being opened on
-    // another thread holds for milliseconds (thread stacks are set up under it). Only the
-    // first text waits for the loading, on a thread of its own.
-    Shared* s = makeShared();
-    pending = std::async(std::launch::async, [s] {
+    pending = std::async(std::launch::async, [] {
+        Shared* s = makeShared();
         layOutFirstText(s);
         return s;
     });
