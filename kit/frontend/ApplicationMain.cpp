@@ -11,6 +11,7 @@
 #include "kit/frontend/DevicePosition.h"
 #include "kit/frontend/Driver.h"
 #include "kit/location/LocationSource.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/TextLayout.h"
 
@@ -57,10 +58,11 @@ int ApplicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
             return 2;
         }
     }
-    // Fonts load while the launch reads its settings and builds its screens (after the
-    // arguments: a usage error needs none), beside the workers every launch uses.
-    dispatch::startWorkers();
+    // Fonts, and HTTP's set-up on a worker, load while the launch reads its settings and
+    // builds its screens (after the arguments: a usage error needs none).
     TextLayout::warmUp();
+    dispatch::startWorkers();
+    net::HttpEngine::warmUp();
     RunLoop::main().adoptCurrentThread();
 
     std::unique_ptr<render::WindowFrontEnd> window;

@@ -1,6 +1,7 @@
 #include "kit/net/HttpEngine.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <set>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/StrictJsonReader.h"
@@ -25,10 +27,16 @@ namespace kit::net {
 
 namespace {
 
-// libcurl's process-wide set-up (and OpenSSL's under it), once, by the first engine
-// that sends a request; engines live on the main thread, so nothing else calls curl yet.
+// libcurl's process-wide set-up (and OpenSSL's under it), once: by warmUp()'s worker or
+// the first engine that sends a request, whichever comes first; a second caller waits
+// for the first. The library is built thread-safe (CURL_VERSION_THREADSAFE), so its
+// set-up may run beside the main thread's work.
 bool curlSetUp() {
     static const bool ready = [] {
+        // The end of the process frees OpenSSL's tables with everything else; its own
+        // clean-up at exit would only add to the time a quit takes. Asked before libcurl
+        // sets OpenSSL up, or it is too late; a failure here leaves that clean-up on.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
         if (curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
         std::cerr << "HTTP is unavailable: libcurl could not be set up\n";
         return false;
@@ -598,6 +606,10 @@ HttpEngine::Responder& HttpEngine::responder() {
 }
 
 void HttpEngine::setResponder(Responder responder) { HttpEngine::responder() = std::move(responder); }
+
+void HttpEngine::warmUp() {
+    dispatch::async(dispatch::Priority::High, [] { curlSetUp(); });
+}
 
 bool HttpEngine::anyInFlight() {
     for (const HttpEngine* engine : liveEngines())

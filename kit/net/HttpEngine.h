@@ -134,6 +134,11 @@ public:
     // Whether any engine of the process has a request queued or running (main thread).
     static bool anyInFlight();
 
+    // Starts libcurl's process-wide set-up (OpenSSL's with it, most of a millisecond) on
+    // a worker, so that the launch's first request finds it done or nearly. Call it at
+    // process start; without it the first request does the set-up itself.
+    static void warmUp();
+
     int maxConcurrent() const { return maxConcurrent_; }
     void setMaxConcurrent(int n);  // a raised limit starts waiting operations at once
 
