@@ -196,6 +196,7 @@ void TableView::computeGeometry() {
     removeSectionViews();
     sections_.clear();
     tops_.clear();
+    shift_ = 0;
     auto source = dataSource();
     auto delegate = this->delegate();
     int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
@@ -208,12 +209,27 @@ void TableView::computeGeometry() {
         y += sections_.back().height();
     }
     tops_.push_back(y);
+    shiftedFrom_ = tops_.size();
     updateContentSize();
+}
+
+void TableView::shiftTops(size_t from, double by) {
+    // Nothing pending: the shift starts where this one does. Else the kept tops take on
+    // the pending shift, or this one, over the range between where the two start, and
+    // from the later start on the pending shift grows by this one.
+    if (shift_ == 0) shiftedFrom_ = from;
+    if (from >= shiftedFrom_) {
+        for (size_t i = shiftedFrom_; i < from; ++i) tops_[i] += shift_;
+    } else {
+        for (size_t i = from; i < shiftedFrom_; ++i) tops_[i] += by;
+    }
+    shiftedFrom_ = std::max(from, shiftedFrom_);
+    shift_ += by;
 }
 
 void TableView::updateContentSize() {
     double footerHeight = tableFooterView_ ? tableFooterView_->frame().height() : 0;
-    setContentSize({bounds().width(), tops_.back() + footerHeight});
+    setContentSize({bounds().width(), top(tops_.size() - 1) + footerHeight});
 }
 
 bool TableView::reloadSectionsInPlace(const std::vector<int>& sections) {
@@ -233,8 +249,7 @@ bool TableView::reloadSectionsInPlace(const std::vector<int>& sections) {
         SectionGeometry g = measureSection(s, *source, delegate.get());
         const double moved = g.height() - sections_[s].height();
         sections_[s] = std::move(g);
-        if (moved != 0)
-            for (size_t i = static_cast<size_t>(s) + 1; i < tops_.size(); ++i) tops_[i] += moved;
+        if (moved != 0) shiftTops(static_cast<size_t>(s) + 1, moved);
     }
     updateContentSize();
     if (selected_ && !validIndexPath(*selected_)) selected_.reset();
@@ -272,13 +287,13 @@ int TableView::numberOfRowsInSection(int section) {
 Rect TableView::rectForSection(int section) {
     reloadIfNeeded();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return {};
-    return {0, tops_[section], bounds().width(), sections_[section].height()};
+    return {0, top(size_t(section)), bounds().width(), sections_[section].height()};
 }
 
 Rect TableView::rectForHeaderInSection(int section) {
     reloadIfNeeded();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return {};
-    return {0, tops_[section], bounds().width(), sections_[section].headerHeight};
+    return {0, top(size_t(section)), bounds().width(), sections_[section].headerHeight};
 }
 
 Rect TableView::rectForFooterInSection(int section) {
@@ -300,7 +315,7 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     int s = firstSectionWithRowsEndingAfter(p.y);
     if (s == static_cast<int>(sections_.size()) || p.y < rowsBegin(s)) return std::nullopt;
     const auto& offsets = sections_[s].rowOffsets;
-    const double top = tops_[s];
+    const double top = this->top(size_t(s));
     auto below = std::upper_bound(offsets.begin(), offsets.end(), p.y,
                                   [top](double y, double offset) { return y < top + offset; });
     return IndexPath{s, static_cast<int>(below - offsets.begin()) - 1};
@@ -320,7 +335,7 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
     for (int s = firstSectionWithRowsEndingAfter(rect.minY()); s < static_cast<int>(sections_.size()); ++s) {
         if (rowsBegin(s) >= rect.maxY()) break;
         const auto& offsets = sections_[s].rowOffsets;
-        const double top = tops_[s];
+        const double top = this->top(size_t(s));
         // Rows whose bottom lies below the rect's top and whose top lies above its bottom.
         auto first = std::upper_bound(offsets.begin() + 1, offsets.end(), rect.minY(),
                                       [top](double y, double offset) { return y < top + offset; });
@@ -415,10 +430,18 @@ void TableView::tile() {
     // Section views can be in view only in sections that reach into it; those placed
     // before and now out of it are taken away.
     const int count = static_cast<int>(sections_.size());
-    const int firstInView = static_cast<int>(
-        std::lower_bound(tops_.begin() + 1, tops_.end(), visible.minY()) - (tops_.begin() + 1));
-    const int endInView = static_cast<int>(
-        std::upper_bound(tops_.begin(), tops_.begin() + count, visible.maxY()) - tops_.begin());
+    // The first whose bottom (the next one's top) is at or below the view's top, and the
+    // first after those whose top is below the view's bottom.
+    auto firstWhere = [this](int from, int to, auto&& past) {
+        while (from < to) {
+            const int mid = from + (to - from) / 2;
+            if (past(top(size_t(mid)))) to = mid;
+            else from = mid + 1;
+        }
+        return from;
+    };
+    const int firstInView = firstWhere(1, count + 1, [&](double y) { return y >= visible.minY(); }) - 1;
+    const int endInView = firstWhere(0, count, [&](double y) { return y > visible.maxY(); });
     auto placedBefore = std::move(sectionsWithViews_);
     sectionsWithViews_.clear();
     for (int s : placedBefore) {
@@ -438,7 +461,7 @@ void TableView::tile() {
     }
     double width = visible.width();
     if (tableHeaderView_) tableHeaderView_->setFrame({0, 0, width, tableHeaderView_->frame().height()});
-    if (tableFooterView_) tableFooterView_->setFrame({0, tops_.back(), width, tableFooterView_->frame().height()});
+    if (tableFooterView_) tableFooterView_->setFrame({0, top(tops_.size() - 1), width, tableFooterView_->frame().height()});
     if (backgroundView_) {
         backgroundView_->setFrame(visible);
         sendSubviewToBack(backgroundView_.get());
@@ -457,12 +480,12 @@ Rect TableView::sectionViewFrame(int section, bool header) const {
     const auto& g = sections_[section];
     double width = bounds().width();
     if (!header) return {0, rowsEnd(section), width, g.footerHeight};
-    const double top = tops_[section];
+    const double top = this->top(size_t(section));
     double y = top;
     if (style_ == TableViewStyle::Plain) {
         // Plain headers stay pinned at the top while their section scrolls under them.
         double pinned = bounds().y() + contentInset().top;
-        y = std::max(top, std::min(pinned, tops_[section + 1] - g.headerHeight));
+        y = std::max(top, std::min(pinned, this->top(size_t(section) + 1) - g.headerHeight));
     }
     return {0, y, width, g.headerHeight};
 }

@@ -208,8 +208,12 @@ private:
     // nothing done) when only a full reload will do.
     bool reloadSectionsInPlace(const std::vector<int>& sections);
     void updateContentSize();
+    // Section i's top (i == section count: the bottom of the last), in content coordinates.
+    double top(size_t i) const { return tops_[i] + (i >= shiftedFrom_ ? shift_ : 0); }
+    // Moves the tops from section `from` on (the bottom of the last included) by `by`.
+    void shiftTops(size_t from, double by);
     // Where a section's rows start and end, and one of its row tops, in content coordinates.
-    double rowTop(int section, int row) const { return tops_[section] + sections_[section].rowOffsets[row]; }
+    double rowTop(int section, int row) const { return top(size_t(section)) + sections_[section].rowOffsets[row]; }
     double rowsBegin(int section) const { return rowTop(section, 0); }
     double rowsEnd(int section) const { return rowTop(section, sections_[section].rows()); }
     // The first section whose rows end after y (section count when none).
@@ -253,8 +257,14 @@ private:
     bool updatesPending_ = false;
     std::vector<SectionGeometry> sections_;
     // Each section's top, and after them the bottom of the last (the table header's
-    // bottom when there is no section).
+    // bottom when there is no section), read through top(): those from shiftedFrom_ on
+    // are shift_ further down than kept here. A section that grows moves every section
+    // after it; kept apart, the move reaches only the tops between the sections reloaded
+    // one after the other, so opening a long list's sections in order moves each top once
+    // instead of once per section opened above it.
     std::vector<double> tops_{0};
+    size_t shiftedFrom_ = 1;
+    double shift_ = 0;
     // Sections whose header or footer view the last tiling placed.
     std::vector<int> sectionsWithViews_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;

@@ -341,42 +341,54 @@ TEST_F(Table, ReloadingASectionAsksOnlyAboutItAndMovesTheSectionsAfterIt) {
 
 // An in-place reload and a full one lay out the same list, wherever it is scrolled: the
 // section views follow the scrolling and leave the table with the sections they belong to.
+// The sections are opened (and some closed again) in order, against it and at random, so
+// that each moves the sections after it while earlier moves are still on their way.
 TEST_F(Table, ReloadedSectionsAreLaidOutAsAFullReloadWould) {
-    auto sections = std::make_shared<Sections>();
-    sections->rows.assign(300, 1);
-    auto reference = make<TableView>(Rect{0, 64, 320, 400});
-    reference->setDataSource(sections);
-    reference->setDelegate(sections);
-    table->setDataSource(sections);
-    table->setDelegate(sections);
-    table->reloadData();
-    const std::vector<int> opened{0, 7, 150, 299};
-    for (int s : opened) {
-        sections->rows[size_t(s)] = 5;
-        table->reloadSections({s}, TableViewRowAnimation::None);
-    }
-    reference->reloadData();
-    ASSERT_EQ(table->contentSize(), reference->contentSize());
-    for (int s = 0; s < 300; ++s) {
-        SCOPED_TRACE(s);
-        ASSERT_EQ(table->rectForSection(s), reference->rectForSection(s));
-        ASSERT_EQ(table->rectForRowAtIndexPath({s, 0}), reference->rectForRowAtIndexPath({s, 0}));
-    }
-    for (double offset : {0.0, 7 * 74.0 + 10, 150 * 74.0 + 600, table->contentSize().height - 400}) {
-        SCOPED_TRACE(offset);
-        table->setContentOffset({0, offset});
-        reference->setContentOffset({0, offset});
-        EXPECT_EQ(table->indexPathsForVisibleRows(), reference->indexPathsForVisibleRows());
-        int shown = 0;
-        for (int s = 0; s < 300; ++s) {
-            auto header = table->headerViewForSection(s);
-            EXPECT_EQ(bool(header), bool(reference->headerViewForSection(s))) << s;
-            if (!header) continue;
-            ++shown;
-            EXPECT_EQ(header->frame(), reference->headerViewForSection(s)->frame()) << s;
+    const std::vector<int> orders[] = {
+        {0, 7, 150, 299},
+        {299, 150, 7, 0},
+        {150, 7, 150, 299, 0, 298, 7, 1},  // a section named twice closes again
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        auto sections = std::make_shared<Sections>();
+        sections->rows.assign(300, 1);
+        auto inPlace = make<TableView>(Rect{0, 64, 320, 400});
+        auto reference = make<TableView>(Rect{0, 64, 320, 400});
+        reference->setDataSource(sections);
+        reference->setDelegate(sections);
+        inPlace->setDataSource(sections);
+        inPlace->setDelegate(sections);
+        inPlace->reloadData();
+        for (int s : order) {
+            sections->rows[size_t(s)] = sections->rows[size_t(s)] == 1 ? 5 : 1;
+            inPlace->reloadSections({s}, TableViewRowAnimation::None);
         }
-        EXPECT_GT(shown, 0);
-        EXPECT_EQ(table->subviews().size(), reference->subviews().size());
+        reference->reloadData();
+        ASSERT_EQ(inPlace->contentSize(), reference->contentSize());
+        for (int s = 0; s < 300; ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(inPlace->rectForSection(s), reference->rectForSection(s));
+            ASSERT_EQ(inPlace->rectForRowAtIndexPath({s, 0}), reference->rectForRowAtIndexPath({s, 0}));
+        }
+        for (double offset : {0.0, 7 * 74.0 + 10, 150 * 74.0 + 600, inPlace->contentSize().height - 400}) {
+            SCOPED_TRACE(offset);
+            inPlace->setContentOffset({0, offset});
+            reference->setContentOffset({0, offset});
+            EXPECT_EQ(inPlace->indexPathsForVisibleRows(), reference->indexPathsForVisibleRows());
+            int shown = 0;
+            for (int s = 0; s < 300; ++s) {
+                auto header = inPlace->headerViewForSection(s);
+                EXPECT_EQ(bool(header), bool(reference->headerViewForSection(s))) << s;
+                if (!header) continue;
+                ++shown;
+                EXPECT_EQ(header->frame(), reference->headerViewForSection(s)->frame()) << s;
+            }
+            EXPECT_GT(shown, 0);
+            EXPECT_EQ(inPlace->subviews().size(), reference->subviews().size());
+            EXPECT_EQ(inPlace->indexPathForRowAtPoint({10, offset + 200}),
+                      reference->indexPathForRowAtPoint({10, offset + 200}));
+        }
     }
 }
 
