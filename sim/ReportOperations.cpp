@@ -24,12 +24,6 @@ bool isMd5(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::optional<int64_t> reportWholeNumber(const Call& call, std::string_view key) {
-    auto number = call.number(key);
-    if (!number) return std::nullopt;
-    return int64_t(*number);
-}
-
 }  // namespace
 
 Reply ReportPlatform::postAlarmContent(const Call& call) {
@@ -47,10 +41,10 @@ Reply ReportPlatform::postAlarmContent(const Call& call) {
 
 Reply ReportPlatform::postAlarmPic(const Call& call) {
     const std::string md5 = call.param("md5");
-    const auto total = reportWholeNumber(call, "total_size");
-    const auto offset = reportWholeNumber(call, "offset");
-    const auto size = reportWholeNumber(call, "size");
-    const auto check = reportWholeNumber(call, "xor");
+    const auto total = call.wholeNumber("total_size");
+    const auto offset = call.wholeNumber("offset");
+    const auto size = call.wholeNumber("size");
+    const auto check = call.wholeNumber("xor");
     const Upload* part = call.upload("content");
     if (!isMd5(md5) || !total || *total <= 0 || *total > kMaxReportPhotoBytes || !offset || !size || !check || !part)
         return envelopeFailure(kBadParameters, "参数错误");

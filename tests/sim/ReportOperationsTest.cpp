@@ -56,6 +56,8 @@ TEST(ReportPlatformChunks, TakesOnlyAChunkThatFitsWhereTheBytesEnd) {
         {"the same chunk again", chunk(md5, 25000, 0, photo.substr(0, 10240)), 10240},
         {"a gap", chunk(md5, 25000, 20480, photo.substr(20480)), 10240},
         {"a size that lies", chunk(md5, 25000, 10240, photo.substr(10240, 10240), "10000"), 10240},
+        {"a size that is not whole", chunk(md5, 25000, 10240, photo.substr(10240, 10240), "10240.5"), -2},
+        {"a size no integer holds", chunk(md5, 25000, 10240, photo.substr(10240, 10240), "1e300"), -2},
         {"a wrong check value", chunk(md5, 25000, 10240, photo.substr(10240, 10240), std::nullopt, 12345), 10240},
         {"an empty chunk", chunk(md5, 25000, 10240, ""), 10240},
         {"past the end", chunk(md5, 25000, 10240, photo.substr(10240) + "xx"), 10240},
