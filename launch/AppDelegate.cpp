@@ -156,7 +156,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const Value& options) {
 
     // The checks only start requests, whose answers come on later turns of the run loop,
     // and may write a first run's device identifier to disk: started before the first
-    // screen loads its view, they go on while that screen waits for the fonts.
+    // screen loads its view, their requests are on their way while it is built.
     check();
 
     window_->setRootViewController(tabBarController_);

@@ -198,8 +198,9 @@ std::future<Shared*>& warming() {
     return pending;
 }
 
-// Lives for the whole process, like the fonts it caches. When warmUp() ran, its first
-// text is laid out on another thread, which touches it no more once it is handed over.
+// Lives for the whole process, like the fonts it caches. When warmUp() ran, it was made
+// and its first text laid out on another thread, which touches it no more once it is
+// handed over.
 Shared& shared() {
     static Shared* s = [] {
         auto& pending = warming();
